@@ -1,0 +1,46 @@
+// A status bar of fixed panels.
+#include "common/ui/PanelBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+PanelBar::PanelBar(QWidget *parent) : QFrame(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 1, 0, 1);
+    layout->setSpacing(2);
+    setFixedHeight(qMax(19, fontMetrics().height() + 6));
+}
+
+QLabel *PanelBar::addPanel(int width, Qt::Alignment alignment, Bevel bevel, const QString &text)
+{
+    auto *label = new QLabel(text, this);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setFrameStyle(bevel == Bevel::Lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    label->setObjectName(objectName() + QStringLiteral(".Panel") + QString::number(m_panels.size()));
+    label->setAccessibleName(label->objectName());
+    // A fixed width keeps a text change from re-laying out the bar: the run counters
+    // change many times a second.
+    label->setMinimumWidth(width);
+    auto *layout = static_cast<QHBoxLayout *>(this->layout());
+    if (!m_panels.isEmpty()) {
+        QLabel *previous = m_panels.last();
+        layout->setStretchFactor(previous, 0);
+        previous->setFixedWidth(qMax(previous->minimumWidth(), previous->sizeHint().width()));
+    }
+    layout->addWidget(label, 1);
+    m_panels.append(label);
+    return label;
+}
+
+QString PanelBar::panelText(int index) const
+{
+    QLabel *label = m_panels.value(index);
+    return label ? label->text() : QString();
+}
+
+void PanelBar::setPanelText(int index, const QString &text)
+{
+    if (QLabel *label = m_panels.value(index); label && label->text() != text)
+        label->setText(text);
+}

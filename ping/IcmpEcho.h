@@ -1,0 +1,55 @@
+// The ICMP echo facility: one blocking echo request at a time, one instance per thread.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// Raised when an instance cannot be opened; what() is the user-facing text, one of
+// "Error initialising Winsock", "Unable to register icmp.dll", "Error loading dll functions"
+// and "Unable to get ping handle" (the only one this platform gives).
+class TICMPException : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct EchoReply {
+    quint32 SourceAddress = 0; // IPv4 address in host byte order
+    int RoundTripMs = 0;       // whole milliseconds, rounded down
+};
+
+// Outcome codes with a meaning the callers rely on.
+namespace EchoOutcome {
+constexpr int NoError = 0;
+constexpr int TimedOut = 11010;
+constexpr int BadDestination = 11018;
+} // namespace EchoOutcome
+
+class IcmpEcho
+{
+public:
+    virtual ~IcmpEcho() = default;
+
+    int DataSize = 56;
+    int TimeoutMs = 4000;
+    int TTL = 64;
+
+    // A text different from the current target marks the target unresolved.
+    virtual void SetTarget(const QString &target) = 0;
+    // Resolves an unresolved target, sends one request and waits at most TimeoutMs.
+    virtual void SendEcho() = 0;
+    virtual int Outcome() const = 0;
+    virtual EchoReply LastReply() const = 0;
+
+    QString OutcomeText() const { return outcomeText(Outcome()); }
+    static QString outcomeText(int code);
+    // Dotted-decimal text of an address in host byte order.
+    static QString dotted(quint32 address);
+};
+
+// Opens a new instance (OpenEcho); throws TICMPException. Dropping the instance closes it
+// (CloseEcho). Workers get one of these so that tests can script the facility.
+using EchoOpener = std::function<std::unique_ptr<IcmpEcho>()>;

@@ -1,0 +1,99 @@
+// The shared widgets: the slider's keys, the spin field's reading of its text, the panels.
+#include "common/ui/PanelBar.h"
+#include "common/ui/RxSlider.h"
+#include "common/ui/RxSpinEdit.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SliderCase {
+    int value;
+    Qt::Key key;
+    int expected;
+};
+
+void PrintTo(const SliderCase &c, std::ostream *os)
+{
+    *os << c.value << " key " << c.key << " -> " << c.expected;
+}
+
+class SliderKeys : public ::testing::TestWithParam<SliderCase>
+{
+};
+
+TEST_P(SliderKeys, MoveToTheNeighbouringTenWithinTheRange)
+{
+    RxSlider slider;
+    slider.setRange(1, 100);
+    slider.setValue(GetParam().value);
+    QTest::keyClick(&slider, GetParam().key);
+    EXPECT_EQ(slider.value(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SliderKeys,
+                         ::testing::Values(SliderCase{70, Qt::Key_Left, 60}, SliderCase{70, Qt::Key_Right, 80},
+                                           SliderCase{73, Qt::Key_Left, 60}, SliderCase{75, Qt::Key_Left, 70},
+                                           SliderCase{75, Qt::Key_Right, 90}, SliderCase{4, Qt::Key_Left, 1},
+                                           SliderCase{1, Qt::Key_Right, 10}, SliderCase{96, Qt::Key_Right, 100},
+                                           SliderCase{55, Qt::Key_Home, 1}, SliderCase{55, Qt::Key_End, 100}));
+
+TEST(RxSpinEdit, ReadsItsTextAndTheMinimumWhenTheTextDoesNotParse)
+{
+    RxSpinEdit edit;
+    edit.setRange(5, 300);
+    edit.setValue(15);
+    QSignalSpy spy(&edit, &RxSpinEdit::changed);
+    EXPECT_EQ(edit.intValue(), 15);
+    edit.editor()->setText(QString());
+    EXPECT_EQ(edit.intValue(), 5);
+    edit.editor()->setText(QStringLiteral("40"));
+    EXPECT_EQ(edit.intValue(), 40);
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(RxSpinEdit, AValueOutsideTheRangeIsReadAsTypedUntilTheFieldLosesTheFocus)
+{
+    QWidget window;
+    auto *edit = new RxSpinEdit(&window);
+    edit->setRange(1, 128);
+    edit->setMaxLength(3);
+    edit->setValue(4);
+    window.show();
+    edit->setFocus();
+    edit->editor()->selectAll();
+    QTest::keyClicks(edit->editor(), QStringLiteral("500"));
+    EXPECT_EQ(edit->intValue(), 500);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &focusOut);
+    EXPECT_EQ(edit->intValue(), 128);
+    EXPECT_EQ(edit->value(), 128);
+}
+
+TEST(RxSpinEdit, AValueSetByTheProgramIsClampedAndNotifies)
+{
+    RxSpinEdit edit;
+    edit.setRange(8, 128);
+    edit.setValue(32);
+    QSignalSpy spy(&edit, &RxSpinEdit::changed);
+    edit.setValue(500);
+    EXPECT_EQ(edit.intValue(), 128);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(PanelBar, KeepsItsPanelsTexts)
+{
+    PanelBar bar;
+    bar.addPanel(30, Qt::AlignRight, PanelBar::Bevel::None, QStringLiteral("IP:"));
+    bar.addPanel(60, Qt::AlignCenter, PanelBar::Bevel::Lowered, QStringLiteral("0"));
+    EXPECT_EQ(bar.panelCount(), 2);
+    EXPECT_EQ(bar.panelText(0), QStringLiteral("IP:"));
+    bar.setPanelText(1, QStringLiteral("12"));
+    EXPECT_EQ(bar.panelText(1), QStringLiteral("12"));
+    EXPECT_EQ(bar.panelText(7), QString());
+}
+
+} // namespace

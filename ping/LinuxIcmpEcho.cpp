@@ -263,6 +263,7 @@ void LinuxIcmpEcho::SendEcho()
 // Answers to earlier requests are read and dropped on the way.
 bool LinuxIcmpEcho::readReplies(Match &match)
 {
+    bool failedBefore = false;
     for (;;) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
@@ -271,11 +272,14 @@ bool LinuxIcmpEcho::readReplies(Match &match)
             recvfrom(m_fd, m_packet.data(), m_packet.size(), MSG_DONTWAIT | MSG_TRUNC,
                      reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (size < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            // Another failure is a pending socket error, which the call reports once and
+            // clears; a second one in a row means there is nothing to read.
+            if (errno == EAGAIN || errno == EWOULDBLOCK || failedBefore)
                 return false;
-            // Anything else is a pending socket error, which the call has now cleared.
+            failedBefore = true;
             continue;
         }
+        failedBefore = false;
         if (std::size_t(size) > m_packet.size())
             continue;
         const bool ours =

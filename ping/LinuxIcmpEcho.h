@@ -54,7 +54,7 @@ private:
     IcmpSocketKind m_kind = IcmpSocketKind::Datagram;
     std::uint16_t m_id = 0;
     std::uint16_t m_sequence = 0;
-    int m_socketTtl = 0; // the TTL last set on the socket; 0 before the first request
+    int m_socketTtl = -1; // the TTL last set on the socket; -1 before the first request
 
     QString m_target;
     bool m_resolved = false;

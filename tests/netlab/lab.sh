@@ -44,6 +44,7 @@ action=$1
 run=$2
 state=$3
 [[ $run =~ ^[A-Za-z0-9_]{1,24}$ ]] || die "run id must be 1 to 24 letters, digits or _"
+case $state in "" | / | /etc | /etc/* | /run | /tmp | "$HOME") die "refusing state dir '$state'" ;; esac
 prefix="vxlab-$run"
 envfile="$state/lab.env"
 domain=lab.test

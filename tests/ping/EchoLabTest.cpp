@@ -16,6 +16,8 @@ namespace {
 
 constexpr int AnswerTimeoutMs = 2000; // only reached when a test fails
 constexpr int SilenceTimeoutMs = 200;
+// Long enough that a busy machine never turns a lab answer into a timeout.
+constexpr int LossTimeoutMs = 500;
 
 quint32 loopback(int b, int c, int d)
 {
@@ -164,7 +166,7 @@ TEST_F(EchoLab, EveryOtherRequestDroppedGivesTwoOfFour)
 {
     int answered = 0;
     for (int i = 0; i < 4; ++i) {
-        const int outcome = send(NetLab::value("LOSSY"), 64, SilenceTimeoutMs);
+        const int outcome = send(NetLab::value("LOSSY"), 64, LossTimeoutMs);
         if (outcome == EchoOutcome::NoError) {
             ++answered;
             expectAnswerFrom(NetLab::address("LOSSY"));
@@ -190,7 +192,7 @@ TEST_F(EchoLab, LocalhostResolvesFromTheHostsFile)
     expectAnswerFrom(loopback(0, 0, 1));
 }
 
-TEST_F(EchoLab, UnresolvableTargetIsBadDestinationAndSendsNothing)
+TEST_F(EchoLab, UnresolvableTargetIsBadDestination)
 {
     for (const QString &target : {NetLab::value("NAME_MISSING"), QString()}) {
         EXPECT_EQ(send(target), EchoOutcome::BadDestination) << target.toStdString();

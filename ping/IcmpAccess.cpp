@@ -1,15 +1,16 @@
 // How this machine lets the program send ICMP echo requests.
 #include "ping/IcmpAccess.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include "ping/LinuxIcmpEcho.h"
+
 #include <unistd.h>
 
 IcmpAccess probeIcmpAccess()
 {
-    for (const auto &[type, access] : {std::pair{SOCK_DGRAM, IcmpAccess::Datagram},
-                                       std::pair{SOCK_RAW, IcmpAccess::Raw}}) {
-        const int fd = socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+    // The same order as OpenEcho, so the line tells what the ping workers will use.
+    for (const auto &[kind, access] : {std::pair{IcmpSocketKind::Datagram, IcmpAccess::Datagram},
+                                       std::pair{IcmpSocketKind::Raw, IcmpAccess::Raw}}) {
+        const int fd = openIcmpSocket(kind);
         if (fd >= 0) {
             close(fd);
             return access;
@@ -28,6 +29,7 @@ QString icmpAccessText(IcmpAccess access)
     case IcmpAccess::None:
         break;
     }
-    return QStringLiteral("ICMP: not permitted; run: sudo setcap cap_net_raw+ep <program file>, or sudo "
-                          "sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
+    return QStringLiteral(
+        "ICMP: not permitted; run: sudo setcap cap_net_raw+ep <program file>, or sudo "
+        "sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
 }

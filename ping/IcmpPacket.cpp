@@ -1,0 +1,157 @@
+// Reading and writing ICMP echo packets as plain bytes.
+#include "ping/IcmpPacket.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace IcmpPacket {
+namespace {
+
+// Echo data: this text cut to the size asked for, blank padded beyond it.
+constexpr std::string_view PayloadText = "Vexmar network checker echo request 012345678";
+constexpr std::size_t PayloadSize = 45;
+static_assert(PayloadText.size() == PayloadSize);
+
+constexpr std::size_t MinIpHeader = 20;
+constexpr std::uint8_t IcmpProtocol = 1;
+
+std::uint16_t be16(const std::uint8_t *p)
+{
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+std::uint32_t be32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
+}
+
+// An IPv4 header carrying ICMP at the start of [data, data + size): gives the header length
+// and the end of the datagram (never beyond size), or false.
+bool readIpHeader(const std::uint8_t *data, std::size_t size, std::size_t &headerSize,
+                  std::size_t &end)
+{
+    if (size < MinIpHeader || data[0] >> 4 != 4)
+        return false;
+    headerSize = std::size_t(data[0] & 0x0F) * 4;
+    if (headerSize < MinIpHeader || headerSize > size || data[9] != IcmpProtocol)
+        return false;
+    end = std::min<std::size_t>(be16(data + 2), size);
+    return end >= headerSize;
+}
+
+bool isErrorType(std::uint8_t type)
+{
+    return type == UnreachableType || type == TimeExceededType || type == ParameterProblemType;
+}
+
+} // namespace
+
+std::uint16_t checksum(const std::uint8_t *data, std::size_t size)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        sum += be16(data + i);
+    if (size % 2)
+        sum += std::uint32_t(data[size - 1]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint16_t>(~sum);
+}
+
+bool parseIpPacket(const std::uint8_t *data, std::size_t size, Answer &answer)
+{
+    std::size_t ipHeader = 0;
+    std::size_t end = 0;
+    if (!data || !readIpHeader(data, size, ipHeader, end))
+        return false;
+    const std::uint8_t *icmp = data + ipHeader;
+    const std::size_t icmpSize = end - ipHeader;
+    // A datagram whose length field claims more than arrived is cut short: its checksum
+    // cannot be checked, so it is not trusted.
+    if (icmpSize < HeaderSize || be16(data + 2) > size || checksum(icmp, icmpSize) != 0)
+        return false;
+
+    answer = {};
+    answer.type = icmp[0];
+    answer.code = icmp[1];
+    answer.source = be32(data + 12);
+    if (answer.type == EchoReplyType) {
+        answer.kind = Answer::EchoReply;
+        answer.id = be16(icmp + 4);
+        answer.sequence = be16(icmp + 6);
+        return true;
+    }
+    if (!isErrorType(answer.type))
+        return false;
+
+    // The error carries the IP header of our request and at least 8 bytes after it.
+    const std::uint8_t *inner = icmp + HeaderSize;
+    const std::size_t innerSize = icmpSize - HeaderSize;
+    if (innerSize < MinIpHeader || inner[0] >> 4 != 4)
+        return false;
+    const std::size_t innerHeader = std::size_t(inner[0] & 0x0F) * 4;
+    if (innerHeader < MinIpHeader || inner[9] != IcmpProtocol ||
+        innerSize < innerHeader + HeaderSize)
+        return false;
+    const std::uint8_t *request = inner + innerHeader;
+    if (request[0] != EchoRequestType)
+        return false;
+    answer.kind = Answer::Error;
+    answer.id = be16(request + 4);
+    answer.sequence = be16(request + 6);
+    answer.target = be32(inner + 16);
+    return true;
+}
+
+void writeEchoRequest(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
+                      std::size_t dataSize)
+{
+    out[0] = EchoRequestType;
+    out[1] = 0;
+    out[2] = out[3] = 0;
+    out[4] = std::uint8_t(id >> 8);
+    out[5] = std::uint8_t(id);
+    out[6] = std::uint8_t(sequence >> 8);
+    out[7] = std::uint8_t(sequence);
+    const std::size_t text = std::min(dataSize, PayloadSize);
+    std::memcpy(out + HeaderSize, PayloadText.data(), text);
+    std::memset(out + HeaderSize + text, ' ', dataSize - text);
+    const std::uint16_t sum = checksum(out, HeaderSize + dataSize);
+    out[2] = std::uint8_t(sum >> 8);
+    out[3] = std::uint8_t(sum);
+}
+
+int errorOutcome(std::uint8_t type, std::uint8_t code)
+{
+    switch (type) {
+    case TimeExceededType:
+        return code == 0 ? 0 : 11014; // in transit: a router's answer; else reassembly
+    case ParameterProblemType:
+        return 11015;
+    case UnreachableType:
+        break;
+    default:
+        return 11050;
+    }
+    switch (code) {
+    case 0:  // network
+    case 6:  // network unknown
+    case 9:  // network administratively prohibited
+    case 11: // network unreachable for this service type
+        return 11002;
+    case 2: // protocol
+        return 11004;
+    case 3: // port
+        return 11005;
+    case 4: // fragmentation needed but not allowed
+        return 11009;
+    case 5: // source route failed
+        return 11012;
+    default: // host, host unknown or isolated, prohibited by a filter, precedence
+        return 11003;
+    }
+}
+
+} // namespace IcmpPacket

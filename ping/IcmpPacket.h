@@ -1,0 +1,52 @@
+// Reading and writing ICMP echo packets as plain bytes, apart from any socket, so that the
+// reader of untrusted packets can be tested and fuzzed on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace IcmpPacket {
+
+constexpr std::uint8_t EchoReplyType = 0;
+constexpr std::uint8_t UnreachableType = 3;
+constexpr std::uint8_t EchoRequestType = 8;
+constexpr std::uint8_t TimeExceededType = 11;
+constexpr std::uint8_t ParameterProblemType = 12;
+constexpr std::size_t HeaderSize = 8;
+
+// What a received packet says about one of our echo requests.
+struct Answer
+{
+    enum Kind {
+        EchoReply, // the echo reply itself: id and sequence are the reply's
+        Error      // an ICMP error about a request: id, sequence and target from the embedded copy
+    };
+    Kind kind = EchoReply;
+    std::uint8_t type = 0;
+    std::uint8_t code = 0;
+    std::uint16_t id = 0;
+    std::uint16_t sequence = 0;
+    std::uint32_t source = 0; // who sent the packet (host byte order)
+    std::uint32_t target = 0; // errors only: where the request was going (host byte order)
+};
+
+// Reads a packet as a raw ICMP socket delivers it: IPv4 header, then the ICMP message. Gives
+// true and fills answer for an echo reply with a valid checksum, or for a time-exceeded,
+// unreachable or parameter-problem message that carries the header of an
+// echo request; false for anything else, including every packet cut short.
+bool parseIpPacket(const std::uint8_t *data, std::size_t size, Answer &answer);
+
+// The Internet checksum of size bytes.
+std::uint16_t checksum(const std::uint8_t *data, std::size_t size);
+
+// Writes an echo request with dataSize bytes of the fixed payload text (cut to size, blank
+// padded beyond it) into out, which must hold HeaderSize + dataSize bytes; the checksum is
+// filled in.
+void writeEchoRequest(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
+                      std::size_t dataSize);
+
+// The echo outcome code of an ICMP error message: time exceeded in transit is an answer (0);
+// the rest are failures.
+int errorOutcome(std::uint8_t type, std::uint8_t code);
+
+} // namespace IcmpPacket

@@ -1,0 +1,32 @@
+// The network lab as a test sees it: whether the test runs inside it, and its addresses
+// and names (the VEXMAR_LAB_* variables that tests/netlab/lab.sh writes).
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace NetLab {
+// Empty inside the lab; else why the lab is not there.
+QString unavailableReason();
+// VEXMAR_LAB_<key>; a missing key fails the test and gives an empty text.
+QString value(const char *key);
+// The address VEXMAR_LAB_<key> in host byte order.
+quint32 address(const char *key);
+// True in the client namespace where ICMP falls back to raw sockets.
+bool rawClient();
+} // namespace NetLab
+
+// First statement of a lab test (or of its fixture's SetUp): skips the test outside the lab,
+// or fails it when VEXMAR_REQUIRE_NETLAB asks for the lab.
+#define VEXMAR_REQUIRE_LAB()                                                                       \
+    do {                                                                                           \
+        const QString labMissing_ = NetLab::unavailableReason();                                   \
+        if (!labMissing_.isEmpty()) {                                                              \
+            if (TestSupport::netlabRequired())                                                     \
+                FAIL() << "network lab required but unavailable: " << labMissing_.toStdString();   \
+            else                                                                                   \
+                GTEST_SKIP() << "network lab unavailable: " << labMissing_.toStdString();          \
+        }                                                                                          \
+    } while (false)

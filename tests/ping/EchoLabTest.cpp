@@ -1,0 +1,283 @@
+// The echo facility over real sockets, inside the network lab: run once in the client
+// namespace that allows datagram ICMP sockets and once in the one that falls back to raw.
+#include "netlab/NetLab.h"
+#include "ping/LinuxIcmpEcho.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int AnswerTimeoutMs = 2000; // only reached when a test fails
+constexpr int SilenceTimeoutMs = 200;
+// Long enough that a busy machine never turns a lab answer into a timeout.
+constexpr int LossTimeoutMs = 500;
+
+quint32 loopback(int b, int c, int d)
+{
+    return 127u << 24 | quint32(b) << 16 | quint32(c) << 8 | quint32(d);
+}
+
+IcmpSocketKind expectedKind()
+{
+    return NetLab::rawClient() ? IcmpSocketKind::Raw : IcmpSocketKind::Datagram;
+}
+
+class EchoLab : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VEXMAR_REQUIRE_LAB();
+        echo = std::make_unique<LinuxIcmpEcho>();
+        ASSERT_EQ(echo->kind(), expectedKind());
+        echo->TimeoutMs = AnswerTimeoutMs;
+    }
+
+    int send(const QString &target, int ttl = 64, int timeoutMs = AnswerTimeoutMs)
+    {
+        echo->SetTarget(target);
+        echo->TTL = ttl;
+        echo->TimeoutMs = timeoutMs;
+        echo->SendEcho();
+        return echo->Outcome();
+    }
+
+    void expectAnswerFrom(quint32 source)
+    {
+        EXPECT_EQ(echo->Outcome(), EchoOutcome::NoError) << echo->OutcomeText().toStdString();
+        EXPECT_EQ(IcmpEcho::dotted(echo->LastReply().SourceAddress).toStdString(),
+                  IcmpEcho::dotted(source).toStdString());
+        EXPECT_GE(echo->LastReply().RoundTripMs, 0);
+        EXPECT_LT(echo->LastReply().RoundTripMs, AnswerTimeoutMs);
+    }
+
+    std::unique_ptr<LinuxIcmpEcho> echo;
+};
+
+TEST_F(EchoLab, OpensTheKindThisNamespaceAllowsAndRefusesTheOther)
+{
+    if (NetLab::rawClient()) {
+        // ping_group_range is closed here: even root gets no datagram ICMP socket.
+        try {
+            LinuxIcmpEcho datagram(IcmpSocketKind::Datagram);
+            FAIL() << "a datagram ICMP socket was opened where none is allowed";
+        } catch (const TICMPException &e) {
+            EXPECT_STREQ(e.what(), "Unable to get ping handle");
+        }
+    } else {
+        LinuxIcmpEcho raw(IcmpSocketKind::Raw);
+        EXPECT_EQ(raw.kind(), IcmpSocketKind::Raw);
+    }
+    const auto opened = systemEchoOpener()();
+    EXPECT_EQ(static_cast<LinuxIcmpEcho &>(*opened).kind(), expectedKind());
+}
+
+struct LoopbackCase
+{
+    const char *name;
+    quint32 address;
+    int dataSize;
+};
+
+void PrintTo(const LoopbackCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EchoLoopback : public EchoLab, public ::testing::WithParamInterface<LoopbackCase>
+{};
+
+TEST_P(EchoLoopback, EveryLoopbackAddressAnswersItself)
+{
+    echo->DataSize = GetParam().dataSize;
+    send(IcmpEcho::dotted(GetParam().address));
+    expectAnswerFrom(GetParam().address);
+    EXPECT_EQ(echo->OutcomeText().toStdString(), "No error");
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, EchoLoopback,
+                         ::testing::Values(LoopbackCase{"Localhost8", loopback(0, 0, 1), 8},
+                                           LoopbackCase{"Localhost128", loopback(0, 0, 1), 128},
+                                           LoopbackCase{"Other32", loopback(1, 2, 3), 32},
+                                           LoopbackCase{"Last56", loopback(255, 255, 254), 56}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct LabCase
+{
+    const char *name;
+    const char *target; // key of the lab variable
+    int ttl;
+    int timeoutMs;
+    int outcome;
+    const char *source; // key of the answering address, when the outcome is 0
+};
+
+void PrintTo(const LabCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class EchoLabHosts : public EchoLab, public ::testing::WithParamInterface<LabCase>
+{};
+
+TEST_P(EchoLabHosts, OutcomeAndSource)
+{
+    const LabCase &c = GetParam();
+    send(NetLab::value(c.target), c.ttl, c.timeoutMs);
+    if (c.outcome == EchoOutcome::NoError) {
+        expectAnswerFrom(NetLab::address(c.source));
+    } else {
+        EXPECT_EQ(echo->Outcome(), c.outcome);
+        EXPECT_EQ(echo->OutcomeText(), IcmpEcho::outcomeText(c.outcome));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lab, EchoLabHosts,
+    ::testing::Values(
+        LabCase{"Answered", "TARGET", 64, AnswerTimeoutMs, 0, "TARGET"},
+        LabCase{"SilentHostTimesOut", "SILENT", 64, SilenceTimeoutMs, 11010, nullptr},
+        LabCase{"RejectIsHostUnreachable", "UNREACHABLE", 64, AnswerTimeoutMs, 11003, nullptr},
+        LabCase{"ReplyFromAnotherAddress", "MASQ", 64, AnswerTimeoutMs, 0, "MASQ_SOURCE"},
+        LabCase{"Ttl1AnsweredByFirstRouter", "FAR", 1, AnswerTimeoutMs, 0, "ROUTER1"},
+        LabCase{"Ttl2AnsweredBySecondRouter", "FAR", 2, AnswerTimeoutMs, 0, "ROUTER2"},
+        LabCase{"Ttl64AnsweredByFarTarget", "FAR", 64, AnswerTimeoutMs, 0, "FAR"},
+        LabCase{"RouterThatDropsItsAnswersTimesOut", "MUTE_FAR", 2, SilenceTimeoutMs, 11010,
+                nullptr},
+        LabCase{"PastThatRouter", "MUTE_FAR", 3, AnswerTimeoutMs, 0, "MUTE_FAR"},
+        LabCase{"NameFromLabDns", "NAME_FAR", 64, AnswerTimeoutMs, 0, "FAR"},
+        LabCase{"RouterNameFromLabDns", "NAME_ROUTER2", 64, AnswerTimeoutMs, 0, "ROUTER2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EchoLab, RejectTextIsTheTables)
+{
+    send(NetLab::value("UNREACHABLE"));
+    EXPECT_EQ(echo->OutcomeText().toStdString(), "Destination host unreachable");
+}
+
+TEST_F(EchoLab, EveryOtherRequestDroppedGivesTwoOfFour)
+{
+    int answered = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int outcome = send(NetLab::value("LOSSY"), 64, LossTimeoutMs);
+        if (outcome == EchoOutcome::NoError) {
+            ++answered;
+            expectAnswerFrom(NetLab::address("LOSSY"));
+        } else {
+            EXPECT_EQ(outcome, EchoOutcome::TimedOut);
+        }
+    }
+    EXPECT_EQ(answered, 2);
+}
+
+TEST_F(EchoLab, NameWithTwoAddressesAnswersFromOneOfThem)
+{
+    send(NetLab::value("NAME_TWIN"));
+    ASSERT_EQ(echo->Outcome(), EchoOutcome::NoError);
+    const quint32 source = echo->LastReply().SourceAddress;
+    EXPECT_TRUE(source == NetLab::address("TWIN_A") || source == NetLab::address("TWIN_B"))
+        << IcmpEcho::dotted(source).toStdString();
+}
+
+TEST_F(EchoLab, LocalhostResolvesFromTheHostsFile)
+{
+    send(QStringLiteral("localhost"));
+    expectAnswerFrom(loopback(0, 0, 1));
+}
+
+TEST_F(EchoLab, UnresolvableTargetIsBadDestination)
+{
+    for (const QString &target : {NetLab::value("NAME_MISSING"), QString()}) {
+        EXPECT_EQ(send(target), EchoOutcome::BadDestination) << target.toStdString();
+        EXPECT_EQ(echo->OutcomeText().toStdString(), "Bad Destination");
+    }
+}
+
+// The failed name is looked up again by the next request: once the name exists, the same
+// target text is answered without a new SetTarget.
+TEST_F(EchoLab, UnresolvedTargetIsResolvedAgainOnTheNextRequest)
+{
+    // The client namespace's own hosts file (ip netns exec mounts it over /etc/hosts).
+    QFile hosts(QStringLiteral("/etc/hosts"));
+    ASSERT_TRUE(hosts.open(QIODevice::ReadWrite));
+    const QByteArray original = hosts.readAll();
+    ASSERT_TRUE(original.contains(NetLab::value("NAME_ALIASED").toUtf8()))
+        << "/etc/hosts is not the lab's";
+    const QString name = QStringLiteral("late.") + NetLab::value("NAME_TARGET");
+
+    EXPECT_EQ(send(name), EchoOutcome::BadDestination);
+    ASSERT_TRUE(hosts.write(NetLab::value("TARGET").toUtf8() + ' ' + name.toUtf8() + '\n') > 0);
+    hosts.flush();
+    echo->SendEcho();
+    expectAnswerFrom(NetLab::address("TARGET"));
+
+    // Rewritten in place: the file is a mount point and cannot be replaced.
+    hosts.resize(0);
+    hosts.seek(0);
+    hosts.write(original);
+}
+
+// The double host sends every reply twice. The second copy waits in the socket when the
+// next request goes out; taking it would answer a request to a host that never answers.
+TEST_F(EchoLab, StaleRepliesOfEarlierRequestsAreSkipped)
+{
+    send(NetLab::value("DOUBLE"));
+    expectAnswerFrom(NetLab::address("DOUBLE"));
+    EXPECT_EQ(send(NetLab::value("SILENT"), 64, SilenceTimeoutMs), EchoOutcome::TimedOut);
+    send(NetLab::value("TARGET"));
+    expectAnswerFrom(NetLab::address("TARGET"));
+}
+
+// Instances on many threads at once never take each other's replies: on raw sockets every
+// instance sees every reply, and all of them use the same sequence numbers.
+TEST_F(EchoLab, ConcurrentInstancesEachGetTheirOwnReplies)
+{
+    constexpr int Threads = 32;
+    constexpr int Requests = 8;
+    struct Result
+    {
+        int answered = 0;
+        int wrongSource = 0;
+        QString failure;
+    };
+    std::array<Result, Threads> results;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([t, &results] {
+            Result &r = results[std::size_t(t)];
+            try {
+                LinuxIcmpEcho own;
+                const quint32 target = loopback(10, 0, t + 1);
+                own.SetTarget(IcmpEcho::dotted(target));
+                own.TimeoutMs = AnswerTimeoutMs;
+                for (int i = 0; i < Requests; ++i) {
+                    own.SendEcho();
+                    if (own.Outcome() != EchoOutcome::NoError)
+                        r.failure = own.OutcomeText();
+                    else if (own.LastReply().SourceAddress != target)
+                        ++r.wrongSource;
+                    else
+                        ++r.answered;
+                }
+            } catch (const TICMPException &e) {
+                r.failure = QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t) {
+        const Result &r = results[std::size_t(t)];
+        EXPECT_EQ(r.answered, Requests) << "thread " << t << ": " << r.failure.toStdString();
+        EXPECT_EQ(r.wrongSource, 0) << "thread " << t;
+    }
+}
+
+} // namespace

@@ -245,10 +245,11 @@ void HostListView::setColumns(const ColumnSet &columns)
 ColumnSet HostListView::columns() const
 {
     ColumnSet result;
+    const QAbstractItemModel *items = model();
     const QHeaderView *header = m_table->horizontalHeader();
-    for (int i = 0; i < header->count(); ++i) {
+    for (int i = 0; items && i < header->count(); ++i) {
         ColumnInfo column = m_columns.value(i);
-        column.Caption = model()->headerData(i, Qt::Horizontal).toString();
+        column.Caption = items->headerData(i, Qt::Horizontal).toString();
         column.Width = header->sectionSize(i);
         result.append(column);
     }

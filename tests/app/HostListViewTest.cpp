@@ -210,6 +210,16 @@ TEST_F(HostListViewTest, ColumnsKeepTheirWidthsOverANewModelAndTheirMinimum)
     EXPECT_EQ(columns[4].MinWidth, 10);
 }
 
+TEST(HostListView, WithoutAModelHasNoRowsAndNoColumns)
+{
+    HostListView bare;
+    bare.selectRow(0);
+    EXPECT_EQ(bare.selectedRow(), -1);
+    EXPECT_TRUE(bare.columns().isEmpty());
+    bare.setViewStyle(HostListView::ViewStyle::Icon);
+    EXPECT_EQ(bare.selectedRow(), -1);
+}
+
 // The context menu opens over the view of every style, after a right click has selected
 // the row under the mouse, and its aboutToShow runs before it shows.
 TEST_F(HostListViewTest, TheMenuOpensOverEitherViewAfterTheRowIsSelected)

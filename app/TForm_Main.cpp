@@ -34,6 +34,10 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // The engines exist before the start values are given, so that the create handler can
     // hand them theirs.
     wireSubsystems();
+    // After the wiring: a view that got its model there has lost the widths a model
+    // change resets (the Ping view keeps its own).
+    HostListView::applyColumnWidths(
+        ListView_Trace, HostListView::fittedToCaptions(ListView_Trace, designColumnsTrace()));
     FormCreate();
 }
 

@@ -650,8 +650,6 @@ void TForm_Main::buildTraceTab()
     // Columns only, until the trace's model takes its place.
     m_tracePlaceholder = columnsOnly(this, designColumnsTrace());
     ListView_Trace->setModel(m_tracePlaceholder);
-    HostListView::applyColumnWidths(
-        ListView_Trace, HostListView::fittedToCaptions(ListView_Trace, designColumnsTrace()));
     page->addWidget(ListView_Trace, 1);
 
     StatusBar_Trace = panelBar(TabSheet_Trace, "StatusBar_Trace", QStringLiteral("Trace status"));

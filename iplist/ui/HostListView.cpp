@@ -1,0 +1,291 @@
+// The Ping view: a report table and an icon/list view over one model and one selection.
+#include "iplist/ui/HostListView.h"
+
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace {
+
+Qt::Alignment toQt(ColumnInfo::Align align)
+{
+    switch (align) {
+    case ColumnInfo::Align::Right:
+        return Qt::AlignRight;
+    case ColumnInfo::Align::Center:
+        return Qt::AlignHCenter;
+    case ColumnInfo::Align::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// What both item views of the window share: whole rows, one at a time, nothing to edit.
+void setUpRowView(QAbstractItemView *view)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setTabKeyNavigation(false);
+    view->setIconSize(QSize(16, 16));
+}
+
+// Draws a row's picture when the model names it by index, and aligns a column's cells as
+// the column says when the model does not align them itself.
+class RowDelegate : public QStyledItemDelegate
+{
+public:
+    explicit RowDelegate(HostListView *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant state = index.data(HostListView::StateImageRole);
+        const QVariant image = (state.typeId() == QMetaType::Int && state.toInt() >= 0)
+                                   ? state
+                                   : index.data(Qt::DecorationRole);
+        if (image.typeId() == QMetaType::Int) {
+            const bool big = m_owner->viewStyle() == HostListView::ViewStyle::Icon;
+            option->icon = m_owner->imageFor(image, big);
+            if (option->icon.isNull())
+                option->features &= ~QStyleOptionViewItem::HasDecoration;
+            else
+                option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+        const ColumnSet &columns = m_owner->columnLayout();
+        if (!index.data(Qt::TextAlignmentRole).isValid() && index.column() < columns.size())
+            option->displayAlignment = toQt(columns[index.column()].Alignment) | Qt::AlignVCenter;
+    }
+
+private:
+    HostListView *m_owner;
+};
+
+} // namespace
+
+void HostListView::setUpReportView(QTableView *view)
+{
+    setUpRowView(view);
+    view->setSortingEnabled(false);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    // Fixed row heights keep a model of 65,536 rows cheap to lay out and scroll.
+    QHeaderView *rows = view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(qMax(16, view->fontMetrics().height()) + 4);
+    QHeaderView *header = view->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    // Each column keeps its own minimum (none unless given), not the style's.
+    header->setMinimumSectionSize(0);
+}
+
+HostListView::HostListView(QWidget *parent)
+    : QStackedWidget(parent), m_table(new QTableView(this)), m_list(new QListView(this))
+{
+    m_table->setObjectName(QStringLiteral("ListView.Report"));
+    m_list->setObjectName(QStringLiteral("ListView.Icons"));
+    setUpReportView(m_table);
+    setUpRowView(m_list);
+    auto *delegate = new RowDelegate(this);
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_table), static_cast<QAbstractItemView *>(m_list)}) {
+        view->setItemDelegate(delegate);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint &pos) { showPopup(view, pos); });
+        addWidget(view);
+    }
+    QHeaderView *header = m_table->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &HostListView::keepMinimumWidth);
+    connect(header, &QHeaderView::sectionCountChanged, this, [this] { applyColumns(); });
+
+    m_list->setUniformItemSizes(true);
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(512);
+    m_list->setResizeMode(QListView::Adjust);
+
+    setFocusProxy(m_table);
+    setCurrentWidget(m_table);
+}
+
+void HostListView::setModel(QAbstractItemModel *model)
+{
+    m_table->setModel(model);
+    m_list->setModel(model);
+    m_list->setSelectionModel(m_table->selectionModel());
+    applyColumns();
+}
+
+QAbstractItemModel *HostListView::model() const
+{
+    return m_table->model();
+}
+
+QItemSelectionModel *HostListView::selectionModel() const
+{
+    return m_table->selectionModel();
+}
+
+QAbstractItemView *HostListView::currentView() const
+{
+    if (m_style == ViewStyle::Report)
+        return m_table;
+    return m_list;
+}
+
+void HostListView::setViewStyle(ViewStyle style)
+{
+    const bool hadFocus = currentView()->hasFocus();
+    m_style = style;
+    if (style != ViewStyle::Report) {
+        const int line = qMax(16, fontMetrics().height()) + 4;
+        if (style == ViewStyle::Icon) {
+            m_list->setViewMode(QListView::IconMode);
+            m_list->setIconSize(QSize(32, 32));
+            m_list->setWordWrap(true);
+            m_list->setUniformItemSizes(false);
+            m_list->setGridSize(QSize(96, 32 + 2 * fontMetrics().height() + 12));
+        } else {
+            m_list->setViewMode(QListView::ListMode);
+            m_list->setIconSize(QSize(16, 16));
+            m_list->setWordWrap(false);
+            m_list->setUniformItemSizes(true);
+            m_list->setFlow(style == ViewStyle::List ? QListView::TopToBottom
+                                                     : QListView::LeftToRight);
+            // Fixed cells: measuring every name of a long list would stall the window.
+            m_list->setGridSize(QSize(160, line));
+        }
+        // The view mode resets these; items stay where the arrangement puts them.
+        m_list->setMovement(QListView::Static);
+        m_list->setWrapping(true);
+        m_list->setResizeMode(QListView::Adjust);
+    }
+    QAbstractItemView *view = currentView();
+    setFocusProxy(view);
+    setCurrentWidget(view);
+    if (hadFocus)
+        view->setFocus();
+}
+
+void HostListView::setGridLines(bool on)
+{
+    m_table->setShowGrid(on);
+}
+
+bool HostListView::gridLines() const
+{
+    return m_table->showGrid();
+}
+
+int HostListView::selectedRow() const
+{
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection)
+        return -1;
+    const QModelIndexList indexes = selection->selectedIndexes();
+    return indexes.isEmpty() ? -1 : indexes.first().row();
+}
+
+void HostListView::selectRow(int row)
+{
+    QAbstractItemModel *items = model();
+    if (!items || row < 0 || row >= items->rowCount()) {
+        clearSelection();
+        return;
+    }
+    selectionModel()->setCurrentIndex(items->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+}
+
+void HostListView::clearSelection()
+{
+    if (QItemSelectionModel *selection = selectionModel())
+        selection->clearSelection();
+}
+
+void HostListView::setImageLists(const QList<QIcon> &small, const QList<QIcon> &big)
+{
+    m_small = small;
+    m_big = big;
+    m_table->viewport()->update();
+    m_list->viewport()->update();
+}
+
+QIcon HostListView::imageFor(const QVariant &index, bool big) const
+{
+    const QList<QIcon> &images = big ? m_big : m_small;
+    return images.value(index.toInt());
+}
+
+void HostListView::setPopupMenu(QMenu *menu)
+{
+    m_popup = menu;
+}
+
+void HostListView::showPopup(QAbstractItemView *view, const QPoint &viewportPos)
+{
+    if (m_popup)
+        m_popup->popup(view->viewport()->mapToGlobal(viewportPos));
+}
+
+void HostListView::setColumns(const ColumnSet &columns)
+{
+    m_columns = columns;
+    applyColumns();
+}
+
+ColumnSet HostListView::columns() const
+{
+    ColumnSet result;
+    const QAbstractItemModel *items = model();
+    const QHeaderView *header = m_table->horizontalHeader();
+    for (int i = 0; items && i < header->count(); ++i) {
+        ColumnInfo column = m_columns.value(i);
+        column.Caption = items->headerData(i, Qt::Horizontal).toString();
+        column.Width = header->sectionSize(i);
+        result.append(column);
+    }
+    return result;
+}
+
+void HostListView::applyColumnWidths(QTableView *view, const ColumnSet &columns)
+{
+    QHeaderView *header = view->horizontalHeader();
+    for (int i = 0; i < header->count() && i < columns.size(); ++i)
+        header->resizeSection(i, columns[i].Width);
+}
+
+ColumnSet HostListView::fittedToCaptions(const QTableView *view, ColumnSet columns)
+{
+    const QHeaderView *header = view->horizontalHeader();
+    for (int i = 0; i < header->count() && i < columns.size(); ++i)
+        columns[i].Width = qMax(columns[i].Width, header->sectionSizeHint(i));
+    return columns;
+}
+
+void HostListView::applyColumns()
+{
+    applyColumnWidths(m_table, m_columns);
+    m_table->viewport()->update();
+}
+
+void HostListView::keepMinimumWidth(int section, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize);
+    if (section >= m_columns.size())
+        return;
+    const ColumnInfo &column = m_columns[section];
+    int bounded = qMax(newSize, column.MinWidth);
+    if (column.MaxWidth > 0)
+        bounded = qMin(bounded, column.MaxWidth);
+    if (bounded != newSize)
+        m_table->horizontalHeader()->resizeSection(section, bounded);
+}

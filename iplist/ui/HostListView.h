@@ -1,0 +1,81 @@
+// The Ping view: one model shown as a report table or as an icon, small-icon or list view,
+// the two views sharing one selection.
+#pragma once
+
+#include "common/ColumnInfo.h"
+
+#include <QIcon>
+#include <QList>
+#include <QStackedWidget>
+
+class QAbstractItemModel;
+class QAbstractItemView;
+class QItemSelectionModel;
+class QListView;
+class QMenu;
+class QTableView;
+
+class HostListView : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    enum class ViewStyle { Icon, SmallIcon, List, Report };
+
+    // A model may give a row's picture as an index into the image lists (an int in
+    // Qt::DecorationRole) and, while the row is held by a worker, a state picture index in
+    // this role; the state picture is shown in place of the row's own.
+    static constexpr int StateImageRole = Qt::UserRole + 0x100;
+
+    explicit HostListView(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model);
+    QAbstractItemModel *model() const;
+    QItemSelectionModel *selectionModel() const;
+
+    void setViewStyle(ViewStyle style);
+    ViewStyle viewStyle() const { return m_style; }
+    void setGridLines(bool on);
+    bool gridLines() const;
+
+    // Row of the selected item, -1 when none is selected.
+    int selectedRow() const;
+    void selectRow(int row);
+    void clearSelection();
+
+    // Pictures by index: small ones (16 x 16) for every style but the big icons (32 x 32).
+    void setImageLists(const QList<QIcon> &small, const QList<QIcon> &big);
+    // Opened over either view by a right click or the menu key; the menu's aboutToShow runs
+    // first, so a handler connected to it sees the row the click selected.
+    void setPopupMenu(QMenu *menu);
+
+    // Widths, limits and alignment of the report columns; kept over a change of model.
+    // The captions are the model's header.
+    void setColumns(const ColumnSet &columns);
+    ColumnSet columns() const;
+    // The report style of this window's tables: whole rows, one selected, read-only,
+    // unsorted, no row header, rows of one height, grid lines off.
+    static void setUpReportView(QTableView *view);
+    static void applyColumnWidths(QTableView *view, const ColumnSet &columns);
+    // columns with each width grown where the view's header needs room for the caption.
+    static ColumnSet fittedToCaptions(const QTableView *view, ColumnSet columns);
+
+    QTableView *tableView() const { return m_table; }
+    QListView *listView() const { return m_list; }
+    QAbstractItemView *currentView() const;
+
+    QIcon imageFor(const QVariant &index, bool big) const;
+    const ColumnSet &columnLayout() const { return m_columns; }
+
+private:
+    void applyColumns();
+    void keepMinimumWidth(int section, int oldSize, int newSize);
+    void showPopup(QAbstractItemView *view, const QPoint &viewportPos);
+
+    QTableView *m_table;
+    QListView *m_list;
+    QMenu *m_popup = nullptr;
+    ViewStyle m_style = ViewStyle::Report;
+    QList<QIcon> m_small;
+    QList<QIcon> m_big;
+    ColumnSet m_columns;
+};

@@ -1,0 +1,693 @@
+// The main window as it starts, its texts, its keys and the commands of the window itself.
+#include "app/TForm_Main.h"
+#include "app/ShellOpener.h"
+#include "app/TForm_About.h"
+#include "common/ui/PanelBar.h"
+#include "common/ui/RxSlider.h"
+#include "common/ui/RxSpinEdit.h"
+#include "iplist/ui/HostListView.h"
+#include "ping/IcmpAccess.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/utsname.h>
+
+namespace {
+
+// The window over a temporary program folder, with the desktop's opener replaced by a
+// recorder.
+class MainWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        previousOpener = ShellOpener::setOpener([this](const QString &target) {
+            std::lock_guard lock(mutex);
+            opened.append(target);
+            return 42;
+        });
+        form = std::make_unique<TForm_Main>(folder.path());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+        form.reset();
+        ShellOpener::setOpener(previousOpener);
+    }
+
+    QStringList openedTargets()
+    {
+        std::lock_guard lock(mutex);
+        return opened;
+    }
+
+    void showOn(QWidget *tab)
+    {
+        form->PageControl->setCurrentWidget(tab);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // A host list model in place of the engine's: a host row and a comment row.
+    QStandardItemModel *giveHosts()
+    {
+        auto *hosts = new QStandardItemModel(0, 5, form.get());
+        auto row = [hosts](const QString &name, const QString &number) {
+            QList<QStandardItem *> items{new QStandardItem(name), new QStandardItem(number)};
+            for (int i = 2; i < 5; ++i)
+                items << new QStandardItem;
+            hosts->appendRow(items);
+        };
+        row(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"));
+        row(QStringLiteral("; servers & printers"), QString());
+        form->ListView->setModel(hosts);
+        return hosts;
+    }
+
+    QStringList popupCaptions() const
+    {
+        QStringList captions;
+        for (QAction *action : form->PopupMenu->actions())
+            captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return captions;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TForm_Main> form;
+    ShellOpener::Opener previousOpener;
+    std::mutex mutex;
+    QStringList opened;
+};
+
+TEST_F(MainWindow, StartsWithTheCaptionPrefixTheInputTabAndItsFolder)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("OSTRAN Vexmar  v0.97  -  "));
+    EXPECT_EQ(form->windowTitle().size(), 25);
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
+    EXPECT_EQ(form->AppDir, folder.path() + QStringLiteral("/"));
+    EXPECT_EQ(form->IniFileName, folder.path() + QStringLiteral("/Vexmar.INI"));
+    EXPECT_TRUE(form->PopupIPName.isEmpty());
+    EXPECT_TRUE(form->PopupIPNumber.isEmpty());
+    EXPECT_EQ(form->size(), QSize(792, 573));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing is written at start";
+}
+
+TEST(AppDir, EndsInExactlyOneSlash)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/", "/"}, {"/opt/vexmar", "/opt/vexmar/"}, {"/opt/vexmar/", "/opt/vexmar/"}};
+    for (const auto &[given, expected] : cases)
+        EXPECT_EQ(TForm_Main::appDirOf(QLatin1String(given)), QLatin1String(expected)) << given;
+}
+
+TEST_F(MainWindow, TheOutputPaneStartsWithTheThreeSocketLines)
+{
+    utsname system{};
+    ASSERT_EQ(uname(&system), 0);
+    const QStringList lines = form->RichEdit_Output->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Winsock version 1.1"));
+    EXPECT_EQ(lines[1], QString::fromLocal8Bit(system.sysname) + QLatin1Char(' ') +
+                            QString::fromLocal8Bit(system.release));
+    EXPECT_EQ(lines[2], icmpAccessText(probeIcmpAccess()));
+    EXPECT_TRUE(form->RichEdit_Output1->toPlainText().isEmpty());
+    EXPECT_TRUE(form->RichEdit_Output2->toPlainText().isEmpty());
+}
+
+struct SpinCase
+{
+    const char *name;
+    int minimum, maximum, step, value, maxLength;
+};
+
+TEST_F(MainWindow, SpinEditsStartWithTheirRangesStepsValuesAndLengths)
+{
+    const SpinCase cases[] = {
+        {"RxSpinEdit_Bytes", 8, 128, 8, 32, 4},  {"RxSpinEdit_TimeOut", 50, 10000, 100, 1000, 5},
+        {"RxSpinEdit_Per", 1, 32, 1, 4, 3},      {"RxSpinEdit_PerBad", 1, 4, 1, 1, 3},
+        {"RxSpinEdit_Threads", 1, 128, 1, 4, 3}, {"RxSpinEdit_Wait", 5, 300, 5, 15, 4},
+        {"RxSpinEdit1", 0, 255, 1, 192, 4},      {"RxSpinEdit2", 0, 255, 1, 168, 4},
+        {"RxSpinEdit3", 0, 255, 1, 0, 4},        {"RxSpinEdit4", 0, 255, 1, 0, 4},
+        {"RxSpinEdit5", 0, 255, 1, 0, 4},        {"RxSpinEdit6", 0, 255, 1, 0, 4},
+    };
+    for (const SpinCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *field = form->findChild<RxSpinEdit *>(QLatin1String(c.name));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->minimum(), c.minimum);
+        EXPECT_EQ(field->maximum(), c.maximum);
+        EXPECT_EQ(field->singleStep(), c.step);
+        EXPECT_EQ(field->value(), c.value);
+        EXPECT_EQ(field->editor()->maxLength(), c.maxLength);
+    }
+    EXPECT_EQ(form->RxSpinEdit1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(form->RxSlider_Status->minimum(), 1);
+    EXPECT_EQ(form->RxSlider_Status->maximum(), 100);
+    EXPECT_EQ(form->RxSlider_Status->value(), 70);
+    EXPECT_EQ(form->RxSlider_Status->orientation(), Qt::Horizontal);
+}
+
+TEST_F(MainWindow, ControlsStartInTheirDesignedState)
+{
+    EXPECT_FALSE(form->CheckBox_Ping->isChecked());
+    EXPECT_TRUE(form->CheckBox_Ping->font().bold());
+    EXPECT_FALSE(form->CheckBox_Nonstop->isChecked());
+    EXPECT_FALSE(form->Button_CancelDNS->isEnabled());
+    EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
+    EXPECT_TRUE(form->Button_Trace->isEnabled());
+    EXPECT_TRUE(form->Button7->isHidden());
+    EXPECT_TRUE(form->Edit_File->isHidden());
+    EXPECT_EQ(form->Edit_File->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("Example.IP"));
+    EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("localhost"));
+    EXPECT_TRUE(form->Edit_Trace->isEditable());
+    EXPECT_TRUE(form->ComboBox_Mask->isEditable());
+    EXPECT_EQ(form->ComboBox_Mask->currentText(), QString());
+    EXPECT_EQ(form->Labels->text(), QString());
+
+    // Panes: the Input editor is written in, the others only shown.
+    EXPECT_FALSE(form->RichEdit_Input->isReadOnly());
+    for (QPlainTextEdit *pane : {form->RichEdit_Output, form->RichEdit_Output1,
+                                 form->RichEdit_Output2, form->RichEdit_Gen})
+        EXPECT_TRUE(pane->isReadOnly()) << pane->objectName().toStdString();
+    EXPECT_EQ(form->RichEdit_Input->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(form->RichEdit_Output->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(form->RichEdit_Gen->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(form->RichEdit_Output1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->RichEdit_Output2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->RichEdit_Output1->width(), 240);
+    EXPECT_EQ(form->RichEdit_Output2->width(), 240);
+
+    // Tool bar: Detail down, the rest up; the separators keep a down flag of their own.
+    for (QToolButton *tool : {form->ToolButton5, form->ToolButton6, form->ToolButton7,
+                              form->ToolButton8, form->ToolButton4, form->ToolButton10})
+        EXPECT_FALSE(tool->isChecked()) << tool->objectName().toStdString();
+    EXPECT_TRUE(form->ToolButton9->isChecked());
+    form->ToolButton4->setChecked(true);
+    EXPECT_TRUE(form->ToolButton4->isChecked());
+    EXPECT_EQ(form->ToolButton4->width(), 46);
+    EXPECT_EQ(form->ToolButton10->width(), 46);
+    EXPECT_EQ(form->ListView->viewStyle(), HostListView::ViewStyle::Report);
+    EXPECT_FALSE(form->ListView->gridLines());
+    EXPECT_FALSE(form->ListView_Trace->showGrid());
+
+    EXPECT_EQ(form->ImageList_Menu.size(), 19);
+    EXPECT_EQ(form->ImageListSmall.size(), 5);
+    EXPECT_EQ(form->ImageListBig.size(), 4);
+    EXPECT_EQ(form->ImageListBig[0].availableSizes().value(0), QSize(32, 32));
+}
+
+// What a text of the layout is read from: a widget property, a tab, a status bar panel, a
+// report column's caption, a menu item.
+enum class Kind { Property, Tab, Panel, PingColumn, TraceColumn, MenuItem, ComboItem };
+
+struct TextCase
+{
+    Kind kind;
+    const char *object; // object name, or the property for tabs and columns
+    const char *property;
+    int index;
+    const char *text;
+};
+
+QString textOf(TForm_Main &form, const TextCase &c)
+{
+    switch (c.kind) {
+    case Kind::Property: {
+        QObject *object = form.findChild<QObject *>(QLatin1String(c.object));
+        return object ? object->property(c.property).toString() : QStringLiteral("<missing>");
+    }
+    case Kind::Tab:
+        return form.PageControl->tabText(c.index);
+    case Kind::Panel: {
+        auto *bar = form.findChild<PanelBar *>(QLatin1String(c.object));
+        return bar ? bar->panelText(c.index) : QStringLiteral("<missing>");
+    }
+    case Kind::PingColumn:
+        return form.ListView->model()->headerData(c.index, Qt::Horizontal).toString();
+    case Kind::TraceColumn:
+        return form.ListView_Trace->model()->headerData(c.index, Qt::Horizontal).toString();
+    case Kind::MenuItem:
+        return form.PopupMenu->actions().value(c.index)->text();
+    case Kind::ComboItem:
+        return form.findChild<QComboBox *>(QLatin1String(c.object))->itemText(c.index);
+    }
+    return {};
+}
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    // One line per case in the test list: line breaks of a text are shown as "\n".
+    *os << c.object << "." << c.property << "[" << c.index << "] \""
+        << QString::fromUtf8(c.text).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString()
+        << "\"";
+}
+
+class LayoutText : public ::testing::TestWithParam<TextCase>
+{};
+
+TEST_P(LayoutText, IsTheDesignedOneBlanksIncluded)
+{
+    QTemporaryDir folder;
+    TForm_Main form(folder.path());
+    EXPECT_EQ(textOf(form, GetParam()), QString::fromUtf8(GetParam().text));
+}
+
+constexpr Kind P = Kind::Property;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LayoutText,
+    ::testing::Values(
+        TextCase{P, "ToolButton1", "toolTip", 0, "New IP address list"},
+        TextCase{P, "ToolButton2", "toolTip", 0, "Open IP address list ..."},
+        TextCase{P, "ToolButton3", "toolTip", 0, "Save IP address list in Input table ..."},
+        TextCase{P, "ToolButton5", "toolTip", 0, "Grid lines"},
+        TextCase{P, "ToolButton6", "toolTip", 0, "Big icon"},
+        TextCase{P, "ToolButton7", "toolTip", 0, "Small icon"},
+        TextCase{P, "ToolButton8", "toolTip", 0, "List"},
+        TextCase{P, "ToolButton9", "toolTip", 0, "Detail"},
+        TextCase{P, "ToolButton11", "toolTip", 0, "WWW Home Page ..."},
+        TextCase{P, "ToolButton13", "toolTip", 0, "Help ..."},
+        TextCase{P, "ToolButton12", "toolTip", 0, "About ..."},
+        TextCase{Kind::Tab, "PageControl", "tab", 0, "Ping"},
+        TextCase{Kind::Tab, "PageControl", "tab", 1, "Input"},
+        TextCase{Kind::Tab, "PageControl", "tab", 2, "Output"},
+        TextCase{Kind::Tab, "PageControl", "tab", 3, "IP Generator"},
+        TextCase{Kind::Tab, "PageControl", "tab", 4, "Setup"},
+        TextCase{Kind::Tab, "PageControl", "tab", 5, "Trace"},
+        TextCase{P, "CheckBox_Ping", "text", 0, "Pinging"},
+        TextCase{P, "Button_1Ping", "text", 0, "1 x Ping"},
+        TextCase{P, "Button_PingToInput", "text", 0, ">> Input  "},
+        TextCase{P, "Button_DNS", "text", 0, "DNS"},
+        TextCase{P, "Button_RevDNS", "text", 0, "RevDNS"},
+        TextCase{P, "Button_CancelDNS", "text", 0, "Cancel DNS"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 0, "IP:"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 1, "0"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 2, "Threads:"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 3, "0"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 4, "Pings:"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 5, "0"},
+        TextCase{Kind::Panel, "StatusBar_Ping", "panel", 6, ""},
+        TextCase{Kind::PingColumn, "ListView", "column", 0, "IP Name"},
+        TextCase{Kind::PingColumn, "ListView", "column", 1, "IP Number"},
+        TextCase{Kind::PingColumn, "ListView", "column", 2, "Status"},
+        TextCase{Kind::PingColumn, "ListView", "column", 3, "Time [ms]"},
+        TextCase{Kind::PingColumn, "ListView", "column", 4, "Description"},
+        TextCase{P, "Button5", "text", 0, ">> Ping  "},
+        TextCase{P, "Label8", "text", 0,
+                 "Example1:  ; delimiter info\n"
+                 "Example2:  localhost = 127.0.0.1 ; this local computer description\n"
+                 "Example3:  localhost\n"
+                 "Example4:  127.0.0.1"},
+        TextCase{Kind::Panel, "StatusBar_Input", "panel", 0, "1:1"},
+        TextCase{Kind::Panel, "StatusBar_Input", "panel", 1, ""},
+        TextCase{Kind::Panel, "StatusBar_Input", "panel", 2, "Insert"},
+        TextCase{P, "RichEdit_Input", "plainText", 0, ""},
+        TextCase{P, "Button6", "text", 0, "Clear"},
+        TextCase{P, "Label_From", "text", 0, "IP  from:"},
+        TextCase{P, "Label_To", "text", 0, "to:"},
+        TextCase{P, "Label_Mask", "text", 0, "SubNet Mask"},
+        TextCase{P, "Button_Mask", "text", 0, "^ Set ^"},
+        TextCase{P, "Button1", "text", 0, "Clear"}, TextCase{P, "Button2", "text", 0, "Local IP"},
+        TextCase{P, "Button3", "text", 0, "Generate"},
+        TextCase{P, "Button4", "text", 0, ">> Input  "},
+        TextCase{P, "Button7", "text", 0, "Cancel"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 0, "255.255.255.240  /  28 (16 IP)"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 1, "255.255.255.224  /  27 (32 IP)"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 2, "255.255.255.192  /  26 (64 IP)"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 3, "255.255.255.128  /  25 (128 IP)"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 4, "255.255.255.0    /  24 (256 IP)"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 5, "255.255.254.0    /  23 (512 IP)"},
+        TextCase{Kind::ComboItem, "ComboBox_Mask", "item", 6, "255.255.252.0    /  22 (1024 IP)"},
+        TextCase{Kind::Panel, "StatusBar_Gen", "panel", 0, "Lines:"},
+        TextCase{Kind::Panel, "StatusBar_Gen", "panel", 1, "0"},
+        TextCase{Kind::Panel, "StatusBar_Gen", "panel", 2, ""},
+        TextCase{P, "GroupBox1", "title", 0, " Ping parameters "},
+        TextCase{P, "GroupBox2", "title", 0, " Run parameters "},
+        TextCase{P, "Label_Bytes", "text", 0, "Bytes"},
+        TextCase{P, "Label_TimeOut", "text", 0, "Timeout  [ms]"},
+        TextCase{P, "Label_Per", "text", 0, "Pings per IP"},
+        TextCase{P, "Label_PerBad", "text", 0, "Max bad pings"},
+        TextCase{P, "Label_Threads", "text", 0, "Max Threads"},
+        TextCase{P, "Label_Wait", "text", 0, "Wait between [s]"},
+        TextCase{P, "Label_Note", "text", 0, "These parameters are \nset when TEST started !"},
+        TextCase{P, "CheckBox_Nonstop", "text", 0, "Test Nonstop"},
+        TextCase{P, "Button_NewVersion", "text", 0, "Check for New version"},
+        TextCase{P, "Edit_File", "text", 0, "Example.IP"},
+        TextCase{P, "Label11", "text", 0, "Destination "},
+        TextCase{P, "Edit_Trace", "currentText", 0, "localhost"},
+        TextCase{P, "Button_Trace", "text", 0, "Trace"},
+        TextCase{P, "Button_TraceCancel", "text", 0, "Cancel"},
+        TextCase{P, "Labels", "text", 0, ""},
+        TextCase{Kind::TraceColumn, "ListView_Trace", "column", 0, "HOP"},
+        TextCase{Kind::TraceColumn, "ListView_Trace", "column", 1, "IP Name"},
+        TextCase{Kind::TraceColumn, "ListView_Trace", "column", 2, "IP Number"},
+        TextCase{Kind::TraceColumn, "ListView_Trace", "column", 3, "Time [ms]"},
+        TextCase{Kind::TraceColumn, "ListView_Trace", "column", 4, "Result"},
+        TextCase{Kind::Panel, "StatusBar_Trace", "panel", 0, "Last result"},
+        TextCase{Kind::Panel, "StatusBar_Trace", "panel", 1, ""},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 0, "Trace by IP Name"},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 1, "Trace by IP Number"},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 2, ""},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 3, "Open \\\\IP Name"},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 4, "Open \\\\IP Number"},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 5, ""},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 6, "Open http IP Name"},
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 7, "Open http IP Number"}));
+
+TEST_F(MainWindow, TheLayoutHasNoOtherTabsPanelsOrMenuItems)
+{
+    EXPECT_EQ(form->PageControl->count(), 6);
+    EXPECT_EQ(form->StatusBar_Ping->panelCount(), 7);
+    EXPECT_EQ(form->StatusBar_Input->panelCount(), 3);
+    EXPECT_EQ(form->StatusBar_Gen->panelCount(), 3);
+    EXPECT_EQ(form->StatusBar_Trace->panelCount(), 2);
+    EXPECT_EQ(form->ComboBox_Mask->count(), 7);
+    const QList<QAction *> items = form->PopupMenu->actions();
+    ASSERT_EQ(items.size(), 8);
+    const char *const names[] = {"TracebyIPName1",  "TracebyIPNumber1", "N1",
+                                 "OpenIPName1",     "OpenIPNumber1",    "N2",
+                                 "OpenhttpIPName1", "OpenhttpIPNumber1"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(items[i]->objectName(), QLatin1String(names[i]));
+        EXPECT_EQ(items[i]->isSeparator(), i == 2 || i == 5);
+    }
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(form->PageControl->tabIcon(i).isNull());
+}
+
+TEST_F(MainWindow, ColumnsHaveTheirDesignedWidthsOrRoomForTheirCaptions)
+{
+    struct Case
+    {
+        QTableView *view;
+        int column;
+        int width;
+    };
+    QTableView *ping = form->ListView->tableView();
+    QTableView *trace = form->ListView_Trace;
+    const Case cases[] = {{ping, 0, 120}, {ping, 1, 100}, {ping, 2, 45},   {ping, 3, 60},
+                          {ping, 4, 100}, {trace, 0, 50}, {trace, 1, 120}, {trace, 2, 120},
+                          {trace, 3, 60}, {trace, 4, 50}};
+    for (const Case &c : cases) {
+        const QHeaderView *header = c.view->horizontalHeader();
+        EXPECT_EQ(header->sectionSize(c.column), qMax(c.width, header->sectionSizeHint(c.column)))
+            << c.view->objectName().toStdString() << " " << c.column;
+    }
+    for (QTableView *view : {ping, trace}) {
+        const QVariant align = view->model()->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole);
+        EXPECT_TRUE(align.value<Qt::Alignment>() & Qt::AlignRight);
+    }
+}
+
+TEST_F(MainWindow, PopupCaptionsNameTheSelectedRowAndStayWithoutOne)
+{
+    giveHosts();
+    form->ListView->selectRow(0);
+    form->PopupMenuPopup();
+    EXPECT_EQ(popupCaptions(),
+              (QStringList{"Trace    localhost", "Trace    127.0.0.1", "-", "Open   \\\\localhost",
+                           "Open   \\\\127.0.0.1", "-", "http://localhost", "http://127.0.0.1"}));
+    EXPECT_EQ(form->PopupIPName, QStringLiteral("localhost"));
+    EXPECT_EQ(form->PopupIPNumber, QStringLiteral("127.0.0.1"));
+
+    form->ListView->selectRow(1);
+    form->PopupMenuPopup();
+    const QStringList comment{"Trace    ; servers & printers",   "Trace    ",   "-",
+                              "Open   \\\\; servers & printers", "Open   \\\\", "-",
+                              "http://; servers & printers",     "http://"};
+    EXPECT_EQ(popupCaptions(), comment);
+    EXPECT_EQ(form->PopupIPName, QStringLiteral("; servers & printers"));
+    EXPECT_EQ(form->PopupIPNumber, QString());
+
+    form->ListView->clearSelection();
+    form->PopupMenuPopup();
+    EXPECT_EQ(popupCaptions(), comment);
+    EXPECT_EQ(form->PopupIPName, QStringLiteral("; servers & printers"));
+}
+
+TEST_F(MainWindow, ARightClickOnARowOpensTheMenuWithItsCaptions)
+{
+    giveHosts();
+    showOn(form->TabSheet_Ping);
+    QTableView *table = form->ListView->tableView();
+    const QPoint pos = table->visualRect(table->model()->index(0, 1)).center();
+    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, pos);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
+    QCoreApplication::sendEvent(table->viewport(), &click);
+    EXPECT_TRUE(form->PopupMenu->isVisible());
+    EXPECT_EQ(form->TracebyIPNumber1->text(), QStringLiteral("Trace    127.0.0.1"));
+    form->PopupMenu->hide();
+}
+
+TEST_F(MainWindow, ExactlyOneViewStyleButtonIsDown)
+{
+    using Style = HostListView::ViewStyle;
+    const std::pair<QToolButton *, Style> buttons[] = {{form->ToolButton6, Style::Icon},
+                                                       {form->ToolButton7, Style::SmallIcon},
+                                                       {form->ToolButton8, Style::List},
+                                                       {form->ToolButton9, Style::Report}};
+    // Each button once, then each again while it is down: it stays down, the style stays.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[pressed, style] : buttons) {
+            pressed->click();
+            if (round == 1)
+                pressed->click();
+            for (const auto &[other, unused] : buttons)
+                EXPECT_EQ(other->isChecked(), other == pressed)
+                    << other->objectName().toStdString();
+            EXPECT_EQ(form->ListView->viewStyle(), style);
+        }
+    }
+}
+
+TEST_F(MainWindow, GridLinesFollowTheButtonInBothViews)
+{
+    form->ToolButton5->click();
+    EXPECT_TRUE(form->ToolButton5->isChecked());
+    EXPECT_TRUE(form->ListView->gridLines());
+    EXPECT_TRUE(form->ListView_Trace->showGrid());
+    form->ToolButton5->click();
+    EXPECT_FALSE(form->ToolButton5->isChecked());
+    EXPECT_FALSE(form->ListView->gridLines());
+    EXPECT_FALSE(form->ListView_Trace->showGrid());
+}
+
+TEST_F(MainWindow, ClearEmptiesTheThreeOutputPanes)
+{
+    form->RichEdit_Output1->appendPlainText(QStringLiteral("Start ... \\\\localhost"));
+    form->RichEdit_Output2->appendPlainText(QStringLiteral("localhost"));
+    ASSERT_FALSE(form->RichEdit_Output->toPlainText().isEmpty());
+    form->Button6->click();
+    for (QPlainTextEdit *pane :
+         {form->RichEdit_Output, form->RichEdit_Output1, form->RichEdit_Output2})
+        EXPECT_TRUE(pane->toPlainText().isEmpty()) << pane->objectName().toStdString();
+}
+
+TEST_F(MainWindow, HomePageHelpAndVersionCheckGoToTheDesktop)
+{
+    const std::pair<QAbstractButton *, QString> cases[] = {
+        {form->ToolButton11, QStringLiteral("http://www.vexmar.invalid/")},
+        {form->ToolButton13, folder.path() + QStringLiteral("/Vexmar.chm")},
+        {form->Button_NewVersion,
+         QStringLiteral("http://www.vexmar.invalid/check/vexmar.php3?version=0.97")},
+    };
+    for (const auto &[command, target] : cases) {
+        command->click();
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+        EXPECT_EQ(openedTargets().value(0), target);
+        std::lock_guard lock(mutex);
+        opened.clear();
+    }
+}
+
+TEST_F(MainWindow, AboutShowsTheAboutBoxModally)
+{
+    TForm_About about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.Image_Logo->pixmap().size(), QSize(324, 310));
+    EXPECT_TRUE(about.Memo1->isReadOnly());
+    EXPECT_FALSE(about.Memo1->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(about.Memo1->toPlainText().contains(QStringLiteral("Vexmar")));
+    EXPECT_TRUE(about.Memo1->toPlainText().contains(QStringLiteral("0.97")));
+    EXPECT_FALSE(about.isVisible());
+
+    form->Form_About = &about;
+    bool shownModal = false;
+    QTimer::singleShot(0, &about, [&] {
+        shownModal = about.isVisible() && QApplication::activeModalWidget() == &about;
+        about.close();
+    });
+    form->ToolButton12->click();
+    EXPECT_TRUE(shownModal);
+    EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(MainWindow, EnterPressesTraceAndEscTheShownCancelButton)
+{
+    showOn(form->TabSheet_Trace);
+    QSignalSpy trace(form->Button_Trace, &QPushButton::clicked);
+    QSignalSpy traceCancel(form->Button_TraceCancel, &QPushButton::clicked);
+    QSignalSpy genCancel(form->Button7, &QPushButton::clicked);
+
+    form->Edit_Trace->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(trace.count(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(traceCancel.count(), 0) << "Cancel is disabled";
+
+    form->Button_TraceCancel->setEnabled(true);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(traceCancel.count(), 1);
+    form->Button_TraceCancel->setFocus();
+    QTest::keyClick(form->Button_TraceCancel, Qt::Key_Enter);
+    EXPECT_EQ(traceCancel.count(), 2) << "a focused button takes Enter";
+    EXPECT_EQ(trace.count(), 1);
+
+    // On another tab Enter presses nothing; Esc presses the generator's Cancel while shown.
+    showOn(form->TabSheet_Gen);
+    form->RxSpinEdit1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(trace.count(), 1);
+    EXPECT_EQ(genCancel.count(), 0);
+    form->Button7->show();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(genCancel.count(), 1);
+    EXPECT_EQ(traceCancel.count(), 2);
+}
+
+// The Tab key's way through each tab, by control names.
+TEST_F(MainWindow, TheTabKeyFollowsTheDesignedOrder)
+{
+    struct Case
+    {
+        QWidget *tab;
+        QStringList order;
+    };
+    form->Button_CancelDNS->setEnabled(true);
+    form->Button_TraceCancel->setEnabled(true);
+    form->Button7->show();
+    const Case cases[] = {
+        {form->TabSheet_Ping,
+         {"ListView", "CheckBox_Ping", "Button_1Ping", "Button_PingToInput", "Button_DNS",
+          "Button_RevDNS", "Button_CancelDNS"}},
+        {form->TabSheet_Input, {"RichEdit_Input", "Button5"}},
+        {form->TabSheet_Output,
+         {"RichEdit_Output", "RichEdit_Output1", "RichEdit_Output2", "Button6"}},
+        {form->TabSheet_Gen,
+         {"RxSpinEdit1", "RxSpinEdit2", "RxSpinEdit3", "RxSpinEdit4", "RxSpinEdit5", "RxSpinEdit6",
+          "ComboBox_Mask", "Button_Mask", "Button1", "Button2", "Button3", "Button4", "Button7"}},
+        {form->TabSheet_Setup,
+         {"RxSpinEdit_Bytes", "RxSpinEdit_TimeOut", "RxSpinEdit_Per", "RxSpinEdit_PerBad",
+          "RxSlider_Status", "RxSpinEdit_Threads", "CheckBox_Nonstop", "RxSpinEdit_Wait",
+          "Button_NewVersion"}},
+        {form->TabSheet_Trace,
+         {"Edit_Trace", "Button_Trace", "Button_TraceCancel", "ListView_Trace"}},
+    };
+    for (const Case &c : cases) {
+        showOn(c.tab);
+        QWidget *first = form->findChild<QWidget *>(c.order.first());
+        first->setFocus(Qt::TabFocusReason);
+        QStringList visited;
+        for (int i = 0; i < c.order.size(); ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            // The named control that holds the focus (spin edits and combos pass it inside).
+            while (focus && !c.order.contains(focus->objectName()))
+                focus = focus->parentWidget();
+            visited.append(focus ? focus->objectName() : QStringLiteral("<elsewhere>"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(visited, c.order);
+    }
+}
+
+TEST_F(MainWindow, ControlsWithoutTextOfTheirOwnHaveAccessibleNames)
+{
+    const char *const names[] = {"ListView",
+                                 "ListView_Trace",
+                                 "RichEdit_Input",
+                                 "RichEdit_Output",
+                                 "RichEdit_Output1",
+                                 "RichEdit_Output2",
+                                 "RichEdit_Gen",
+                                 "RxSpinEdit1",
+                                 "RxSpinEdit2",
+                                 "RxSpinEdit3",
+                                 "RxSpinEdit4",
+                                 "RxSpinEdit5",
+                                 "RxSpinEdit6",
+                                 "ComboBox_Mask",
+                                 "Edit_Trace",
+                                 "Edit_File",
+                                 "RxSpinEdit_Bytes",
+                                 "RxSpinEdit_TimeOut",
+                                 "RxSpinEdit_Per",
+                                 "RxSpinEdit_PerBad",
+                                 "RxSpinEdit_Threads",
+                                 "RxSpinEdit_Wait",
+                                 "RxSlider_Status",
+                                 "Image1",
+                                 "Image2",
+                                 "Labels",
+                                 "StatusBar_Ping",
+                                 "StatusBar_Input",
+                                 "StatusBar_Gen",
+                                 "StatusBar_Trace",
+                                 "ToolButton1",
+                                 "ToolButton9",
+                                 "ToolButton13"};
+    for (const char *name : names) {
+        auto *widget = form->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_FALSE(widget->accessibleName().trimmed().isEmpty()) << name;
+    }
+    EXPECT_EQ(form->RxSpinEdit_TimeOut->accessibleName(), QStringLiteral("Timeout [ms]"));
+}
+
+// With the desktop's font no text of a control is cut: every button, box, label and panel
+// is at least as large as its text needs, on every tab.
+TEST_F(MainWindow, NoTextIsCut)
+{
+    form->Button7->show();
+    for (int i = 0; i < form->PageControl->count(); ++i) {
+        showOn(form->PageControl->widget(i));
+        const QList<QWidget *> widgets = form->PageControl->widget(i)->findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            const bool hasText = qobject_cast<QAbstractButton *>(widget) ||
+                                 qobject_cast<QLabel *>(widget) ||
+                                 qobject_cast<QGroupBox *>(widget);
+            if (!hasText || !widget->isVisible())
+                continue;
+            const QSize need = widget->sizeHint();
+            EXPECT_GE(widget->width(), need.width()) << widget->objectName().toStdString();
+            EXPECT_GE(widget->height(), need.height()) << widget->objectName().toStdString();
+        }
+    }
+}
+
+} // namespace

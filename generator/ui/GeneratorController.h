@@ -62,6 +62,8 @@ public:
     int paneLineCount() const;
 
     void SetGenIdle(bool idle);
+    // Clear, Generate and ">> Input  " do nothing while a run is in progress, as their
+    // disabled buttons say; Local IP may run in between (the first activation calls it).
     void Button1Click();     // Clear
     void Button2Click();     // Local IP
     void Button3Click();     // Generate

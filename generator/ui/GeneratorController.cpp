@@ -1,0 +1,289 @@
+// The IP Generator tab.
+#include "generator/ui/GeneratorController.h"
+
+#include "common/Pump.h"
+#include "common/ui/PanelBar.h"
+#include "common/ui/RxSpinEdit.h"
+#include "generator/LocalAddresses.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr int PanelLineCount = 1;
+constexpr int PanelStatus = 2;
+
+} // namespace
+
+// A Generate or ">> Input  " run: the busy cursor and the Running state for its life, taken
+// back however the run ends.
+class GeneratorController::Run
+{
+public:
+    explicit Run(GeneratorController &controller) : m_controller(controller), m_alive(&controller)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        controller.SetGenIdle(false);
+        controller.m_running = true;
+    }
+    ~Run()
+    {
+        if (m_alive) {
+            m_controller.m_running = false;
+            if (m_controller.widgetsAlive())
+                m_controller.SetGenIdle(true);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+
+    // Pumps the queue once between two lines; false when the run ends here: Cancel was
+    // pressed, or the window was closed and took the widgets (or this controller) with it.
+    bool pumpAndGoOn()
+    {
+        Pump::once();
+        return live() && !m_controller.m_genStop;
+    }
+    bool live() const { return m_alive && m_controller.widgetsAlive(); }
+
+private:
+    GeneratorController &m_controller;
+    const QPointer<GeneratorController> m_alive;
+};
+
+GeneratorController::GeneratorController(const GeneratorWidgets &widgets,
+                                         std::function<void()> activateInputTab, QObject *parent)
+    : QObject(parent), m_w(widgets), m_gen(widgets.RichEdit_Gen), m_input(widgets.RichEdit_Input),
+      m_statusBar(widgets.StatusBar_Gen), m_activateInputTab(std::move(activateInputTab)),
+      m_localAddressSource(&Generator::LocalAddressList)
+{
+    m_reportError = [this](const QString &text) {
+        QWidget *window = m_gen ? m_gen->window() : nullptr;
+        QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), text);
+    };
+    applyDesignValues();
+    connectEvents();
+}
+
+void GeneratorController::setLocalAddressSource(AddressSource source)
+{
+    m_localAddressSource = std::move(source);
+}
+
+void GeneratorController::setErrorReport(ErrorReport report)
+{
+    m_reportError = std::move(report);
+}
+
+void GeneratorController::applyDesignValues()
+{
+    const std::array<std::pair<RxSpinEdit *, int>, 6> fields = {{{m_w.RxSpinEdit1, 192},
+                                                                 {m_w.RxSpinEdit2, 168},
+                                                                 {m_w.RxSpinEdit3, 0},
+                                                                 {m_w.RxSpinEdit4, 0},
+                                                                 {m_w.RxSpinEdit5, 0},
+                                                                 {m_w.RxSpinEdit6, 0}}};
+    for (const auto &[field, value] : fields) {
+        field->setRange(0, 255);
+        field->setSingleStep(1);
+        field->setMaxLength(4);
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        field->setValue(value);
+    }
+
+    QComboBox *combo = m_w.ComboBox_Mask;
+    combo->setEditable(true);
+    // The text typed is the mask; neither completion nor Enter may change the list or the text.
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->clear();
+    combo->addItems(Generator::maskLines());
+    combo->setCurrentIndex(-1);
+    combo->clearEditText();
+
+    m_w.Button_Mask->setText(QStringLiteral("^ Set ^"));
+    m_w.Button1->setText(QStringLiteral("Clear"));
+    m_w.Button2->setText(QStringLiteral("Local IP"));
+    m_w.Button3->setText(QStringLiteral("Generate"));
+    m_w.Button4->setText(QStringLiteral(">> Input  "));
+    m_w.Button7->setText(QStringLiteral("Cancel"));
+    m_w.Button7->setVisible(false);
+
+    QPlainTextEdit *pane = m_w.RichEdit_Gen;
+    pane->setReadOnly(true);
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->setFocusPolicy(Qt::ClickFocus);
+    // Only the program writes the pane; an undo history of 65,536 lines would be dead weight.
+    pane->setUndoRedoEnabled(false);
+
+    PanelBar *bar = m_w.StatusBar_Gen;
+    if (bar->panelCount() == 0) {
+        bar->addPanel(50, Qt::AlignHCenter, PanelBar::Bevel::None, QStringLiteral("Lines:"));
+        bar->addPanel(80, Qt::AlignHCenter, PanelBar::Bevel::Lowered, QStringLiteral("0"));
+        bar->addPanel(50, Qt::AlignLeft, PanelBar::Bevel::Lowered);
+    }
+}
+
+void GeneratorController::connectEvents()
+{
+    connect(m_w.Button1, &QPushButton::clicked, this, &GeneratorController::Button1Click);
+    connect(m_w.Button2, &QPushButton::clicked, this, &GeneratorController::Button2Click);
+    connect(m_w.Button3, &QPushButton::clicked, this, &GeneratorController::Button3Click);
+    connect(m_w.Button4, &QPushButton::clicked, this, &GeneratorController::Button4Click);
+    connect(m_w.Button7, &QPushButton::clicked, this, &GeneratorController::Button7Click);
+    connect(m_w.Button_Mask, &QPushButton::clicked, this, &GeneratorController::Button_MaskClick);
+    // An editable combo changes its edit text on every keystroke and on every choice.
+    connect(m_w.ComboBox_Mask, &QComboBox::editTextChanged, this,
+            &GeneratorController::ComboBox_MaskChange);
+}
+
+Generator::GenRange GeneratorController::readFields() const
+{
+    return Generator::GenRange::fromFields(
+        m_w.RxSpinEdit1->intValue(), m_w.RxSpinEdit2->intValue(), m_w.RxSpinEdit3->intValue(),
+        m_w.RxSpinEdit4->intValue(), m_w.RxSpinEdit5->intValue(), m_w.RxSpinEdit6->intValue());
+}
+
+bool GeneratorController::widgetsAlive() const
+{
+    return m_gen && m_input && m_statusBar;
+}
+
+int GeneratorController::paneLineCount() const
+{
+    const QTextDocument *document = m_gen->document();
+    // Both are kept by the document, so counting costs nothing however long the pane is.
+    const int blocks = document->blockCount();
+    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+void GeneratorController::appendLine(const QString &line)
+{
+    m_gen->appendPlainText(line);
+}
+
+void GeneratorController::showLineCount()
+{
+    m_statusBar->setPanelText(PanelLineCount, QString::number(paneLineCount()));
+}
+
+void GeneratorController::SetGenIdle(bool idle)
+{
+    for (QPushButton *button :
+         {m_w.Button1, m_w.Button2, m_w.Button3, m_w.Button4, m_w.Button_Mask})
+        button->setEnabled(idle);
+    m_w.Button7->setVisible(!idle);
+    m_genStop = idle;
+}
+
+void GeneratorController::Button1Click()
+{
+    if (m_running)
+        return;
+    SetGenIdle(false);
+    m_gen->clear();
+    showLineCount();
+    SetGenIdle(true);
+}
+
+void GeneratorController::Button2Click()
+{
+    appendLine(QStringLiteral(";"));
+    appendLine(QStringLiteral("127.0.0.1"));
+    QString error;
+    try {
+        const Generator::LocalIpOutcome outcome =
+            Generator::readLocalAddresses(m_localAddressSource());
+        for (const QString &line : outcome.lines)
+            appendLine(line);
+        const std::array<RxSpinEdit *, 6> fields = {m_w.RxSpinEdit1, m_w.RxSpinEdit2,
+                                                    m_w.RxSpinEdit3, m_w.RxSpinEdit4,
+                                                    m_w.RxSpinEdit5, m_w.RxSpinEdit6};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (outcome.fields[i])
+                fields[i]->setValue(*outcome.fields[i]);
+        }
+        error = outcome.error;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    // The count is brought up to date even when Local IP fails: its lines stand in the pane.
+    showLineCount();
+    if (!error.isEmpty())
+        m_reportError(error);
+}
+
+void GeneratorController::Button3Click()
+{
+    if (m_running)
+        return;
+    Run run(*this);
+    appendLine(QStringLiteral(";"));
+    Generator::AddressRectangle rectangle(readFields());
+    while (!rectangle.atEnd()) {
+        // The mask is read for every address: one chosen during the run applies from here on.
+        const Generator::AddressRectangle::Step step = rectangle.next(m_genMask);
+        if (step.beginsSubnet)
+            appendLine(QStringLiteral(";"));
+        appendLine(step.address);
+        showLineCount();
+        if (!run.pumpAndGoOn())
+            break;
+    }
+    if (run.live())
+        showLineCount();
+}
+
+void GeneratorController::Button4Click()
+{
+    if (m_running)
+        return;
+    Run run(*this);
+    m_statusBar->setPanelText(PanelStatus, QStringLiteral("Insertint to Input ... "));
+    m_input->clear();
+    bool complete = true;
+    for (QTextBlock block = m_gen->document()->begin(); block.isValid(); block = block.next()) {
+        // The pane's empty last line is no line of the list.
+        if (!block.next().isValid() && block.length() <= 1)
+            break;
+        m_input->appendPlainText(block.text());
+        if (!run.pumpAndGoOn()) {
+            complete = false;
+            break;
+        }
+    }
+    if (!run.live())
+        return;
+    if (complete && m_activateInputTab)
+        m_activateInputTab();
+    m_statusBar->setPanelText(PanelStatus, QString());
+}
+
+void GeneratorController::Button7Click()
+{
+    m_genStop = true;
+}
+
+void GeneratorController::Button_MaskClick()
+{
+    const Generator::GenRange subnet = Generator::setToSubnet(readFields(), m_genMask);
+    m_w.RxSpinEdit3->setValue(subnet.c);
+    m_w.RxSpinEdit4->setValue(subnet.d);
+    m_w.RxSpinEdit5->setValue(subnet.c2);
+    m_w.RxSpinEdit6->setValue(subnet.d2);
+}
+
+void GeneratorController::ComboBox_MaskChange()
+{
+    if (const std::optional<quint32> mask =
+            Generator::readMaskText(m_w.ComboBox_Mask->currentText()))
+        m_genMask = *mask;
+}

@@ -1,0 +1,96 @@
+// The IP Generator tab: binds its widgets to the generator's arithmetic. Everything runs on
+// the window thread; Generate and ">> Input  " pump the queue after every line, so Cancel,
+// the timer and the workers' hand-overs run in between.
+#pragma once
+
+#include "generator/AddressRange.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+class PanelBar;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class RxSpinEdit;
+
+// The tab's widgets as the main window builds them, plus the Input editor they feed.
+struct GeneratorWidgets
+{
+    RxSpinEdit *RxSpinEdit1 = nullptr; // start address a
+    RxSpinEdit *RxSpinEdit2 = nullptr; // b
+    RxSpinEdit *RxSpinEdit3 = nullptr; // c
+    RxSpinEdit *RxSpinEdit4 = nullptr; // d
+    RxSpinEdit *RxSpinEdit5 = nullptr; // end's third octet c2
+    RxSpinEdit *RxSpinEdit6 = nullptr; // end's fourth octet d2
+    QComboBox *ComboBox_Mask = nullptr;
+    QPushButton *Button_Mask = nullptr; // "^ Set ^"
+    QPushButton *Button1 = nullptr;     // "Clear"
+    QPushButton *Button2 = nullptr;     // "Local IP"
+    QPushButton *Button3 = nullptr;     // "Generate"
+    QPushButton *Button4 = nullptr;     // ">> Input  "
+    QPushButton *Button7 = nullptr;     // "Cancel"
+    QPlainTextEdit *RichEdit_Gen = nullptr;
+    PanelBar *StatusBar_Gen = nullptr; // panels are added here when it has none
+    QPlainTextEdit *RichEdit_Input = nullptr;
+};
+
+class GeneratorController : public QObject
+{
+    Q_OBJECT
+public:
+    using AddressSource = std::function<QStringList()>;
+    using ErrorReport = std::function<void(const QString &text)>;
+
+    // Gives the widgets their captions, ranges, start values and the mask lines, and connects
+    // their events. activateInputTab makes the Input tab the active one.
+    GeneratorController(const GeneratorWidgets &widgets, std::function<void()> activateInputTab,
+                        QObject *parent = nullptr);
+
+    // Where Local IP gets the machine's addresses; Generator::LocalAddressList by default.
+    void setLocalAddressSource(AddressSource source);
+    // How an error reaches the user; an error box over the tab's window by default.
+    void setErrorReport(ErrorReport report);
+
+    quint32 genMask() const { return m_genMask; }
+    bool genStop() const { return m_genStop; }
+    // True while Generate or ">> Input  " runs.
+    bool isRunning() const { return m_running; }
+    // The pane's lines, an empty last line not counted.
+    int paneLineCount() const;
+
+    void SetGenIdle(bool idle);
+    // Clear, Generate and ">> Input  " do nothing while a run is in progress, as their
+    // disabled buttons say; Local IP may run in between (the first activation calls it).
+    void Button1Click();     // Clear
+    void Button2Click();     // Local IP
+    void Button3Click();     // Generate
+    void Button4Click();     // ">> Input  "
+    void Button7Click();     // Cancel
+    void Button_MaskClick(); // "^ Set ^"
+    void ComboBox_MaskChange();
+
+private:
+    class Run;
+
+    void applyDesignValues();
+    void connectEvents();
+    Generator::GenRange readFields() const;
+    void appendLine(const QString &line);
+    void showLineCount();
+    // False once the controller's widgets are gone (the window closed during a pump).
+    bool widgetsAlive() const;
+
+    GeneratorWidgets m_w;
+    QPointer<QPlainTextEdit> m_gen;
+    QPointer<QPlainTextEdit> m_input;
+    QPointer<PanelBar> m_statusBar;
+    std::function<void()> m_activateInputTab;
+    AddressSource m_localAddressSource;
+    ErrorReport m_reportError;
+    quint32 m_genMask = Generator::DefaultGenMask;
+    bool m_genStop = true;
+    bool m_running = false;
+};

@@ -1,0 +1,72 @@
+// The caption for the current file and the reserved example, under the ASCII-only folding.
+#include "documents/DocumentNames.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString AppDir = QStringLiteral("/opt/Vexmar/");
+
+struct NameCase
+{
+    const char *name;
+    QString fileName;
+    QString captionTail; // the caption less its prefix
+    bool reserved;
+};
+
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DocumentNamesTable : public ::testing::TestWithParam<NameCase>
+{};
+
+TEST_P(DocumentNamesTable, CaptionAndReservedExample)
+{
+    EXPECT_EQ(DocumentNames::captionFor(AppDir, GetParam().fileName),
+              QStringLiteral("OSTRAN Vexmar  v0.97  -  ") + GetParam().captionTail);
+    EXPECT_EQ(DocumentNames::isReservedExample(AppDir, GetParam().fileName), GetParam().reserved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentNamesTable,
+    ::testing::Values(
+        NameCase{"the example", QStringLiteral("/opt/Vexmar/Example.IP"),
+                 QStringLiteral("Example.IP"), true},
+        NameCase{"example in another case", QStringLiteral("/OPT/vexmar/EXAMPLE.ip"),
+                 QStringLiteral("EXAMPLE.ip"), true},
+        NameCase{"a folder below keeps its own case", QStringLiteral("/opt/VEXMAR/Lists/Office.IP"),
+                 QStringLiteral("Lists/Office.IP"), false},
+        NameCase{"another folder", QStringLiteral("/home/u/Office.IP"),
+                 QStringLiteral("/home/u/Office.IP"), false},
+        NameCase{"a folder that only begins the same", QStringLiteral("/opt/Vexmar2/Example.IP"),
+                 QStringLiteral("/opt/Vexmar2/Example.IP"), false},
+        NameCase{"bare name", QStringLiteral("noname.IP"), QStringLiteral("noname.IP"), false},
+        NameCase{"bare example", QStringLiteral("Example.IP"), QStringLiteral("Example.IP"), false},
+        NameCase{"example with a trailing blank", QStringLiteral("/opt/Vexmar/Example.IP "),
+                 QStringLiteral("Example.IP "), false}));
+
+// Only a to z fold: accented letters must match exactly, while the ASCII around them folds.
+TEST(DocumentNames, NonAsciiLettersAreComparedUnchanged)
+{
+    const QString appDir = QStringLiteral(u"/home/\u00E9va/Net/");
+    EXPECT_EQ(DocumentNames::captionFor(appDir, QStringLiteral(u"/HOME/\u00E9VA/net/a.IP")),
+              DocumentNames::captionPrefix() + QStringLiteral("a.IP"));
+    EXPECT_EQ(DocumentNames::captionFor(appDir, QStringLiteral(u"/home/\u00C9va/Net/a.IP")),
+              DocumentNames::captionPrefix() + QStringLiteral(u"/home/\u00C9va/Net/a.IP"));
+    EXPECT_TRUE(
+        DocumentNames::isReservedExample(appDir, QStringLiteral(u"/HOME/\u00E9VA/NET/example.ip")));
+    EXPECT_FALSE(
+        DocumentNames::isReservedExample(appDir, QStringLiteral(u"/home/\u00C9va/Net/Example.IP")));
+    EXPECT_EQ(DocumentNames::upperAscii(u"a\u00E9z\u0131{"), QStringLiteral(u"A\u00E9Z\u0131{"));
+}
+
+TEST(DocumentNames, ThePrefixIsTwentyFiveCharacters)
+{
+    EXPECT_EQ(DocumentNames::captionPrefix().size(), 25);
+    EXPECT_EQ(DocumentNames::reservedExamplePath(AppDir), QStringLiteral("/opt/Vexmar/Example.IP"));
+}
+
+} // namespace

@@ -4,7 +4,11 @@
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/SystemResolverBackend.h"
 #include "ping/IcmpAccess.h"
+#include "ping/LinuxIcmpEcho.h"
+#include "trace/TraceEngine.h"
+#include "trace/ui/TraceController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -49,6 +53,13 @@ void TForm_Main::wireSubsystems()
     // public members), for example the Ping tab's controller ListView, CheckBox_Ping,
     // Button_1Ping and StatusBar_Ping. Controllers connect to their controls' signals
     // themselves; a controller that takes over a command replaces its empty slot below.
+    m_trace = new TraceController(
+        {Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace, StatusBar_Trace,
+         RichEdit_Output2, PageControl, TabSheet_Trace, ListView, TracebyIPName1, TracebyIPNumber1,
+         ImageListSmall, [this] { return PopupIPName; }, [this] { return PopupIPNumber; }},
+        new TraceEngine(std::make_shared<SystemResolverBackend>(), systemEchoOpener(),
+                        [] { return TraceParams(); }),
+        this);
 }
 
 QString TForm_Main::homePage()

@@ -7,6 +7,7 @@
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/ui/HostListView.h"
+#include "trace/TraceRowModel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -187,8 +188,7 @@ ColumnSet TForm_Main::designColumnsPing()
 
 ColumnSet TForm_Main::designColumnsTrace()
 {
-    return {column("HOP", 50, 0), column("IP Name", 120, 0), column("IP Number", 120, 0),
-            column("Time [ms]", 60, 0, ColumnInfo::Align::Right), column("Result", 50, 0)};
+    return TraceRowModel::designColumns();
 }
 
 void TForm_Main::buildImageLists()
@@ -726,8 +726,6 @@ void TForm_Main::connectHandlers()
         {Button_Mask, &TForm_Main::Button_MaskClick},
         {CheckBox_Nonstop, &TForm_Main::CheckBox_NonstopClick},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
-        {Button_Trace, &TForm_Main::Button_TraceClick},
-        {Button_TraceCancel, &TForm_Main::Button_TraceCancelClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
@@ -750,8 +748,6 @@ void TForm_Main::connectHandlers()
     connect(ComboBox_Mask, &QComboBox::editTextChanged, this, &TForm_Main::ComboBox_MaskChange);
 
     const std::pair<QAction *, void (TForm_Main::*)()> items[] = {
-        {TracebyIPName1, &TForm_Main::TracebyIPName1Click},
-        {TracebyIPNumber1, &TForm_Main::TracebyIPNumber1Click},
         {OpenIPName1, &TForm_Main::OpenIPName1Click},
         {OpenIPNumber1, &TForm_Main::OpenIPNumber1Click},
         {OpenhttpIPName1, &TForm_Main::OpenhttpIPName1Click},

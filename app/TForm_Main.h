@@ -11,6 +11,9 @@
 #include <QStringList>
 
 class HostListView;
+class HostTableModel;
+class PingController;
+class PingRun;
 class PanelBar;
 class QAction;
 class QButtonGroup;
@@ -133,6 +136,10 @@ public:
     QString AppDir;      // the program's folder, ending in "/"
     QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
 
+    // The host table behind the Ping view and the run control of the ping workers.
+    HostTableModel *Hosts = nullptr;
+    PingRun *Ping = nullptr;
+
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
 
@@ -157,8 +164,6 @@ public Q_SLOTS:
     void ToolButton1Click() {}
     void ToolButton2Click() {}
     void ToolButton3Click() {}
-    void CheckBox_PingClick() {}
-    void Button_1PingClick() {}
     void Button_PingToInputClick() {}
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
@@ -172,14 +177,6 @@ public Q_SLOTS:
     void Button7Click() {}
     void Button_MaskClick() {}
     void ComboBox_MaskChange() {}
-    void RxSpinEdit_BytesChange() {}
-    void RxSpinEdit_TimeOutChange() {}
-    void RxSpinEdit_PerChange() {}
-    void RxSpinEdit_PerBadChange() {}
-    void RxSlider_StatusChange() {}
-    void RxSpinEdit_ThreadsChange() {}
-    void CheckBox_NonstopClick() {}
-    void RxSpinEdit_WaitChange() {}
     void Button_TraceClick() {}
     void Button_TraceCancelClick() {}
     void TracebyIPName1Click() {}
@@ -213,6 +210,6 @@ private:
 
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
-    QStandardItemModel *m_hostsPlaceholder = nullptr;
+    PingController *m_pingController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
 };

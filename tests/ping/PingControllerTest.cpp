@@ -123,10 +123,13 @@ TEST_F(PingControls, TheBoxAndTheButtonFollowTheEngineThroughAPassAndAStop)
     run.Timer_RefreshTimer();
     expectControls(false, true, true, QString());
 
-    // Stopped by another command: the box is unchecked by the engine, not clicked.
+    // Stopped by another command: the box is unchecked by the engine, not clicked. The
+    // gate holds the workers, or they could all have ended before the stop.
+    network.closeGate();
     w.CheckBox_Ping->click();
     run.StopPingThreads();
     expectControls(false, false, false, QStringLiteral("Shutting threads ... "));
+    network.openGate();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }));
     run.Timer_RefreshTimer();
     expectControls(false, true, true, QString());

@@ -11,6 +11,9 @@
 #include <QStringList>
 
 class HostListView;
+class HostTableModel;
+class PingController;
+class PingRun;
 class PanelBar;
 class QAction;
 class QButtonGroup;
@@ -134,6 +137,10 @@ public:
     QString AppDir;      // the program's folder, ending in "/"
     QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
 
+    // The host table behind the Ping view and the run control of the ping workers.
+    HostTableModel *Hosts = nullptr;
+    PingRun *Ping = nullptr;
+
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
 
@@ -161,8 +168,6 @@ public Q_SLOTS:
     void ToolButton1Click() {}
     void ToolButton2Click() {}
     void ToolButton3Click() {}
-    void CheckBox_PingClick() {}
-    void Button_1PingClick() {}
     void Button_PingToInputClick() {}
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
@@ -176,14 +181,6 @@ public Q_SLOTS:
     void Button7Click() {}
     void Button_MaskClick() {}
     void ComboBox_MaskChange() {}
-    void RxSpinEdit_BytesChange() {}
-    void RxSpinEdit_TimeOutChange() {}
-    void RxSpinEdit_PerChange() {}
-    void RxSpinEdit_PerBadChange() {}
-    void RxSlider_StatusChange() {}
-    void RxSpinEdit_ThreadsChange() {}
-    void CheckBox_NonstopClick() {}
-    void RxSpinEdit_WaitChange() {}
     void OpenIPName1Click() {}
     void OpenIPNumber1Click() {}
     void OpenhttpIPName1Click() {}
@@ -213,7 +210,7 @@ private:
 
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
-    QStandardItemModel *m_hostsPlaceholder = nullptr;
+    PingController *m_pingController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
     TraceController *m_trace = nullptr;
 };

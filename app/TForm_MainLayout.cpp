@@ -307,11 +307,6 @@ void TForm_Main::buildPingTab()
     ListView = named(new HostListView(TabSheet_Ping), "ListView");
     ListView->setAccessibleName(QStringLiteral("Ping table"));
     ListView->setImageLists(ImageListSmall, ImageListBig);
-    // Columns only, until the host list's model takes its place.
-    m_hostsPlaceholder = columnsOnly(this, designColumnsPing());
-    ListView->setModel(m_hostsPlaceholder);
-    ListView->setColumns(
-        HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
     page->addWidget(ListView, 1);
 
     Panel3 = frame(TabSheet_Ping, "Panel3", 35, QFrame::Panel | QFrame::Sunken);
@@ -710,8 +705,6 @@ void TForm_Main::connectHandlers()
         connect(tool, &QToolButton::clicked, this, handler);
 
     const std::pair<QAbstractButton *, void (TForm_Main::*)()> buttons[] = {
-        {CheckBox_Ping, &TForm_Main::CheckBox_PingClick},
-        {Button_1Ping, &TForm_Main::Button_1PingClick},
         {Button_PingToInput, &TForm_Main::Button_PingToInputClick},
         {Button_DNS, &TForm_Main::Button_DNSClick},
         {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
@@ -724,23 +717,10 @@ void TForm_Main::connectHandlers()
         {Button4, &TForm_Main::Button4Click},
         {Button7, &TForm_Main::Button7Click},
         {Button_Mask, &TForm_Main::Button_MaskClick},
-        {CheckBox_Nonstop, &TForm_Main::CheckBox_NonstopClick},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
-
-    const std::pair<RxSpinEdit *, void (TForm_Main::*)()> spins[] = {
-        {RxSpinEdit_Bytes, &TForm_Main::RxSpinEdit_BytesChange},
-        {RxSpinEdit_TimeOut, &TForm_Main::RxSpinEdit_TimeOutChange},
-        {RxSpinEdit_Per, &TForm_Main::RxSpinEdit_PerChange},
-        {RxSpinEdit_PerBad, &TForm_Main::RxSpinEdit_PerBadChange},
-        {RxSpinEdit_Threads, &TForm_Main::RxSpinEdit_ThreadsChange},
-        {RxSpinEdit_Wait, &TForm_Main::RxSpinEdit_WaitChange},
-    };
-    for (const auto &[field, handler] : spins)
-        connect(field, &RxSpinEdit::changed, this, handler);
-    connect(RxSlider_Status, &QSlider::valueChanged, this, &TForm_Main::RxSlider_StatusChange);
 
     connect(RichEdit_Input, &QPlainTextEdit::textChanged, this, &TForm_Main::RichEdit_InputChange);
     connect(RichEdit_Output, &QPlainTextEdit::textChanged, this,

@@ -8,6 +8,10 @@ namespace Pump {
 
 void once()
 {
+    // Posted events are sent first, directly: in a wait running inside the handler of a
+    // posted event, the glib event dispatcher does not deliver the events queued behind that
+    // one until something new is posted, and a worker waiting for its step posts nothing.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

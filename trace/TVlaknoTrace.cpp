@@ -3,7 +3,7 @@
 
 #include "trace/TraceEngine.h"
 
-TVlaknoTrace::TVlaknoTrace(TraceEngine *engine, const QString &target, const TraceParams &params,
+TVlaknoTrace::TVlaknoTrace(TraceEngine *engine, const QString &target, const PingParams &params,
                            EchoOpener opener)
     : m_engine(engine), m_target(target), Params(params), m_opener(std::move(opener))
 {}

@@ -3,7 +3,7 @@
 
 #include "common/WorkerThread.h"
 #include "ping/IcmpEcho.h"
-#include "trace/TraceParams.h"
+#include "ping/PingParams.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,7 +22,7 @@ class TVlaknoTrace final : public WorkerThread
 public:
     // target and params are the worker's copies, read by nobody else; opener opens Echo on
     // the worker's thread.
-    TVlaknoTrace(TraceEngine *engine, const QString &target, const TraceParams &params,
+    TVlaknoTrace(TraceEngine *engine, const QString &target, const PingParams &params,
                  EchoOpener opener);
 
     static constexpr int MaxTTL = 64;
@@ -38,7 +38,7 @@ private:
 
     const QPointer<TraceEngine> m_engine;
     const QString m_target;
-    const TraceParams Params;
+    const PingParams Params; // the trace uses Bytes and TimeOut
     const EchoOpener m_opener;
     QString ReplyAddress;
     std::unique_ptr<IcmpEcho> Echo;

@@ -22,7 +22,7 @@ bool onWindowThread()
 } // namespace
 
 TraceEngine::TraceEngine(std::shared_ptr<ResolverBackend> backend, EchoOpener opener,
-                         TraceParamsSource params, QObject *parent)
+                         std::function<PingParams()> params, QObject *parent)
     : QObject(parent), m_opener(std::move(opener)), m_params(std::move(params)),
       m_rows(new TraceRowModel(this))
 {
@@ -151,7 +151,7 @@ void TraceEngine::destinationDone(int ErrCode)
 
 void TraceEngine::startWorker()
 {
-    const TraceParams params = m_params ? m_params() : TraceParams();
+    const PingParams params = m_params ? m_params() : PingParams();
     auto *worker = new TVlaknoTrace(this, TraceTarget, params, m_opener);
     TraceThread = worker->handle();
     worker->start();

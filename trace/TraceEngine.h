@@ -5,12 +5,13 @@
 #include "common/WorkerThread.h"
 #include "lookup/TWSocket.h"
 #include "ping/IcmpEcho.h"
-#include "trace/TraceParams.h"
+#include "ping/PingParams.h"
 #include "trace/TraceRowModel.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 // Everything here runs on the window thread: the commands, the completions of WSocket_Trace
@@ -21,10 +22,10 @@ class TraceEngine : public QObject
 {
     Q_OBJECT
 public:
-    // Looks names up through backend, opens each worker's echo through opener, and takes the
-    // echo size and timeout from params when a worker starts.
+    // Looks names up through backend, opens each worker's echo through opener, and hands
+    // each worker a copy of params() (it uses Bytes and TimeOut).
     TraceEngine(std::shared_ptr<ResolverBackend> backend, EchoOpener opener,
-                TraceParamsSource params, QObject *parent = nullptr);
+                std::function<PingParams()> params, QObject *parent = nullptr);
     ~TraceEngine() override;
 
     // Commands.
@@ -104,7 +105,7 @@ private:
 
     TWSocket *m_socket = nullptr;
     EchoOpener m_opener;
-    TraceParamsSource m_params;
+    std::function<PingParams()> m_params;
     TraceRowModel *m_rows;
 
     QString TraceTarget;

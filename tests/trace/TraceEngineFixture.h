@@ -46,7 +46,7 @@ protected:
     }
     int image(int row) const { return engine->rows()->image(row); }
 
-    TraceParams params{40, 300};
+    PingParams params{.Bytes = 40, .TimeOut = 300};
     std::unique_ptr<TraceEngine> engine;
     QStringList output;
 };

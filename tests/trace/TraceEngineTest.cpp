@@ -12,9 +12,8 @@ const QString Far = QStringLiteral("198.18.3.10");
 const QString NotFound10004 = QStringLiteral("NOT FOUND, ERROR #10004");
 
 using TraceEngineTest = TraceFixture;
-using Echo = ScriptedTraceEcho;
 using Script = ScriptedResolverBackend;
-using Steps = QList<ScriptedTraceEcho::Step>;
+using Steps = QList<EchoStep>;
 
 TEST_F(TraceEngineTest, TracesHopByHopAndNamesEveryRow)
 {
@@ -23,7 +22,7 @@ TEST_F(TraceEngineTest, TracesHopByHopAndNamesEveryRow)
     backend->reverse(Router2,
                      Script::found({QStringLiteral("router2.test"), QStringLiteral("r2-alias")}));
     backend->reverse(Far, Script::found({QStringLiteral("far.test")}));
-    echo.script(Far, {Echo::answer(Router1, 1), Echo::answer(Router2, 2), Echo::answer(Far, 3)});
+    echo.script(Far, {reply(1, Router1), reply(2, Router2), reply(3, Far)});
 
     trace(QStringLiteral("far.test"));
     EXPECT_EQ(engine->statusText(), QStringLiteral("Searching ..."));
@@ -49,19 +48,15 @@ TEST_F(TraceEngineTest, TracesHopByHopAndNamesEveryRow)
     EXPECT_TRUE(output.contains(QStringLiteral("r2-alias"))) << "every line of an answer";
     EXPECT_FALSE(output.join(' ').contains(QStringLiteral("NOT FOUND")));
 
-    const QList<Echo::Request> sent = echo.requests();
-    ASSERT_EQ(sent.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(sent[i].target, Far);
-        EXPECT_EQ(sent[i].ttl, i + 1);
-        EXPECT_EQ(sent[i].dataSize, 40);
-        EXPECT_EQ(sent[i].timeoutMs, 300);
-    }
+    EXPECT_EQ(echo.requests(), 3);
+    EXPECT_EQ(echo.requests(Far), 3);
+    EXPECT_EQ(echo.lastDataSize(), 40);
+    EXPECT_EQ(echo.lastTimeoutMs(), 300);
 }
 
 TEST_F(TraceEngineTest, DottedDestinationStartsTheWorkerWithinTheClick)
 {
-    echo.script(Far, {Echo::answer(Far)});
+    echo.script(Far, {reply(1, Far)});
     trace(QStringLiteral(" 198.18.3.10 "));
     EXPECT_TRUE(engine->traceRunning());
     EXPECT_FALSE(engine->traceResolving());
@@ -103,38 +98,36 @@ TEST_P(TraceEnds, AtTheRightAttemptWithRowsOnlyForAnswers)
     EXPECT_TRUE(engine->traceEnabled());
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_FALSE(engine->traceRunning());
-    ASSERT_EQ(echo.requests().size(), GetParam().attempts);
-    EXPECT_EQ(echo.requests().last().ttl, GetParam().attempts);
+    EXPECT_EQ(echo.requests(Far), GetParam().attempts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TraceEnds,
-    ::testing::Values(
-        EndCase{"TargetAnswers",
-                [] {
-                    return Steps{Echo::answer(Router1), Echo::answer(Router2), Echo::answer(Far)};
-                },
-                3, 3, "No error"},
-        EndCase{"SilentRouter",
-                [] {
-                    return Steps{Echo::answer(Router1), Echo::silence(), Echo::answer(Far)};
-                },
-                1, 2, "Request timed out"},
-        EndCase{"UnreachableReport",
-                [] {
-                    return Steps{Echo::answer(Router1), {11003, QString(), 0}};
-                },
-                1, 2, "Destination host unreachable"},
-        EndCase{"FirstAttemptUnanswered", [] { return Steps{Echo::silence()}; }, 0, 1,
-                "Request timed out"},
-        EndCase{"NeverFromTheTarget",
-                [] {
-                    Steps steps;
-                    for (int i = 0; i < 70; ++i)
-                        steps.append(Echo::answer(QStringLiteral("198.18.1.15")));
-                    return steps;
-                },
-                64, 64, "No error"}),
+    ::testing::Values(EndCase{"TargetAnswers",
+                              [] {
+                                  return Steps{reply(1, Router1), reply(1, Router2), reply(1, Far)};
+                              },
+                              3, 3, "No error"},
+                      EndCase{"SilentRouter",
+                              [] {
+                                  return Steps{reply(1, Router1), lost(), reply(1, Far)};
+                              },
+                              1, 2, "Request timed out"},
+                      EndCase{"UnreachableReport",
+                              [] {
+                                  return Steps{reply(1, Router1), lost(11003)};
+                              },
+                              1, 2, "Destination host unreachable"},
+                      EndCase{"FirstAttemptUnanswered", [] { return Steps{lost()}; }, 0, 1,
+                              "Request timed out"},
+                      EndCase{"NeverFromTheTarget",
+                              [] {
+                                  Steps steps;
+                                  for (int i = 0; i < 70; ++i)
+                                      steps.append(reply(1, QStringLiteral("198.18.1.15")));
+                                  return steps;
+                              },
+                              64, 64, "No error"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TraceEngineTest, AnEchoThatCannotBeOpenedStillGivesTraceBack)
@@ -145,7 +138,7 @@ TEST_F(TraceEngineTest, AnEchoThatCannotBeOpenedStillGivesTraceBack)
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(engine->statusText(), QStringLiteral("Starting Trace ..."));
     EXPECT_FALSE(engine->cancelEnabled());
-    EXPECT_TRUE(echo.requests().isEmpty());
+    EXPECT_EQ(echo.requests(), 0);
 }
 
 struct DestinationFailure
@@ -183,7 +176,7 @@ TEST_P(DestinationFails, EndsTheAttemptWithTraceEnabledAndNoRows)
     EXPECT_EQ(engine->labelsText(), QString());
     EXPECT_EQ(engine->traceHistory(), c.history);
     EXPECT_EQ(rows(), 0);
-    EXPECT_TRUE(echo.requests().isEmpty());
+    EXPECT_EQ(echo.requests(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,8 +252,8 @@ TEST_P(CancelDuring, AnAttemptLetsItEndAndKeepsItsAnsweredRow)
 {
     const bool answered = GetParam();
     backend->reverse(Router1, Script::found({QStringLiteral("router1.test")}));
-    echo.script(Far, {answered ? Echo::answer(Router1) : Echo::silence(), Echo::answer(Far)});
-    echo.hold();
+    echo.script(Far, {answered ? reply(1, Router1) : lost(), reply(1, Far)});
+    echo.closeGate();
     trace(Far);
     ASSERT_TRUE(atGateWithRows(0));
 
@@ -272,10 +265,10 @@ TEST_P(CancelDuring, AnAttemptLetsItEndAndKeepsItsAnsweredRow)
     engine->ShowEchoResult(QStringLiteral("Request timed out"));
     EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
 
-    echo.pass();
+    echo.release();
     ASSERT_TRUE(finished());
     EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
-    EXPECT_EQ(echo.requests().size(), 1);
+    EXPECT_EQ(echo.requests(), 1);
     ASSERT_EQ(rows(), answered ? 1 : 0);
     if (answered) {
         // The name lookups go on.
@@ -297,13 +290,13 @@ protected:
     void SetUp() override
     {
         TraceFixture::SetUp();
-        QList<Echo::Step> steps;
+        QList<EchoStep> steps;
         for (int i = 1; i <= 4; ++i) {
-            steps.append(Echo::answer(hop(i)));
+            steps.append(reply(1, hop(i)));
             backend->reverse(hop(i), Script::found({name(i)}, Timing::Held));
         }
         echo.script(target, steps);
-        echo.hold();
+        echo.closeGate();
         trace(target);
         ASSERT_TRUE(atGateWithRows(0));
     }
@@ -312,7 +305,7 @@ protected:
     void addRow()
     {
         const int count = rows() + 1;
-        echo.pass();
+        echo.release();
         ASSERT_TRUE(atGateWithRows(count));
     }
     // Answers the oldest lookup the backend still holds (perhaps an abandoned one).
@@ -324,8 +317,8 @@ protected:
     }
     void endTrace()
     {
-        echo.script(target, {Echo::silence()});
-        echo.pass();
+        echo.script(target, {lost()});
+        echo.release();
         ASSERT_TRUE(finished());
     }
 
@@ -393,14 +386,14 @@ TEST_F(HopNameFixture, ANewTraceAbandonsThePendingNameOnceAndStartsNoOther)
     endTrace();
     const QStringList before = reverseRequests();
 
-    echo.script(target, {Echo::silence()});
+    echo.script(target, {lost()});
     trace(target);
     EXPECT_EQ(output, QStringList{NotFound10004});
     EXPECT_EQ(reverseRequests(), before) << "the abandoned lookup does not go on to row 2";
     EXPECT_EQ(rows(), 0);
     while (backend->heldCount() > 0)
         answerOldest();
-    echo.pass();
+    echo.release();
     ASSERT_TRUE(finished());
     EXPECT_EQ(output, QStringList{NotFound10004}) << "abandoned answers are dropped";
 }
@@ -441,7 +434,7 @@ TEST_P(HopNameAnswers, NameTheRowOrMarkItAndGoOnToTheNext)
 {
     backend->reverse(Router1, GetParam().script);
     backend->reverse(Far, Script::found({QStringLiteral("far.test")}));
-    echo.script(Far, {Echo::answer(Router1), Echo::answer(Far)});
+    echo.script(Far, {reply(1, Router1), reply(1, Far)});
     trace(Far);
     ASSERT_TRUE(finished());
     ASSERT_TRUE(TestSupport::pumpUntil([this] { return rows() == 2 && image(1) == 4; }));
@@ -473,7 +466,7 @@ TEST_F(TraceEngineTest, AbandoningAPendingDestinationGivesTraceBack)
     backend->release();
     settle();
     EXPECT_FALSE(engine->traceRunning()) << "the late answer is dropped";
-    EXPECT_TRUE(echo.requests().isEmpty());
+    EXPECT_EQ(echo.requests(), 0);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // A trace engine over a scripted resolver and a scripted echo facility.
 #pragma once
 
-#include "ScriptedTraceEcho.h"
 #include "TraceEngineFixture.h"
 #include "lookup/ScriptedResolverBackend.h"
+#include "support/ScriptedEcho.h"
 
 #include <QCoreApplication>
 
@@ -12,10 +12,11 @@ class TraceFixture : public TraceEngineFixture
 protected:
     using Script = ScriptedResolverBackend;
     using Timing = ScriptedResolverBackend::Timing;
-    using Echo = ScriptedTraceEcho;
 
     void SetUp() override
     {
+        // A request beyond a target's script goes unanswered, which ends a trace.
+        echo.setDefaultStep(lost());
         makeEngine(backend, echo.opener());
         QObject::connect(engine.get(), &TraceEngine::startRefused, [this](const QString &message) {
             // The box comes before the attempt is given up.
@@ -26,7 +27,7 @@ protected:
 
     void TearDown() override
     {
-        echo.pass(1000);
+        echo.openGate();
         TraceEngineFixture::TearDown();
     }
 
@@ -53,6 +54,6 @@ protected:
     }
 
     std::shared_ptr<ScriptedResolverBackend> backend = std::make_shared<ScriptedResolverBackend>();
-    ScriptedTraceEcho echo;
+    ScriptedNetwork echo;
     QStringList refusals;
 };

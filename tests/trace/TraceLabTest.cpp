@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         VEXMAR_REQUIRE_LAB();
-        params = {32, SilenceTimeoutMs};
+        params.Bytes = 32;
+        params.TimeOut = SilenceTimeoutMs;
         makeEngine(std::make_shared<SystemResolverBackend>(), systemEchoOpener());
     }
 

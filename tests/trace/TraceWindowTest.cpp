@@ -1,13 +1,13 @@
 // The Trace tab of the real main window, its engine given a scripted resolver and a scripted
 // echo facility: what the widgets show, the error box, the history in the drop-down, the
 // popup items, and the columns the settings will keep.
-#include "ScriptedTraceEcho.h"
 #include "app/TForm_Main.h"
 #include "common/WorkerThread.h"
 #include "common/ui/PanelBar.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/QStringPrinter.h"
 #include "lookup/ScriptedResolverBackend.h"
+#include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
@@ -31,7 +31,6 @@
 namespace {
 
 using Script = ScriptedResolverBackend;
-using Echo = ScriptedTraceEcho;
 
 const QString Router1 = QStringLiteral("198.18.1.1");
 const QString Far = QStringLiteral("198.18.3.10");
@@ -58,7 +57,7 @@ protected:
 
     void TearDown() override
     {
-        echo.pass(1000);
+        echo.openGate();
         EXPECT_TRUE(TestSupport::waitForWorkers());
         form.reset();
     }
@@ -94,7 +93,7 @@ protected:
     std::unique_ptr<TForm_Main> form;
     TraceEngine *engine = nullptr;
     std::shared_ptr<ScriptedResolverBackend> backend = std::make_shared<ScriptedResolverBackend>();
-    ScriptedTraceEcho echo;
+    ScriptedNetwork echo;
     QStringList errors;
 };
 
@@ -116,8 +115,8 @@ TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
     backend->forward(QStringLiteral("far.test"), Script::found({Far}, Script::Timing::Held));
     backend->reverse(Router1, Script::found({QStringLiteral("router1.test")}));
     backend->reverse(Far, Script::found({QStringLiteral("far.test")}));
-    echo.script(Far, {Echo::answer(Router1, 7), Echo::answer(Far, 9)});
-    echo.hold();
+    echo.script(Far, {reply(7, Router1), reply(9, Far)});
+    echo.closeGate();
     form->Edit_Trace->setEditText(QStringLiteral("far.test"));
     form->Button_Trace->click();
     EXPECT_FALSE(form->Button_Trace->isEnabled());
@@ -129,7 +128,7 @@ TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
     EXPECT_EQ(form->Labels->text(), Far);
     EXPECT_EQ(status(), QStringLiteral("Starting Trace ..."));
 
-    echo.pass(2);
+    echo.release(2);
     ASSERT_TRUE(finished());
     ASSERT_TRUE(TestSupport::pumpUntil([this] {
         return rows()->rowCount() == 2 &&
@@ -149,8 +148,8 @@ TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
 
 TEST_F(TraceWindow, CancelButtonStopsAfterTheAttemptUnderWay)
 {
-    echo.script(Far, {Echo::answer(Router1), Echo::answer(Far)});
-    echo.hold();
+    echo.script(Far, {reply(1, Router1), reply(1, Far)});
+    echo.closeGate();
     form->Edit_Trace->setEditText(Far);
     form->Button_Trace->click();
     ASSERT_TRUE(TestSupport::pumpUntil([this] { return echo.waiting() == 1; }));
@@ -158,7 +157,7 @@ TEST_F(TraceWindow, CancelButtonStopsAfterTheAttemptUnderWay)
     EXPECT_EQ(status(), QStringLiteral("Trace Cancelled"));
     EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
     EXPECT_FALSE(form->Button_Trace->isEnabled());
-    echo.pass();
+    echo.release();
     ASSERT_TRUE(finished());
     EXPECT_EQ(rows()->rowCount(), 1);
     EXPECT_EQ(status(), QStringLiteral("Trace Cancelled"));

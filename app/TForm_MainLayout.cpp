@@ -149,17 +149,6 @@ QStandardItemModel *columnsOnly(QObject *parent, const ColumnSet &columns)
     return model;
 }
 
-ColumnInfo column(const char *caption, int width, int minWidth,
-                  ColumnInfo::Align align = ColumnInfo::Align::Left)
-{
-    ColumnInfo info;
-    info.Caption = QLatin1String(caption);
-    info.Width = width;
-    info.MinWidth = minWidth;
-    info.Alignment = align;
-    return info;
-}
-
 QVBoxLayout *pageLayout(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
@@ -182,8 +171,10 @@ void chainTabOrder(std::initializer_list<QWidget *> order)
 
 ColumnSet TForm_Main::designColumnsPing()
 {
-    return {column("IP Name", 120, 20), column("IP Number", 100, 20), column("Status", 45, 20),
-            column("Time [ms]", 60, 20, ColumnInfo::Align::Right), column("Description", 100, 10)};
+    return {designColumn("IP Name", 120, 20), designColumn("IP Number", 100, 20),
+            designColumn("Status", 45, 20),
+            designColumn("Time [ms]", 60, 20, ColumnInfo::Align::Right),
+            designColumn("Description", 100, 10)};
 }
 
 ColumnSet TForm_Main::designColumnsTrace()

@@ -1,27 +1,14 @@
 // The rows of the trace view.
 #include "trace/TraceRowModel.h"
 
-namespace {
-
-ColumnInfo column(const char *caption, int width, ColumnInfo::Align align = ColumnInfo::Align::Left)
-{
-    ColumnInfo info;
-    info.Caption = QLatin1String(caption);
-    info.Width = width;
-    info.Alignment = align;
-    return info;
-}
-
-} // namespace
-
 TraceRowModel::TraceRowModel(QObject *parent)
     : QAbstractTableModel(parent), m_columns(designColumns())
 {}
 
 ColumnSet TraceRowModel::designColumns()
 {
-    return {column("HOP", 50), column("IP Name", 120), column("IP Number", 120),
-            column("Time [ms]", 60, ColumnInfo::Align::Right), column("Result", 50)};
+    return {designColumn("HOP", 50), designColumn("IP Name", 120), designColumn("IP Number", 120),
+            designColumn("Time [ms]", 60, 0, ColumnInfo::Align::Right), designColumn("Result", 50)};
 }
 
 void TraceRowModel::setColumns(const ColumnSet &columns)

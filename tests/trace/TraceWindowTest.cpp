@@ -4,6 +4,7 @@
 #include "app/TForm_Main.h"
 #include "common/WorkerThread.h"
 #include "common/ui/PanelBar.h"
+#include "common/ui/RxSpinEdit.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/QStringPrinter.h"
 #include "lookup/ScriptedResolverBackend.h"
@@ -144,6 +145,19 @@ TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
     EXPECT_TRUE(outputLines().contains(QStringLiteral("router1.test")));
     EXPECT_EQ(dropDownItems(), QStringList{QStringLiteral("far.test")});
     EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("far.test"));
+}
+
+TEST_F(TraceWindow, EchoesTakeTheSizeAndTimeoutOfTheSetupTab)
+{
+    form->RxSpinEdit_Bytes->setValue(40);
+    form->RxSpinEdit_TimeOut->setValue(300);
+    echo.script(Far, {reply(1, Far)});
+    form->Edit_Trace->setEditText(Far);
+    form->Button_Trace->click();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(echo.requests(Far), 1);
+    EXPECT_EQ(echo.lastDataSize(), 40);
+    EXPECT_EQ(echo.lastTimeoutMs(), 300);
 }
 
 TEST_F(TraceWindow, CancelButtonStopsAfterTheAttemptUnderWay)

@@ -9,9 +9,12 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class ColumnLayout;
 class HostListView;
 class HostTableModel;
+class MainWindowSettings;
 class PingController;
 class PingRun;
 class PanelBar;
@@ -121,6 +124,9 @@ public:
     QComboBox *Edit_Trace = nullptr;
     QPushButton *Button_Trace = nullptr, *Button_TraceCancel = nullptr;
     QTableView *ListView_Trace = nullptr;
+    // The one owner of the trace view's column set, which the settings file keeps. The trace's
+    // model follows it once handed over: TraceColumns->setModelColumns(its setColumns).
+    ColumnLayout *TraceColumns = nullptr;
     PanelBar *StatusBar_Trace = nullptr;
 
     // Context menu of the Ping view
@@ -146,6 +152,11 @@ public:
 
     // The Trace tab and its engine (the close waits for its trace).
     TraceController *traceController() const { return m_trace; }
+    // The settings file: applied at the first showing, written at each close request and,
+    // when no write has succeeded, once more at the window's destruction.
+    std::unique_ptr<MainWindowSettings> FormStorage;
+    void RestoreSettings();
+    bool SaveSettings();
 
 public Q_SLOTS:
     void FormCreate();
@@ -181,13 +192,16 @@ public Q_SLOTS:
     void Button7Click() {}
     void Button_MaskClick() {}
     void ComboBox_MaskChange() {}
-    void OpenIPName1Click() {}
-    void OpenIPNumber1Click() {}
-    void OpenhttpIPName1Click() {}
-    void OpenhttpIPNumber1Click() {}
+    // The context menu's items that hand the host to the desktop.
+    void OpenIPName1Click();
+    void OpenIPNumber1Click();
+    void OpenhttpIPName1Click();
+    void OpenhttpIPNumber1Click();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Layout, one piece per part of the window (TForm_MainLayout.cpp).
@@ -207,6 +221,7 @@ private:
 
     bool pressDefaultButton();
     bool pressCancelButton();
+    void openOnDesktop(const QString &target);
 
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;

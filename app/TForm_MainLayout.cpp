@@ -3,6 +3,7 @@
 // needs more room, so that no text is cut.
 #include "app/Pictures.h"
 #include "app/TForm_Main.h"
+#include "common/ui/ColumnLayout.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
@@ -136,17 +137,19 @@ QComboBox *combo(QWidget *parent, const char *name, int width, const QString &ro
     return result;
 }
 
-QStandardItemModel *columnsOnly(QObject *parent, const ColumnSet &columns)
+// A model of no rows that shows columns: their number, captions and alignment.
+void showColumnsOn(QStandardItemModel *model, const ColumnSet &columns)
 {
-    auto *model = new QStandardItemModel(0, static_cast<int>(columns.size()), parent);
+    model->setColumnCount(static_cast<int>(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         model->setHeaderData(i, Qt::Horizontal, columns[i].Caption);
+        QVariant alignment;
         if (columns[i].Alignment == ColumnInfo::Align::Right)
-            model->setHeaderData(i, Qt::Horizontal,
-                                 QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter),
-                                 Qt::TextAlignmentRole);
+            alignment = QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        else if (columns[i].Alignment == ColumnInfo::Align::Center)
+            alignment = QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+        model->setHeaderData(i, Qt::Horizontal, alignment, Qt::TextAlignmentRole);
     }
-    return model;
 }
 
 QVBoxLayout *pageLayout(QWidget *page)
@@ -634,8 +637,12 @@ void TForm_Main::buildTraceTab()
     ListView_Trace->setAccessibleName(QStringLiteral("Trace route"));
     HostListView::setUpReportView(ListView_Trace);
     // Columns only, until the trace's model takes its place.
-    m_tracePlaceholder = columnsOnly(this, designColumnsTrace());
+    m_tracePlaceholder = new QStandardItemModel(this);
+    showColumnsOn(m_tracePlaceholder, designColumnsTrace());
     ListView_Trace->setModel(m_tracePlaceholder);
+    TraceColumns = new ColumnLayout(ListView_Trace);
+    TraceColumns->setModelColumns(
+        [model = m_tracePlaceholder](const ColumnSet &columns) { showColumnsOn(model, columns); });
     page->addWidget(ListView_Trace, 1);
 
     StatusBar_Trace = panelBar(TabSheet_Trace, "StatusBar_Trace", QStringLiteral("Trace status"));

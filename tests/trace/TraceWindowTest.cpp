@@ -3,6 +3,7 @@
 // popup items, and the columns the settings will keep.
 #include "app/TForm_Main.h"
 #include "common/WorkerThread.h"
+#include "common/ui/ColumnLayout.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/ui/HostListView.h"
@@ -233,19 +234,22 @@ TEST_F(TraceWindow, ColumnsOfTheModelAndTheViewAgree)
     }
     EXPECT_EQ(model->columns()[3].Alignment, ColumnInfo::Align::Right);
 
+    // The window's column layout owns the set (the settings file reads and writes it there);
+    // the row model follows it.
     header->resizeSection(2, 150); // by the user
-    EXPECT_EQ(model->columns()[2].Width, 150);
+    EXPECT_EQ(form->TraceColumns->columns()[2].Width, 150);
 
-    ColumnSet restored = model->columns();
+    ColumnSet restored = form->TraceColumns->columns();
     restored[0].Width = 70;
     restored[4].Caption = QStringLiteral("Outcome");
     restored.append(ColumnInfo());
-    model->setColumns(restored);
+    form->TraceColumns->setColumns(restored);
     ASSERT_EQ(header->count(), 6);
     EXPECT_EQ(header->sectionSize(0), 70);
     EXPECT_EQ(header->sectionSize(2), 150);
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Outcome"));
-    EXPECT_EQ(model->columns(), restored);
+    EXPECT_EQ(model->columns().size(), 6);
+    EXPECT_EQ(form->TraceColumns->columns()[4].Caption, QStringLiteral("Outcome"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
+#include "generator/ui/GeneratorController.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/IcmpAccess.h"
 
@@ -49,6 +50,11 @@ void TForm_Main::wireSubsystems()
     // public members), for example the Ping tab's controller ListView, CheckBox_Ping,
     // Button_1Ping and StatusBar_Ping. Controllers connect to their controls' signals
     // themselves; a controller that takes over a command replaces its empty slot below.
+    m_generator = new GeneratorController(
+        {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
+         ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,
+         StatusBar_Gen, RichEdit_Input},
+        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
 }
 
 QString TForm_Main::homePage()
@@ -83,7 +89,7 @@ QStringList TForm_Main::SocketInfoLines()
 
 void TForm_Main::FormCreate()
 {
-    // The generator's mask starts at 255.255.255.0 (the generator sets it).
+    m_generator->setGenMask(Generator::DefaultGenMask);
     for (const QString &line : SocketInfoLines())
         RichEdit_Output->appendPlainText(line);
     setWindowTitle(QLatin1String(CaptionPrefix));

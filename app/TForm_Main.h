@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class GeneratorController;
 class HostListView;
 class PanelBar;
 class QAction;
@@ -136,6 +137,9 @@ public:
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
 
+    // The IP Generator tab's commands (Local IP is also run by the first activation).
+    GeneratorController *generator() const { return m_generator; }
+
 public Q_SLOTS:
     void FormCreate();
     void ToolButton5Click();
@@ -165,13 +169,6 @@ public Q_SLOTS:
     void Button_CancelDNSClick() {}
     void RichEdit_InputChange() {}
     void Button5Click() {}
-    void Button1Click() {}
-    void Button2Click() {}
-    void Button3Click() {}
-    void Button4Click() {}
-    void Button7Click() {}
-    void Button_MaskClick() {}
-    void ComboBox_MaskChange() {}
     void RxSpinEdit_BytesChange() {}
     void RxSpinEdit_TimeOutChange() {}
     void RxSpinEdit_PerChange() {}
@@ -215,4 +212,5 @@ private:
     QButtonGroup *m_viewStyles = nullptr;
     QStandardItemModel *m_hostsPlaceholder = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
+    GeneratorController *m_generator = nullptr;
 };

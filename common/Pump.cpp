@@ -22,8 +22,6 @@ namespace {
 class FramePacer : public QObject
 {
 public:
-    static constexpr int FrameMs = 16;
-
     static FramePacer &instance()
     {
         static QPointer<FramePacer> pacer;
@@ -34,7 +32,7 @@ public:
 
     void pump()
     {
-        if (!m_lastFrame.isValid() || m_lastFrame.elapsed() >= FrameMs) {
+        if (!m_lastFrame.isValid() || m_lastFrame.elapsed() >= Pump::FrameMs) {
             releaseHeld();
             m_lastFrame.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -58,7 +56,7 @@ protected:
         // The window asks only once until it has been drawn, so the request must come back
         // even if no pump follows.
         if (!m_release.isActive())
-            m_release.start(std::max<qint64>(0, FrameMs - m_lastFrame.elapsed()));
+            m_release.start(std::max<qint64>(0, Pump::FrameMs - m_lastFrame.elapsed()));
         return true;
     }
 

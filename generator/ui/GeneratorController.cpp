@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <array>
 #include <utility>
 
@@ -71,6 +73,9 @@ GeneratorController::GeneratorController(const GeneratorWidgets &widgets,
     };
     prepareWidgets();
     connectEvents();
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(Pump::FrameMs);
+    connect(&m_follow, &QTimer::timeout, this, &GeneratorController::showEnd);
 }
 
 void GeneratorController::setLocalAddressSource(AddressSource source)
@@ -128,7 +133,24 @@ int GeneratorController::paneLineCount() const
 
 void GeneratorController::appendLine(const QString &line)
 {
-    m_gen->appendPlainText(line);
+    // A pane that shows its end follows it, as a log does; one that the user has scrolled
+    // away stays. Scrolling by one line after every line took more time than writing the
+    // lines, so the pane is brought to its end at most once a frame.
+    QScrollBar *scroll = m_gen->verticalScrollBar();
+    const bool atEnd = m_gen->isVisible() && scroll->value() == scroll->maximum();
+    QTextCursor end(m_gen->document());
+    end.movePosition(QTextCursor::End);
+    if (!m_gen->document()->isEmpty())
+        end.insertBlock();
+    end.insertText(line);
+    if (atEnd && !m_follow.isActive())
+        m_follow.start();
+}
+
+void GeneratorController::showEnd()
+{
+    if (m_gen)
+        m_gen->verticalScrollBar()->setValue(m_gen->verticalScrollBar()->maximum());
 }
 
 void GeneratorController::showLineCount()

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class PanelBar;
@@ -82,6 +83,7 @@ private:
     void connectEvents();
     Generator::GenRange readFields() const;
     void appendLine(const QString &line);
+    void showEnd();
     void showLineCount();
     // False once the controller's widgets are gone (the window closed during a pump).
     bool widgetsAlive() const;
@@ -96,4 +98,6 @@ private:
     quint32 m_genMask = Generator::DefaultGenMask;
     bool m_genStop = true;
     bool m_running = false;
+    // Brings the pane to its end once a frame while lines come in, see appendLine().
+    QTimer m_follow;
 };

@@ -6,12 +6,14 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
 #include "generator/LocalAddresses.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -362,6 +364,23 @@ TEST_F(GeneratorTab, TheMaskFollowsEveryReadableTextOfTheCombo)
     EXPECT_EQ(controller->genMask(), 0xFFFFFE80u);
     combo->setCurrentIndex(6);
     EXPECT_EQ(controller->genMask(), 0xFFFFFC00u);
+}
+
+// The pane follows its end while lines come in, as a log does, unless the user has scrolled
+// away from it.
+TEST_F(GeneratorTab, ThePaneFollowsItsEndUnlessScrolledAway)
+{
+    QScrollBar *scroll = w.RichEdit_Gen->verticalScrollBar();
+    setFields({10, 0, 0, 0, 0, 99});
+    w.Button3->click();
+    EXPECT_TRUE(TestSupport::pumpUntil(
+        [scroll] { return scroll->maximum() > 0 && scroll->value() == scroll->maximum(); }));
+
+    scroll->setValue(0);
+    w.Button3->click();
+    TestSupport::pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(pane().size(), 2 * 102);
 }
 
 // Closing the window during a run takes the widgets away under the loop.

@@ -4,8 +4,15 @@
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "generator/ui/GeneratorController.h"
+#include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/SystemResolverBackend.h"
 #include "ping/IcmpAccess.h"
+#include "ping/LinuxIcmpEcho.h"
+#include "ping/PingRun.h"
+#include "ping/ui/PingController.h"
+#include "trace/TraceEngine.h"
+#include "trace/ui/TraceController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -47,9 +54,28 @@ TForm_Main::~TForm_Main() = default;
 void TForm_Main::wireSubsystems()
 {
     // Each subsystem's controller is created here and given the controls it works on (the
-    // public members), for example the Ping tab's controller ListView, CheckBox_Ping,
-    // Button_1Ping and StatusBar_Ping. Controllers connect to their controls' signals
-    // themselves; a controller that takes over a command replaces its empty slot below.
+    // public members). Controllers connect to their controls' signals themselves; a
+    // controller that takes over a command replaces its empty slot.
+    Hosts = new HostTableModel(this);
+    // The view draws the row pictures by index from its own small or big list.
+    Hosts->setImages({0, 1, 2, 3});
+    ListView->setModel(Hosts);
+    ListView->setColumns(
+        HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
+    Ping = new PingRun(*Hosts, systemEchoOpener(), this);
+    m_pingController = new PingController(
+        *Ping,
+        PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
+                    RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
+                    RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
+        this);
+    m_trace = new TraceController(
+        {Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace, StatusBar_Trace,
+         RichEdit_Output2, PageControl, TabSheet_Trace, ListView, TracebyIPName1, TracebyIPNumber1,
+         ImageListSmall, [this] { return PopupIPName; }, [this] { return PopupIPNumber; }},
+        new TraceEngine(std::make_shared<SystemResolverBackend>(), systemEchoOpener(),
+                        [ping = Ping] { return ping->params(); }),
+        this);
     m_generator = new GeneratorController(
         {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
          ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,

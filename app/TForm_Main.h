@@ -12,6 +12,9 @@
 
 class GeneratorController;
 class HostListView;
+class HostTableModel;
+class PingController;
+class PingRun;
 class PanelBar;
 class QAction;
 class QButtonGroup;
@@ -32,6 +35,7 @@ class QToolButton;
 class RxSlider;
 class RxSpinEdit;
 class TForm_About;
+class TraceController;
 
 // The controls are public members named as the controls themselves, so that the controllers
 // created in wireSubsystems() and the tests reach them directly; the window owns them all.
@@ -134,8 +138,15 @@ public:
     QString AppDir;      // the program's folder, ending in "/"
     QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
 
+    // The host table behind the Ping view and the run control of the ping workers.
+    HostTableModel *Hosts = nullptr;
+    PingRun *Ping = nullptr;
+
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
+
+    // The Trace tab and its engine (the close waits for its trace).
+    TraceController *traceController() const { return m_trace; }
 
     // The IP Generator tab's commands (Local IP is also run by the first activation).
     GeneratorController *generator() const { return m_generator; }
@@ -161,26 +172,12 @@ public Q_SLOTS:
     void ToolButton1Click() {}
     void ToolButton2Click() {}
     void ToolButton3Click() {}
-    void CheckBox_PingClick() {}
-    void Button_1PingClick() {}
     void Button_PingToInputClick() {}
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
     void Button_CancelDNSClick() {}
     void RichEdit_InputChange() {}
     void Button5Click() {}
-    void RxSpinEdit_BytesChange() {}
-    void RxSpinEdit_TimeOutChange() {}
-    void RxSpinEdit_PerChange() {}
-    void RxSpinEdit_PerBadChange() {}
-    void RxSlider_StatusChange() {}
-    void RxSpinEdit_ThreadsChange() {}
-    void CheckBox_NonstopClick() {}
-    void RxSpinEdit_WaitChange() {}
-    void Button_TraceClick() {}
-    void Button_TraceCancelClick() {}
-    void TracebyIPName1Click() {}
-    void TracebyIPNumber1Click() {}
     void OpenIPName1Click() {}
     void OpenIPNumber1Click() {}
     void OpenhttpIPName1Click() {}
@@ -210,7 +207,8 @@ private:
 
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
-    QStandardItemModel *m_hostsPlaceholder = nullptr;
+    PingController *m_pingController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
+    TraceController *m_trace = nullptr;
     GeneratorController *m_generator = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "common/ui/RxSpinEdit.h"
 #include "generator/AddressRange.h"
 #include "iplist/ui/HostListView.h"
+#include "trace/TraceRowModel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -149,17 +150,6 @@ QStandardItemModel *columnsOnly(QObject *parent, const ColumnSet &columns)
     return model;
 }
 
-ColumnInfo column(const char *caption, int width, int minWidth,
-                  ColumnInfo::Align align = ColumnInfo::Align::Left)
-{
-    ColumnInfo info;
-    info.Caption = QLatin1String(caption);
-    info.Width = width;
-    info.MinWidth = minWidth;
-    info.Alignment = align;
-    return info;
-}
-
 QVBoxLayout *pageLayout(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
@@ -182,14 +172,15 @@ void chainTabOrder(std::initializer_list<QWidget *> order)
 
 ColumnSet TForm_Main::designColumnsPing()
 {
-    return {column("IP Name", 120, 20), column("IP Number", 100, 20), column("Status", 45, 20),
-            column("Time [ms]", 60, 20, ColumnInfo::Align::Right), column("Description", 100, 10)};
+    return {designColumn("IP Name", 120, 20), designColumn("IP Number", 100, 20),
+            designColumn("Status", 45, 20),
+            designColumn("Time [ms]", 60, 20, ColumnInfo::Align::Right),
+            designColumn("Description", 100, 10)};
 }
 
 ColumnSet TForm_Main::designColumnsTrace()
 {
-    return {column("HOP", 50, 0), column("IP Name", 120, 0), column("IP Number", 120, 0),
-            column("Time [ms]", 60, 0, ColumnInfo::Align::Right), column("Result", 50, 0)};
+    return TraceRowModel::designColumns();
 }
 
 void TForm_Main::buildImageLists()
@@ -308,11 +299,6 @@ void TForm_Main::buildPingTab()
     ListView = named(new HostListView(TabSheet_Ping), "ListView");
     ListView->setAccessibleName(QStringLiteral("Ping table"));
     ListView->setImageLists(ImageListSmall, ImageListBig);
-    // Columns only, until the host list's model takes its place.
-    m_hostsPlaceholder = columnsOnly(this, designColumnsPing());
-    ListView->setModel(m_hostsPlaceholder);
-    ListView->setColumns(
-        HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
     page->addWidget(ListView, 1);
 
     Panel3 = frame(TabSheet_Ping, "Panel3", 35, QFrame::Panel | QFrame::Sunken);
@@ -706,41 +692,22 @@ void TForm_Main::connectHandlers()
         connect(tool, &QToolButton::clicked, this, handler);
 
     const std::pair<QAbstractButton *, void (TForm_Main::*)()> buttons[] = {
-        {CheckBox_Ping, &TForm_Main::CheckBox_PingClick},
-        {Button_1Ping, &TForm_Main::Button_1PingClick},
         {Button_PingToInput, &TForm_Main::Button_PingToInputClick},
         {Button_DNS, &TForm_Main::Button_DNSClick},
         {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
         {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},
         {Button5, &TForm_Main::Button5Click},
         {Button6, &TForm_Main::Button6Click},
-        {CheckBox_Nonstop, &TForm_Main::CheckBox_NonstopClick},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
-        {Button_Trace, &TForm_Main::Button_TraceClick},
-        {Button_TraceCancel, &TForm_Main::Button_TraceCancelClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
-
-    const std::pair<RxSpinEdit *, void (TForm_Main::*)()> spins[] = {
-        {RxSpinEdit_Bytes, &TForm_Main::RxSpinEdit_BytesChange},
-        {RxSpinEdit_TimeOut, &TForm_Main::RxSpinEdit_TimeOutChange},
-        {RxSpinEdit_Per, &TForm_Main::RxSpinEdit_PerChange},
-        {RxSpinEdit_PerBad, &TForm_Main::RxSpinEdit_PerBadChange},
-        {RxSpinEdit_Threads, &TForm_Main::RxSpinEdit_ThreadsChange},
-        {RxSpinEdit_Wait, &TForm_Main::RxSpinEdit_WaitChange},
-    };
-    for (const auto &[field, handler] : spins)
-        connect(field, &RxSpinEdit::changed, this, handler);
-    connect(RxSlider_Status, &QSlider::valueChanged, this, &TForm_Main::RxSlider_StatusChange);
 
     connect(RichEdit_Input, &QPlainTextEdit::textChanged, this, &TForm_Main::RichEdit_InputChange);
     connect(RichEdit_Output, &QPlainTextEdit::textChanged, this,
             &TForm_Main::RichEdit_OutputChange);
 
     const std::pair<QAction *, void (TForm_Main::*)()> items[] = {
-        {TracebyIPName1, &TForm_Main::TracebyIPName1Click},
-        {TracebyIPNumber1, &TForm_Main::TracebyIPNumber1Click},
         {OpenIPName1, &TForm_Main::OpenIPName1Click},
         {OpenIPNumber1, &TForm_Main::OpenIPNumber1Click},
         {OpenhttpIPName1, &TForm_Main::OpenhttpIPName1Click},

@@ -6,10 +6,10 @@
 #include <mutex>
 
 // One hub per process, installed on the window thread before any worker starts and never
-// destroyed, so that no worker can reach a freed hub at exit. A worker calls run(): the step is posted to the hub, the worker
-// blocks until the window thread has run it while pumping its queue. Once the hub is closed
-// (program ending) steps are dropped and run() returns false at once, so a worker that
-// outlives the window (a shell opener still in its call) never dead-locks or touches a
+// destroyed, so that no worker can reach a freed hub at exit. A worker calls run(): the step is
+// posted to the hub, the worker blocks until the window thread has run it while pumping its queue.
+// Once the hub is closed (program ending) steps are dropped and run() returns false at once, so a
+// worker that outlives the window (a shell opener still in its call) never dead-locks or touches a
 // destroyed window.
 class HandOverHub : public QObject
 {
@@ -31,7 +31,9 @@ private:
     HandOverHub() = default;
 
     // Guards m_closed against the race between a worker posting and the window closing:
-    // without it a step could be posted after the last pending ones were dropped.
+    // without it a step could be posted after the last pending ones were dropped. The window
+    // thread takes it once before each step, which orders the step after the posting in a
+    // way the thread sanitizer can see.
     std::mutex m_mutex;
     bool m_closed = false;
 };

@@ -13,6 +13,15 @@
 
 namespace {
 
+void serveEvents()
+{
+    // Posted events are sent first, directly: in a wait running inside the handler of a
+    // posted event, the glib event dispatcher does not deliver the events queued behind that
+    // one until something new is posted, and a worker waiting for its step posts nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // A loop that pumps after every line would otherwise repaint the window after every line, and
 // the repaints, not the lines, would take nearly all its time. Between two frames a pump
 // serves every event but holds the windows' repaint requests back; the next frame, whether a
@@ -35,12 +44,12 @@ public:
         if (!m_lastFrame.isValid() || m_lastFrame.elapsed() >= Pump::FrameMs) {
             releaseHeld();
             m_lastFrame.start();
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            serveEvents();
             return;
         }
         // A pump inside a handler of this one holds back too, and gives back the outer state.
         const int outer = std::exchange(m_holdingLoopLevel, QThread::currentThread()->loopLevel());
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        serveEvents();
         m_holdingLoopLevel = outer;
     }
 
@@ -101,7 +110,7 @@ void once()
     if (application && QThread::currentThread() == application->thread())
         FramePacer::instance().pump();
     else
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        serveEvents();
 }
 
 void sleepThenPump(int ms)

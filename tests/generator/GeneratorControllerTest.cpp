@@ -279,15 +279,11 @@ TEST_F(GeneratorTab, CancelDuringToInputKeepsTheLinesSoFarAndTheTab)
     setFields({10, 0, 0, 0, 1, 255});
     w.Button3->click();
     w.RichEdit_Input->setPlainText(QStringLiteral("old list"));
-    int pumps = 0;
-    std::function<void()> onPump;
-    onPump = [&] {
-        if (++pumps == 2)
+    // Cancel as soon as the second line has arrived; the run sees it after that line.
+    QObject::connect(w.RichEdit_Input, &QPlainTextEdit::textChanged, w.Button7, [this] {
+        if (linesOf(w.RichEdit_Input) == QStringList({";", ";"}))
             w.Button7->click();
-        else
-            QTimer::singleShot(0, onPump);
-    };
-    atFirstPump(onPump);
+    });
     w.Button4->click();
     EXPECT_EQ(linesOf(w.RichEdit_Input), QStringList({";", ";"}));
     EXPECT_EQ(inputActivations, 0);

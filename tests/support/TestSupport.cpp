@@ -16,6 +16,9 @@ bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
+        // Sent directly as Pump::once does: a wait inside a posted event's handler would
+        // otherwise not see the events queued behind it.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }

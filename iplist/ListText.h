@@ -1,0 +1,25 @@
+// The list text in both directions: lines of the Input editor to the host table and back.
+#pragma once
+
+#include "iplist/HostTable.h"
+
+#include <QStringList>
+#include <functional>
+
+class HostTableModel;
+
+// The text with every blank and every ';' removed; tabs and all else kept in order.
+QString StripBlanks(const QString &text);
+
+// Rebuilds the table from the editor's lines. A list of fewer than two entries gets two
+// "localhost" entries, so a pass always has something to ping.
+void ParseInput(const QStringList &lines, HostTable &table);
+
+// The list line of one entry. commentRow comes from the row's image (-1), never from Busy,
+// which a host also has while a worker holds it.
+QString ListLine(const TIPadr &entry, bool commentRow);
+
+// Writes the shown table back as list lines, one appendLine call per row, pumping the window
+// thread's queue once after each line so the window stays live over a long list.
+void IPListToInput(const HostTableModel &model,
+                   const std::function<void(const QString &)> &appendLine);

@@ -1,0 +1,241 @@
+// Run control of the ping pool.
+#include "ping/PingRun.h"
+
+#include "common/Pump.h"
+#include "iplist/HostTableModel.h"
+#include "ping/TVlaknoPing.h"
+
+namespace {
+
+const QString Pinging = QStringLiteral("Pinging ... ");
+const QString PingingOnce = QStringLiteral("Pinging 1x ... ");
+const QString ShuttingThreads = QStringLiteral("Shutting threads ... ");
+
+} // namespace
+
+PingRun::PingRun(HostTableModel &hosts, EchoOpener openEcho, QObject *parent)
+    : QObject(parent), m_pool(hosts), m_openEcho(std::move(openEcho))
+{
+    connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
+    connect(&m_pool, &PingPool::visitCountChanged, this, &PingRun::visitCountChanged);
+    // A worker that cannot open its echo facility ends before it claims anything; the
+    // reason goes to the run message, where the user looks when nothing is pinged.
+    connect(&m_pool, &PingPool::echoOpenFailed, this, &PingRun::setRunMessage);
+    Timer_Refresh.setInterval(1000);
+    connect(&Timer_Refresh, &QTimer::timeout, this, &PingRun::Timer_RefreshTimer);
+    Timer_Refresh.start();
+}
+
+PingRun::~PingRun()
+{
+    // Workers still running find the pool gone at their next step and end.
+    for (const auto &handle : Workers) {
+        if (handle)
+            handle->stop.store(true);
+    }
+}
+
+std::shared_ptr<WorkerThread::Handle> PingRun::worker(int slot) const
+{
+    return slot >= 1 && slot <= MaxWorkers ? Workers[slot] : nullptr;
+}
+
+void PingRun::setPingChecked(bool checked)
+{
+    if (checked == m_pingChecked)
+        return;
+    restorePingChecked(checked);
+    CheckBox_PingClick();
+}
+
+void PingRun::restorePingChecked(bool checked)
+{
+    update(m_pingChecked, checked, &PingRun::pingCheckedChanged);
+}
+
+void PingRun::setPingEnabled(bool enabled)
+{
+    update(m_pingEnabled, enabled, &PingRun::pingEnabledChanged);
+}
+
+void PingRun::setOnePingEnabled(bool enabled)
+{
+    update(m_onePingEnabled, enabled, &PingRun::onePingEnabledChanged);
+}
+
+void PingRun::setWaitEnabled(bool enabled)
+{
+    update(m_waitEnabled, enabled, &PingRun::waitEnabledChanged);
+}
+
+void PingRun::setRunMessage(const QString &text)
+{
+    update(m_runMessage, text, &PingRun::runMessageChanged);
+}
+
+void PingRun::clearWorkers()
+{
+    WorkerCount = 0;
+    Workers.fill(nullptr);
+}
+
+void PingRun::StartPingPass()
+{
+    setPingEnabled(false);
+    setOnePingEnabled(false);
+    m_pool.ClaimCursor = 0;
+    PassRunning = false;
+
+    // Always fewer workers than hosts, none for a list of one host or none; never more
+    // than the pool has slots, whatever was typed into Threads.
+    const int hostCount = hosts().table().hostCount();
+    int count = params().Threads;
+    if (hostCount <= count)
+        count = hostCount - 1;
+    clearWorkers();
+    WorkerCount = qBound(0, count, MaxWorkers);
+
+    m_starting = true;
+    const quint64 generation = ++m_passGeneration;
+    for (int i = 1; i <= WorkerCount; ++i) {
+        auto *worker = new TVlaknoPing(m_pool, m_openEcho);
+        Workers[i] = worker->handle();
+        worker->start();
+        m_pool.setLiveWorkers(m_pool.liveWorkers() + 1);
+        Pump::once();
+        // A stop (or a pass started after it) ran inside the pump and owns the pool now.
+        if (generation != m_passGeneration)
+            return;
+    }
+    m_starting = false;
+    PassRunning = true;
+}
+
+void PingRun::StopPingThreads()
+{
+    // When the box was checked, its unchecked handling calls this again; that inner call
+    // does the work and this one then finds no workers.
+    setPingChecked(false);
+    // WorkerCount is read again after every pump: a tick that closed the pass in there
+    // has cleared it and enabled the controls, which must stay enabled.
+    for (int i = 1; i <= WorkerCount; ++i) {
+        setPingEnabled(false);
+        setPingChecked(false);
+        setOnePingEnabled(false);
+        setRunMessage(ShuttingThreads);
+        if (const auto &handle = Workers[i]; handle && handle->running.load())
+            handle->stop.store(true);
+        Pump::once();
+    }
+    clearWorkers();
+    WaitCountdown = 0;
+    if (m_starting) {
+        // Stopped while the pass was still being created: the creation ends here, and the
+        // pass counts as started so that the timer closes it once its workers have ended.
+        m_starting = false;
+        ++m_passGeneration;
+        PassRunning = true;
+    }
+}
+
+void PingRun::CheckBox_PingClick()
+{
+    if (m_pingChecked) {
+        // Only reachable from code while a pool runs; the running pass goes on.
+        if (WorkerCount > 0 || m_starting)
+            return;
+        setRunMessage(Pinging);
+        m_pool.StopAtListEnd = !m_nonstopChecked;
+        SinglePass = false;
+        StartPingPass();
+        setPingEnabled(true);
+    } else {
+        setRunMessage({});
+        StopPingThreads();
+        if (m_pool.liveWorkers() == 0)
+            setOnePingEnabled(true);
+    }
+}
+
+void PingRun::Button_1PingClick()
+{
+    if (!m_onePingEnabled)
+        return; // a pass is running or closing
+    m_pool.StopAtListEnd = true;
+    SinglePass = true;
+    setRunMessage(PingingOnce);
+    StartPingPass();
+}
+
+void PingRun::closePass()
+{
+    clearWorkers();
+    PassRunning = false;
+    if (!SinglePass && m_pool.StopAtListEnd && m_pingChecked) {
+        WaitCountdown = qMax(0, m_waitValue);
+        return;
+    }
+    setOnePingEnabled(true);
+    setPingEnabled(true);
+    setRunMessage({});
+}
+
+void PingRun::Timer_RefreshTimer()
+{
+    if (PassRunning && m_pool.liveWorkers() == 0)
+        closePass();
+    if (m_pingChecked && m_pool.StopAtListEnd) {
+        if (WaitCountdown != 0) {
+            setRunMessage(QLatin1String("Waiting  ") + QString::number(WaitCountdown) +
+                          QLatin1String(" s"));
+            --WaitCountdown;
+        } else if (WorkerCount == 0) {
+            setRunMessage(Pinging);
+            StartPingPass();
+            setPingEnabled(true);
+        }
+    }
+}
+
+void PingRun::RxSpinEdit_BytesChange(int value)
+{
+    params().Bytes = value;
+}
+
+void PingRun::RxSpinEdit_TimeOutChange(int value)
+{
+    params().TimeOut = value;
+}
+
+void PingRun::RxSpinEdit_PerChange(int value)
+{
+    params().Per = value;
+    update(m_perBadMaximum, value, &PingRun::perBadMaximumChanged);
+}
+
+void PingRun::RxSpinEdit_PerBadChange(int value)
+{
+    params().PerBad = value;
+}
+
+void PingRun::RxSlider_StatusChange(int value)
+{
+    params().StatusLimit = value;
+}
+
+void PingRun::RxSpinEdit_ThreadsChange(int value)
+{
+    params().Threads = value;
+}
+
+void PingRun::RxSpinEdit_WaitChange(int value)
+{
+    params().Wait = value;
+    m_waitValue = value;
+}
+
+void PingRun::CheckBox_NonstopClick(bool checked)
+{
+    m_nonstopChecked = checked;
+    setWaitEnabled(!checked);
+}

@@ -1,0 +1,140 @@
+// Run control of the ping pool: when passes start and stop, the Pinging state and its
+// controls' states, the one-second timer, the run message and the Setup parameters.
+#pragma once
+
+#include "common/WorkerThread.h"
+#include "ping/IcmpEcho.h"
+#include "ping/PingPool.h"
+
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <memory>
+
+class HostTableModel;
+
+// The engine side of the Ping tab's run controls. It holds the states the window shows
+// (whether Pinging is checked and enabled, whether "1 x Ping" is enabled, the run message,
+// the counters) and announces each change; a window binding shows them and forwards the
+// user's actions. Everything runs on the window thread; the workers reach the shared state
+// only through their handed-over steps, which run where this thread pumps.
+class PingRun : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxWorkers = 128;
+
+    // hosts must outlive the run control. The refresh timer starts here.
+    PingRun(HostTableModel &hosts, EchoOpener openEcho, QObject *parent = nullptr);
+    ~PingRun() override;
+
+    void setEchoOpener(EchoOpener openEcho) { m_openEcho = std::move(openEcho); }
+    PingPool &pool() { return m_pool; }
+    HostTableModel &hosts() const { return m_pool.hosts(); }
+    // PingParams, kept by the Setup handlers below; read by the workers and the trace.
+    PingParams &params() { return m_pool.params(); }
+    const PingParams &params() const { return m_pool.params(); }
+
+    // The Pinging box. Setting its checked state runs its click handling when the state
+    // changes; restorePingChecked sets it without (the settings file does so at start-up).
+    bool isPingChecked() const { return m_pingChecked; }
+    void setPingChecked(bool checked);
+    void restorePingChecked(bool checked);
+    bool isPingEnabled() const { return m_pingEnabled; }
+    bool isOnePingEnabled() const { return m_onePingEnabled; }
+    // No worker left and the pass closed: the box enabled and unchecked, "1 x Ping" enabled.
+    bool isIdle() const { return m_pingEnabled && !m_pingChecked && m_onePingEnabled; }
+    // True while StartPingPass creates workers (it pumps between them): a waiting close
+    // must not begin in there, where the end of the pass cannot be seen.
+    bool isStartingPass() const { return m_starting; }
+
+    // Panel 6 of the Ping status bar; other commands put their own messages there too.
+    QString runMessage() const { return m_runMessage; }
+    void setRunMessage(const QString &text);
+
+    void StartPingPass();
+    void StopPingThreads();
+    void CheckBox_PingClick();
+    void Button_1PingClick();
+    void Timer_RefreshTimer();
+    // Tests stop it and call Timer_RefreshTimer themselves.
+    QTimer &refreshTimer() { return Timer_Refresh; }
+
+    bool passRunning() const { return PassRunning; }
+    int workerCount() const { return WorkerCount; }
+    bool singlePass() const { return SinglePass; }
+    int waitCountdown() const { return WaitCountdown; }
+    void setWaitCountdown(int seconds) { WaitCountdown = seconds; }
+    // The worker of slot 1..MaxWorkers of the current pass, or null.
+    std::shared_ptr<WorkerThread::Handle> worker(int slot) const;
+    int liveWorkers() const { return m_pool.liveWorkers(); }
+    int visitCount() const { return m_pool.visitCount(); }
+
+    // Setup handlers: each stores its control's integer value (the control's minimum while
+    // its text does not parse; the caller reads it so).
+    void RxSpinEdit_BytesChange(int value);
+    void RxSpinEdit_TimeOutChange(int value);
+    void RxSpinEdit_PerChange(int value);
+    void RxSpinEdit_PerBadChange(int value);
+    void RxSlider_StatusChange(int value);
+    void RxSpinEdit_ThreadsChange(int value);
+    void RxSpinEdit_WaitChange(int value);
+    void CheckBox_NonstopClick(bool checked);
+
+    bool isNonstopChecked() const { return m_nonstopChecked; }
+    // Whether the Wait field is enabled (not while "Test Nonstop" is checked).
+    bool isWaitEnabled() const { return m_waitEnabled; }
+    // The top of the "Max bad pings" field: follows Per, never changes that field's value.
+    int perBadMaximum() const { return m_perBadMaximum; }
+    // The Wait field's current value, read when a pass closes.
+    int waitValue() const { return m_waitValue; }
+    void setWaitValue(int seconds) { m_waitValue = seconds; }
+
+Q_SIGNALS:
+    void pingCheckedChanged(bool checked);
+    void pingEnabledChanged(bool enabled);
+    void onePingEnabledChanged(bool enabled);
+    void runMessageChanged(const QString &text);
+    void liveWorkersChanged(int count);
+    void visitCountChanged(int count);
+    void waitEnabledChanged(bool enabled);
+    void perBadMaximumChanged(int maximum);
+
+private:
+    // Stores value and announces it, when it differs.
+    template <typename T, typename Arg>
+    void update(T &field, const T &value, void (PingRun::*changed)(Arg))
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)(value);
+    }
+    void setPingEnabled(bool enabled);
+    void setOnePingEnabled(bool enabled);
+    void setWaitEnabled(bool enabled);
+    void clearWorkers();
+    void closePass();
+
+    PingPool m_pool;
+    EchoOpener m_openEcho;
+    QTimer Timer_Refresh;
+
+    bool PassRunning = false; // a pass was started and the timer has not yet seen its end
+    int WorkerCount = 0;      // workers created for the current pass
+    std::array<std::shared_ptr<WorkerThread::Handle>, MaxWorkers + 1> Workers; // 1-based
+    bool SinglePass = false; // the pass was started by "1 x Ping"
+    int WaitCountdown = 0;   // seconds before the next pass
+
+    bool m_pingChecked = false;
+    bool m_pingEnabled = true;
+    bool m_onePingEnabled = true;
+    QString m_runMessage;
+    bool m_starting = false;
+    quint64 m_passGeneration = 0;
+
+    bool m_nonstopChecked = false;
+    bool m_waitEnabled = true;
+    int m_perBadMaximum = 4;
+    int m_waitValue = 15;
+};

@@ -1,0 +1,49 @@
+// One thread of the ping pool: claims the next free host, visits it, publishes the result.
+#pragma once
+
+#include "common/WorkerThread.h"
+#include "iplist/TIPadr.h"
+#include "ping/IcmpEcho.h"
+#include "ping/PingParams.h"
+
+#include <QPointer>
+#include <memory>
+
+class PingPool;
+
+// Threading contract: the thread body touches only this object's own fields and its own echo
+// instance. ClaimNextIP, PublishResult and ThreadEnded read and write the shared table, rows
+// and counters; the body hands each to the window thread and waits until it has run, so they
+// never overlap and need no lock (debug builds assert the thread). The stop request is the
+// base's atomic flag. Once the pool is gone the steps do nothing and the worker ends.
+class TVlaknoPing : public WorkerThread
+{
+public:
+    TVlaknoPing(PingPool &pool, EchoOpener openEcho);
+
+    // Window-thread steps (public so that tests can run them directly on a worker that was
+    // never started).
+    void ClaimNextIP();
+    void PublishResult();
+    void ThreadEnded();
+
+    int claimedIndex() const { return Index; }
+    const TIPadr &entry() const { return Entry; }
+
+protected:
+    void body() override;
+
+private:
+    void pingLoop();
+
+    int Index = 0;   // 1-based IPList index of the claimed entry; 0: nothing claimed
+    int Percent = 0; // success percentage of the visit
+    TIPadr Entry;    // copy of the claimed entry; the visit writes Status and Time
+    PingParams Params;
+    QString ReplyAddress;
+    std::unique_ptr<IcmpEcho> Echo;
+
+    QPointer<PingPool> m_pool; // read on the window thread only
+    EchoOpener m_openEcho;
+    QString m_openError;
+};

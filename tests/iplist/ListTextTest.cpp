@@ -1,0 +1,244 @@
+// The list text in both directions: the line forms, the table's growth, the written lines.
+#include "iplist/ListText.h"
+#include "iplist/HostTableModel.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+TIPadr host(const QString &name, const QString &number, const QString &description = {})
+{
+    TIPadr entry;
+    entry.IPName = name;
+    entry.IPNumber = number;
+    entry.Description = description;
+    return entry;
+}
+
+TIPadr comment(const QString &text)
+{
+    TIPadr entry;
+    entry.IPName = text;
+    entry.Busy = 1;
+    return entry;
+}
+
+const TIPadr Localhost = host(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"));
+
+QList<TIPadr> entries(const HostTable &table)
+{
+    return table.IPList.mid(1, table.IPCount);
+}
+
+QStringList numbered(int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("host%1 = 10.0.%2.%3").arg(i).arg(i / 256).arg(i % 256);
+    return lines;
+}
+
+TEST(StripBlanks, RemovesBlanksAndSemicolonsOnly)
+{
+    EXPECT_EQ(StripBlanks(QStringLiteral(" a b;c ; ")), QStringLiteral("abc"));
+    EXPECT_EQ(StripBlanks(QStringLiteral("\ta\tb\t")), QStringLiteral("\ta\tb\t"));
+    EXPECT_EQ(StripBlanks(QStringLiteral("x=y")), QStringLiteral("x=y"));
+    EXPECT_EQ(StripBlanks(QString()), QString());
+}
+
+struct ParseCase
+{
+    const char *name;
+    QStringList lines;
+    QList<TIPadr> expected;
+    int comments;
+};
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ParseLines : public ::testing::TestWithParam<ParseCase>
+{};
+
+TEST_P(ParseLines, GiveTheseEntries)
+{
+    HostTable table;
+    ParseInput(GetParam().lines, table);
+    EXPECT_EQ(entries(table), GetParam().expected);
+    EXPECT_EQ(table.IPCount, GetParam().expected.size());
+    EXPECT_EQ(table.CommentCount, GetParam().comments);
+    EXPECT_GT(table.IPList.size(), table.IPCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseLines,
+    ::testing::Values(
+        ParseCase{"empty input gets two localhost entries", {}, {Localhost, Localhost}, 0},
+        ParseCase{"a comment keeps its leading blank",
+                  {QStringLiteral("; delimiter info")},
+                  {comment(QStringLiteral(" delimiter info")), Localhost, Localhost},
+                  1},
+        ParseCase{"a lone semicolon is an empty comment",
+                  {QStringLiteral(";")},
+                  {comment({}), Localhost, Localhost},
+                  1},
+        ParseCase{"name, address and description with its blank",
+                  {QStringLiteral("localhost = 127.0.0.1 ; this local computer description")},
+                  {host(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                        QStringLiteral(" this local computer description")),
+                   Localhost, Localhost},
+                  0},
+        ParseCase{
+            "a name alone is also the address",
+            {QStringLiteral("localhost")},
+            {host(QStringLiteral("localhost"), QStringLiteral("localhost")), Localhost, Localhost},
+            0},
+        ParseCase{
+            "an address alone is also the name",
+            {QStringLiteral("127.0.0.1")},
+            {host(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")), Localhost, Localhost},
+            0},
+        ParseCase{"blanks vanish from name and address, tabs stay",
+                  {QStringLiteral(" my host = 10. 0.0.1 "), QStringLiteral("a\tb = c\td")},
+                  {host(QStringLiteral("myhost"), QStringLiteral("10.0.0.1")),
+                   host(QStringLiteral("a\tb"), QStringLiteral("c\td"))},
+                  0},
+        ParseCase{"lines without a name give no entry",
+                  {QStringLiteral("   ; blanks before the semicolon"), QStringLiteral("= 10.0.0.1"),
+                   QString(), QStringLiteral("  =  ; x"), QStringLiteral("b")},
+                  {host(QStringLiteral("b"), QStringLiteral("b")), Localhost, Localhost},
+                  0},
+        ParseCase{"a semicolon before any '=' makes the rest a description",
+                  {QStringLiteral("a ; b = c"), QStringLiteral("x;y")},
+                  {host(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral(" b = c")),
+                   host(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y"))},
+                  0},
+        ParseCase{"an empty address takes the name; a second '=' stays in the address",
+                  {QStringLiteral("a = ; d"), QStringLiteral("p = q = r")},
+                  {host(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral(" d")),
+                   host(QStringLiteral("p"), QStringLiteral("q=r"))},
+                  0},
+        ParseCase{"one host and a comment are two entries: no localhost",
+                  {QStringLiteral("a"), QStringLiteral("; c")},
+                  {host(QStringLiteral("a"), QStringLiteral("a")), comment(QStringLiteral(" c"))},
+                  1},
+        ParseCase{"two comments are two entries: no localhost",
+                  {QStringLiteral(";one"), QStringLiteral(";two")},
+                  {comment(QStringLiteral("one")), comment(QStringLiteral("two"))},
+                  2}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+struct GrowthCase
+{
+    int lines;
+    int length;
+};
+
+void PrintTo(const GrowthCase &c, std::ostream *os)
+{
+    *os << c.lines << " lines";
+}
+
+class TableGrowth : public ::testing::TestWithParam<GrowthCase>
+{};
+
+TEST_P(TableGrowth, GrowsByAHundredAtEveryHundredthEntry)
+{
+    HostTable table;
+    ParseInput(numbered(GetParam().lines), table);
+    const int lines = GetParam().lines;
+    EXPECT_EQ(table.IPCount, lines < 2 ? lines + 2 : lines); // the localhost fill-up
+    EXPECT_EQ(table.IPList.size(), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TableGrowth,
+                         ::testing::Values(GrowthCase{0, 100}, GrowthCase{99, 100},
+                                           GrowthCase{100, 200}, GrowthCase{199, 200},
+                                           GrowthCase{200, 300}, GrowthCase{250, 300}));
+
+TEST(ParseInput, ReplacesTheWholeTable)
+{
+    HostTable table;
+    ParseInput(numbered(250), table);
+    ParseInput({QStringLiteral("a"), QStringLiteral(";c")}, table);
+    EXPECT_EQ(table.IPCount, 2);
+    EXPECT_EQ(table.CommentCount, 1);
+    EXPECT_EQ(table.IPList.size(), 100);
+    EXPECT_EQ(table.IPList[3], TIPadr());
+}
+
+TEST(ListLine, WritesTheThreeForms)
+{
+    const TIPadr described =
+        host(QStringLiteral("a"), QStringLiteral("1.2.3.4"), QStringLiteral(" d e"));
+    EXPECT_EQ(ListLine(comment(QStringLiteral(" c")), true), QStringLiteral("; c"));
+    EXPECT_EQ(ListLine(host(QStringLiteral("a"), QStringLiteral("a")), false),
+              QStringLiteral("a = a"));
+    EXPECT_EQ(ListLine(described, false), QStringLiteral("a = 1.2.3.4 ;  d e"));
+    // The row image decides, not the entry: a comment entry shown as a host row is a host line.
+    EXPECT_EQ(ListLine(comment(QStringLiteral("c")), false), QStringLiteral("c = "));
+}
+
+QStringList writeBack(const QStringList &lines, HostTableModel &model)
+{
+    ParseInput(lines, model.table());
+    model.ShowIPList();
+    QStringList written;
+    IPListToInput(model, [&](const QString &line) { written << line; });
+    return written;
+}
+
+TEST(IPListToInput, RoundTripAddsOneBlankBeforeEachDescription)
+{
+    HostTableModel model;
+    const QStringList first =
+        writeBack({QStringLiteral("; delimiter info"),
+                   QStringLiteral("localhost = 127.0.0.1 ; this local computer description"),
+                   QStringLiteral("localhost"), QStringLiteral("127.0.0.1"),
+                   QStringLiteral(" my host=10.0.0.1"), QStringLiteral("   ; dropped")},
+                  model);
+    EXPECT_EQ(first,
+              (QStringList{
+                  QStringLiteral("; delimiter info"),
+                  QStringLiteral("localhost = 127.0.0.1 ;  this local computer description"),
+                  QStringLiteral("localhost = localhost"), QStringLiteral("127.0.0.1 = 127.0.0.1"),
+                  QStringLiteral("myhost = 10.0.0.1")}));
+    const QStringList second = writeBack(first, model);
+    EXPECT_EQ(second[1],
+              QStringLiteral("localhost = 127.0.0.1 ;   this local computer description"));
+    EXPECT_EQ(second[0], first[0]);
+    EXPECT_EQ(second.mid(2), first.mid(2));
+}
+
+TEST(IPListToInput, AHeldHostIsWrittenAsAHostAndStatusIsLeftOut)
+{
+    HostTableModel model;
+    ParseInput({QStringLiteral("a = 10.0.0.1"), QStringLiteral(";c")}, model.table());
+    model.ShowIPList();
+    model.table().IPList[1].Busy = 1; // a worker holds it
+    model.table().IPList[1].Status = QStringLiteral(" OK ");
+    model.table().IPList[1].Time = QStringLiteral("3");
+    QStringList written;
+    IPListToInput(model, [&](const QString &line) { written << line; });
+    EXPECT_EQ(written, (QStringList{QStringLiteral("a = 10.0.0.1"), QStringLiteral(";c")}));
+}
+
+TEST(IPListToInput, PumpsAfterEachLine)
+{
+    HostTableModel model;
+    ParseInput(numbered(3), model.table());
+    model.ShowIPList();
+    QStringList written;
+    qsizetype linesWhenPumped = -1;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { linesWhenPumped = written.size(); },
+        Qt::QueuedConnection);
+    IPListToInput(model, [&](const QString &line) { written << line; });
+    EXPECT_EQ(linesWhenPumped, 1);
+    EXPECT_EQ(written.size(), 3);
+}
+
+} // namespace

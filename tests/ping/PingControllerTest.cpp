@@ -1,0 +1,196 @@
+// The Ping tab's run controls and the Setup tab's ping parameters on real widgets.
+#include "ping/ui/PingController.h"
+#include "common/ui/PanelBar.h"
+#include "common/ui/RxSlider.h"
+#include "common/ui/RxSpinEdit.h"
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
+#include "ping/PingRun.h"
+#include "support/ScriptedEcho.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+RxSpinEdit *spin(QWidget *parent, int minimum, int maximum, int step, int value)
+{
+    auto *edit = new RxSpinEdit(parent);
+    edit->setRange(minimum, maximum);
+    edit->setSingleStep(step);
+    edit->setValue(value);
+    return edit;
+}
+
+class PingControls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run.refreshTimer().stop();
+        w.CheckBox_Ping = new QCheckBox(QStringLiteral("Pinging"), &window);
+        w.Button_1Ping = new QPushButton(QStringLiteral("1 x Ping"), &window);
+        w.StatusBar_Ping = new PanelBar(&window);
+        w.RxSpinEdit_Bytes = spin(&window, 8, 128, 8, 32);
+        w.RxSpinEdit_TimeOut = spin(&window, 50, 10000, 100, 1000);
+        w.RxSpinEdit_Per = spin(&window, 1, 32, 1, 4);
+        w.RxSpinEdit_PerBad = spin(&window, 1, 4, 1, 1);
+        w.RxSlider_Status = new RxSlider(&window);
+        w.RxSlider_Status->setRange(1, 100);
+        w.RxSlider_Status->setValue(70);
+        w.RxSpinEdit_Threads = spin(&window, 1, 128, 1, 4);
+        w.RxSpinEdit_Wait = spin(&window, 5, 300, 5, 15);
+        w.CheckBox_Nonstop = new QCheckBox(QStringLiteral("Test Nonstop"), &window);
+        controller = std::make_unique<PingController>(run, w);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        network.openGate();
+        run.StopPingThreads();
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+    }
+
+    void load(const QStringList &lines)
+    {
+        ParseInput(lines, model.table());
+        model.ShowIPList();
+    }
+
+    QString panel(int index) const { return w.StatusBar_Ping->panelText(index); }
+
+    void expectControls(bool checked, bool enabled, bool onePing, const QString &message)
+    {
+        EXPECT_EQ(w.CheckBox_Ping->isChecked(), checked);
+        EXPECT_EQ(w.CheckBox_Ping->isEnabled(), enabled);
+        EXPECT_EQ(w.Button_1Ping->isEnabled(), onePing);
+        EXPECT_EQ(panel(PingController::RunMessagePanel), message);
+    }
+
+    HostTableModel model;
+    ScriptedNetwork network;
+    PingRun run{model, network.opener()};
+    QWidget window;
+    PingWidgets w;
+    std::unique_ptr<PingController> controller;
+};
+
+const QStringList FourHosts{QStringLiteral("a = 10.0.0.1"), QStringLiteral("b = 10.0.0.2"),
+                            QStringLiteral("; c"), QStringLiteral("d = 10.0.0.4"),
+                            QStringLiteral("e = 10.0.0.5")};
+
+TEST_F(PingControls, TheStatusBarGetsItsPanelsAndFollowsTheCounts)
+{
+    ASSERT_EQ(w.StatusBar_Ping->panelCount(), PingController::PanelCount);
+    const QStringList start{QStringLiteral("IP:"),
+                            QStringLiteral("0"),
+                            QStringLiteral("Threads:"),
+                            QStringLiteral("0"),
+                            QStringLiteral("Pings:"),
+                            QStringLiteral("0"),
+                            QString()};
+    for (int i = 0; i < PingController::PanelCount; ++i)
+        EXPECT_EQ(panel(i), start[i]) << i;
+    load(FourHosts);
+    EXPECT_EQ(panel(PingController::HostCountPanel), QStringLiteral("4"));
+
+    network.closeGate();
+    QTest::mouseClick(w.Button_1Ping, Qt::LeftButton);
+    EXPECT_EQ(panel(PingController::LiveWorkersPanel), QStringLiteral("3"));
+    network.openGate();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }));
+    EXPECT_EQ(panel(PingController::LiveWorkersPanel), QStringLiteral("0"));
+    EXPECT_EQ(panel(PingController::VisitCountPanel), QStringLiteral("4"));
+}
+
+TEST_F(PingControls, TheBoxAndTheButtonFollowTheEngineThroughAPassAndAStop)
+{
+    load(FourHosts);
+    network.closeGate();
+    w.CheckBox_Ping->click();
+    EXPECT_TRUE(run.isPingChecked());
+    expectControls(true, true, false, QStringLiteral("Pinging ... "));
+
+    w.CheckBox_Ping->click();
+    EXPECT_FALSE(run.isPingChecked());
+    expectControls(false, false, false, QStringLiteral("Shutting threads ... "));
+    network.openGate();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }));
+    run.Timer_RefreshTimer();
+    expectControls(false, true, true, QString());
+
+    // Stopped by another command: the box is unchecked by the engine, not clicked. The
+    // gate holds the workers, or they could all have ended before the stop.
+    network.closeGate();
+    w.CheckBox_Ping->click();
+    run.StopPingThreads();
+    expectControls(false, false, false, QStringLiteral("Shutting threads ... "));
+    network.openGate();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }));
+    run.Timer_RefreshTimer();
+    expectControls(false, true, true, QString());
+    EXPECT_TRUE(run.isIdle());
+}
+
+TEST_F(PingControls, OnePingDisablesBothUntilThePassCloses)
+{
+    load(FourHosts);
+    QTest::mouseClick(w.Button_1Ping, Qt::LeftButton);
+    expectControls(false, false, false, QStringLiteral("Pinging 1x ... "));
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }));
+    run.Timer_RefreshTimer();
+    expectControls(false, true, true, QString());
+}
+
+TEST_F(PingControls, SetupChangesReachThePingParameters)
+{
+    w.RxSpinEdit_Bytes->editor()->setText(QStringLiteral("64"));
+    w.RxSpinEdit_TimeOut->setValue(2000);
+    w.RxSlider_Status->setValue(55);
+    w.RxSpinEdit_Threads->editor()->setText(QStringLiteral("500")); // typed, not yet corrected
+    w.RxSpinEdit_PerBad->setValue(2);
+    EXPECT_EQ(run.params().Bytes, 64);
+    EXPECT_EQ(run.params().TimeOut, 2000);
+    EXPECT_EQ(run.params().StatusLimit, 55);
+    EXPECT_EQ(run.params().Threads, 500);
+    EXPECT_EQ(run.params().PerBad, 2);
+    w.RxSpinEdit_Bytes->editor()->setText(QString());
+    EXPECT_EQ(run.params().Bytes, 8) << "the minimum while the text does not parse";
+
+    EXPECT_EQ(run.waitValue(), 15) << "handed over when bound";
+    EXPECT_EQ(run.params().Wait, 0);
+    w.RxSpinEdit_Wait->setValue(20);
+    EXPECT_EQ(run.waitValue(), 20);
+    EXPECT_EQ(run.params().Wait, 20);
+}
+
+TEST_F(PingControls, PerSetsTheTopOfMaxBadPingsButNotItsValue)
+{
+    w.RxSpinEdit_PerBad->setValue(3);
+    w.RxSpinEdit_Per->setValue(2);
+    EXPECT_EQ(run.params().Per, 2);
+    EXPECT_EQ(w.RxSpinEdit_PerBad->maximum(), 2);
+    EXPECT_EQ(w.RxSpinEdit_PerBad->intValue(), 3);
+    EXPECT_EQ(run.params().PerBad, 3);
+    w.RxSpinEdit_Per->setValue(10);
+    EXPECT_EQ(w.RxSpinEdit_PerBad->maximum(), 10);
+    EXPECT_EQ(w.RxSpinEdit_PerBad->intValue(), 3);
+    w.RxSpinEdit_PerBad->setValue(8);
+    EXPECT_EQ(run.params().PerBad, 8);
+}
+
+TEST_F(PingControls, NonstopDisablesWaitWhetherClickedOrSetByTheProgram)
+{
+    QTest::mouseClick(w.CheckBox_Nonstop, Qt::LeftButton);
+    EXPECT_TRUE(run.isNonstopChecked());
+    EXPECT_FALSE(w.RxSpinEdit_Wait->isEnabled());
+    w.CheckBox_Nonstop->setChecked(false);
+    EXPECT_FALSE(run.isNonstopChecked());
+    EXPECT_TRUE(w.RxSpinEdit_Wait->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+// The run control: worker counts, the repeating, nonstop and single passes, stopping, the
+// wait, the counters and the Setup parameters. The timer is stopped; the tests tick it.
+#include "ping/PingRun.h"
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
+#include "support/ScriptedEcho.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+// A pass over real loopback hosts with the real echo facility joins these tests once that
+// facility is in; until then every pass here runs over the scripted one.
+
+namespace {
+
+class PingRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { run.refreshTimer().stop(); }
+
+    void TearDown() override
+    {
+        network.openGate();
+        run.StopPingThreads();
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+    }
+
+    void load(int hosts, int comments = 0)
+    {
+        QStringList lines;
+        for (int i = 0; i < comments; ++i)
+            lines << QStringLiteral("; comment %1").arg(i);
+        for (int i = 1; i <= hosts; ++i)
+            lines << QStringLiteral("h%1 = 10.0.%2.%3").arg(i).arg(i / 256).arg(i % 256);
+        ParseInput(lines, model.table());
+        model.ShowIPList();
+    }
+
+    bool waitForPassEnd()
+    {
+        return TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; });
+    }
+
+    void expectIdle()
+    {
+        EXPECT_TRUE(run.isIdle());
+        EXPECT_TRUE(run.isPingEnabled());
+        EXPECT_FALSE(run.isPingChecked());
+        EXPECT_TRUE(run.isOnePingEnabled());
+        EXPECT_EQ(run.runMessage(), QString());
+    }
+
+    // Box checked / enabled, 1x enabled, run message.
+    void expectState(bool checked, bool enabled, bool onePing, const QString &message)
+    {
+        EXPECT_EQ(run.isPingChecked(), checked);
+        EXPECT_EQ(run.isPingEnabled(), enabled);
+        EXPECT_EQ(run.isOnePingEnabled(), onePing);
+        EXPECT_EQ(run.runMessage(), message);
+    }
+
+    HostTableModel model;
+    ScriptedNetwork network;
+    PingRun run{model, network.opener()};
+};
+
+const QString Pinging = QStringLiteral("Pinging ... ");
+const QString Shutting = QStringLiteral("Shutting threads ... ");
+
+struct CountCase
+{
+    int threads;
+    int hosts;
+    int comments;
+    int workers;
+};
+
+void PrintTo(const CountCase &c, std::ostream *os)
+{
+    *os << "Threads " << c.threads << ", " << c.hosts << " hosts, " << c.comments << " comments";
+}
+
+class WorkerCount : public PingRunTest, public ::testing::WithParamInterface<CountCase>
+{};
+
+TEST_P(WorkerCount, AlwaysFewerWorkersThanHostsAndNoMoreThanTheSlots)
+{
+    const CountCase &c = GetParam();
+    load(c.hosts, c.comments);
+    run.RxSpinEdit_ThreadsChange(c.threads);
+    network.closeGate();
+    QSignalSpy live(&run, &PingRun::liveWorkersChanged);
+    run.setPingChecked(true);
+
+    EXPECT_EQ(run.workerCount(), c.workers);
+    EXPECT_EQ(run.liveWorkers(), c.workers);
+    EXPECT_TRUE(run.passRunning());
+    for (int slot = 1; slot <= PingRun::MaxWorkers; ++slot)
+        EXPECT_EQ(run.worker(slot) != nullptr, slot <= c.workers) << slot;
+    EXPECT_EQ(run.worker(PingRun::MaxWorkers + 1), nullptr);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == c.workers; }));
+    if (c.workers == 0) {
+        EXPECT_EQ(live.count(), 0) << "panel 3 stays 0";
+        run.Timer_RefreshTimer();
+        EXPECT_EQ(network.requests(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WorkerCount,
+                         ::testing::Values(CountCase{4, 10, 0, 4}, CountCase{10, 4, 0, 3},
+                                           CountCase{4, 2, 0, 1}, CountCase{4, 1, 2, 0},
+                                           CountCase{4, 0, 3, 0}, CountCase{500, 200, 0, 128},
+                                           CountCase{500, 100, 0, 99}, CountCase{-3, 10, 0, 0}));
+
+TEST_F(PingRunTest, RepeatingPassesWaitTheValueReadWhenThePassCloses)
+{
+    load(3);
+    run.RxSpinEdit_WaitChange(5);
+    run.setPingChecked(true);
+    expectState(true, true, false, Pinging);
+    EXPECT_EQ(run.workerCount(), 2);
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(network.requests(), 3 * 4) << "each host once";
+    EXPECT_EQ(run.runMessage(), Pinging) << "until the next tick";
+
+    run.RxSpinEdit_WaitChange(3); // the value when the pass closes counts
+    run.Timer_RefreshTimer();
+    expectState(true, true, false, QStringLiteral("Waiting  3 s"));
+    EXPECT_FALSE(run.passRunning());
+    EXPECT_EQ(run.workerCount(), 0);
+    run.RxSpinEdit_WaitChange(10); // too late for this wait
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Waiting  2 s"));
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Waiting  1 s"));
+    EXPECT_EQ(run.waitCountdown(), 0);
+    EXPECT_EQ(network.requests(), 3 * 4) << "nothing pinged while waiting";
+
+    run.Timer_RefreshTimer();
+    expectState(true, true, false, Pinging);
+    EXPECT_TRUE(run.passRunning());
+    EXPECT_EQ(run.workerCount(), 2);
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(network.requests(), 2 * 3 * 4);
+    EXPECT_EQ(run.visitCount(), 6);
+}
+
+TEST_F(PingRunTest, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
+{
+    QSignalSpy waitEnabled(&run, &PingRun::waitEnabledChanged);
+    run.CheckBox_NonstopClick(true);
+    EXPECT_FALSE(run.isWaitEnabled());
+    ASSERT_EQ(waitEnabled.count(), 1);
+    load(3);
+    run.setPingChecked(true);
+    EXPECT_FALSE(run.pool().StopAtListEnd);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.visitCount() >= 10; }))
+        << "round the list and on";
+
+    run.CheckBox_NonstopClick(false);
+    EXPECT_TRUE(run.isWaitEnabled());
+    const int visits = run.visitCount();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.visitCount() >= visits + 10; }));
+    run.Timer_RefreshTimer();
+    expectState(true, true, false, Pinging);
+    EXPECT_EQ(run.liveWorkers(), 2);
+
+    run.setPingChecked(false);
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    expectIdle();
+    run.setPingChecked(true);
+    EXPECT_TRUE(run.pool().StopAtListEnd) << "the next start takes the new state";
+}
+
+TEST_F(PingRunTest, OnePingRunsOnePassThenIdles)
+{
+    load(4);
+    run.Button_1PingClick();
+    expectState(false, false, false, QStringLiteral("Pinging 1x ... "));
+    EXPECT_TRUE(run.singlePass());
+    run.Button_1PingClick(); // disabled: nothing happens
+    EXPECT_EQ(run.workerCount(), 3);
+    ASSERT_TRUE(waitForPassEnd());
+    expectState(false, false, false, QStringLiteral("Pinging 1x ... "));
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(run.visitCount(), 4);
+    EXPECT_EQ(network.requests(), 4 * 4);
+    run.Timer_RefreshTimer();
+    expectIdle();
+}
+
+enum class StopBy { Unchecking, StopPingThreads };
+
+void PrintTo(StopBy by, std::ostream *os)
+{
+    *os << (by == StopBy::Unchecking ? "unchecking" : "StopPingThreads");
+}
+
+class Stopping : public PingRunTest, public ::testing::WithParamInterface<StopBy>
+{};
+
+TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
+{
+    load(5);
+    network.closeGate();
+    run.setPingChecked(true);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 4; }));
+    std::vector<std::shared_ptr<WorkerThread::Handle>> workers;
+    for (int slot = 1; slot <= 4; ++slot)
+        workers.push_back(run.worker(slot));
+    QSignalSpy checked(&run, &PingRun::pingCheckedChanged);
+
+    if (GetParam() == StopBy::Unchecking)
+        run.setPingChecked(false);
+    else
+        run.StopPingThreads();
+    ASSERT_EQ(checked.count(), 1);
+    expectState(false, false, false, Shutting);
+    EXPECT_EQ(run.workerCount(), 0);
+    EXPECT_EQ(run.waitCountdown(), 0);
+    for (const auto &worker : workers)
+        EXPECT_TRUE(worker->stop.load());
+    run.Timer_RefreshTimer();
+    expectState(false, false, false, Shutting);
+
+    network.openGate();
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(run.visitCount(), 4) << "each held host is published";
+    EXPECT_EQ(network.requests(), 4) << "with the one request in progress";
+    EXPECT_EQ(run.runMessage(), Shutting);
+    run.Timer_RefreshTimer();
+    expectIdle();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(model.table().IPList[i].Busy, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Stopping,
+                         ::testing::Values(StopBy::Unchecking, StopBy::StopPingThreads));
+
+TEST_F(PingRunTest, UncheckingDuringTheWaitIdlesAtOnce)
+{
+    load(3);
+    run.RxSpinEdit_WaitChange(15);
+    run.setPingChecked(true);
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Waiting  14 s"));
+    run.setPingChecked(false);
+    expectIdle();
+    EXPECT_EQ(run.waitCountdown(), 0);
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(run.workerCount(), 0);
+}
+
+TEST_F(PingRunTest, TheVisitCountNeverResets)
+{
+    QSignalSpy visits(&run, &PingRun::visitCountChanged);
+    load(3);
+    run.Button_1PingClick();
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    load(2); // a new list
+    run.Button_1PingClick();
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(run.visitCount(), 5);
+    ASSERT_EQ(visits.count(), 5);
+    EXPECT_EQ(visits.last()[0].toInt(), 5);
+}
+
+TEST_F(PingRunTest, LoweringPerBelowPerBadKeepsPerBadAndEveryVisitSendsPer)
+{
+    QSignalSpy maximum(&run, &PingRun::perBadMaximumChanged);
+    run.RxSpinEdit_PerBadChange(3);
+    run.RxSpinEdit_PerChange(2);
+    EXPECT_EQ(run.params().PerBad, 3);
+    EXPECT_EQ(run.params().Per, 2);
+    EXPECT_EQ(run.perBadMaximum(), 2);
+    ASSERT_EQ(maximum.count(), 1);
+    load(3);
+    network.setDefaultStep(lost());
+    run.Button_1PingClick();
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(network.requests(), 3 * 2);
+}
+
+TEST_F(PingRunTest, SetupHandlersKeepThePingParameters)
+{
+    run.RxSpinEdit_BytesChange(64);
+    run.RxSpinEdit_TimeOutChange(250);
+    run.RxSlider_StatusChange(55);
+    run.RxSpinEdit_ThreadsChange(9);
+    run.RxSpinEdit_WaitChange(20);
+    PingParams expected;
+    expected.Bytes = 64;
+    expected.TimeOut = 250;
+    expected.StatusLimit = 55;
+    expected.Threads = 9;
+    expected.Wait = 20;
+    EXPECT_EQ(run.params(), expected);
+    EXPECT_EQ(run.waitValue(), 20);
+}
+
+TEST_F(PingRunTest, StartsWithTheStartUpValues)
+{
+    EXPECT_EQ(run.params(), PingParams{});
+    EXPECT_EQ(run.params().Bytes, 32);
+    EXPECT_EQ(run.params().Wait, 0);
+    EXPECT_EQ(run.waitValue(), 15);
+    EXPECT_EQ(run.perBadMaximum(), 4);
+    expectIdle();
+    PingRun fresh(model, network.opener());
+    EXPECT_TRUE(fresh.refreshTimer().isActive());
+    EXPECT_EQ(fresh.refreshTimer().interval(), 1000);
+}
+
+TEST_F(PingRunTest, ATickThatClosesThePassInsideTheStopLeavesTheControlsEnabled)
+{
+    load(4);
+    run.Button_1PingClick();
+    ASSERT_TRUE(waitForPassEnd()); // the workers are gone, the pass not yet closed
+    QMetaObject::invokeMethod(&run, &PingRun::Timer_RefreshTimer, Qt::QueuedConnection);
+    run.StopPingThreads(); // its first pump runs the tick
+    run.Timer_RefreshTimer();
+    expectIdle();
+}
+
+TEST_F(PingRunTest, AStopWhilePassWorkersAreCreatedEndsTheCreationAndTheWaitForIdle)
+{
+    load(5);
+    network.closeGate();
+    bool idleInside = false;
+    // What a reload does when it is started from inside the pass start's pumping: stop,
+    // wait for idle, start again.
+    QMetaObject::invokeMethod(
+        &run,
+        [&] {
+            EXPECT_TRUE(run.isStartingPass());
+            run.StopPingThreads();
+            network.openGate();
+            idleInside = TestSupport::pumpUntil([&] {
+                run.Timer_RefreshTimer();
+                return run.isIdle();
+            });
+            network.closeGate();
+            run.setPingChecked(true);
+        },
+        Qt::QueuedConnection);
+    run.setPingChecked(true);
+
+    EXPECT_TRUE(idleInside);
+    EXPECT_FALSE(run.isStartingPass());
+    expectState(true, true, false, Pinging);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 4; }));
+    EXPECT_EQ(run.workerCount(), 4);
+    EXPECT_EQ(run.liveWorkers(), 4) << "the interrupted start created no more";
+}
+
+TEST_F(PingRunTest, AFacilityThatCannotOpenShowsWhyInTheRunMessage)
+{
+    load(3);
+    network.failOpen(QStringLiteral("Unable to get ping handle"));
+    run.Button_1PingClick();
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Unable to get ping handle"));
+    run.Timer_RefreshTimer();
+    expectIdle();
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The ping worker: the claim order, the publishing and release of every claimed entry, a
+// stop in the middle of a visit, and a facility that cannot be opened.
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
+#include "ping/PingPool.h"
+#include "ping/TVlaknoPing.h"
+#include "support/ScriptedEcho.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PingWorker : public ::testing::Test
+{
+protected:
+    void load(const QStringList &lines)
+    {
+        ParseInput(lines, model.table());
+        model.ShowIPList();
+    }
+
+    std::unique_ptr<TVlaknoPing> idleWorker()
+    {
+        return std::make_unique<TVlaknoPing>(pool, network.opener());
+    }
+
+    // Starts count workers as a pass start does.
+    void start(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto *worker = new TVlaknoPing(pool, network.opener());
+            handles.push_back(worker->handle());
+            worker->start();
+            pool.setLiveWorkers(pool.liveWorkers() + 1);
+        }
+    }
+
+    void TearDown() override
+    {
+        network.openGate();
+        for (const auto &handle : handles)
+            handle->stop.store(true);
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+    }
+
+    const TIPadr &entry(int index) const { return model.table().IPList[index]; }
+
+    HostTableModel model;
+    PingPool pool{model};
+    ScriptedNetwork network;
+    std::vector<std::shared_ptr<WorkerThread::Handle>> handles;
+};
+
+const QStringList Lab{QStringLiteral("; first comment"), QStringLiteral("a = 10.0.0.1"),
+                      QStringLiteral("b = 10.0.0.2"), QStringLiteral(";second"),
+                      QStringLiteral("c = 10.0.0.3")};
+
+TEST_F(PingWorker, ClaimsInListOrderSkippingCommentsAndHeldEntries)
+{
+    load(Lab);
+    pool.StopAtListEnd = true;
+    auto first = idleWorker();
+    auto second = idleWorker();
+    auto third = idleWorker();
+    auto fourth = idleWorker();
+
+    first->ClaimNextIP();
+    EXPECT_EQ(first->claimedIndex(), 2);
+    EXPECT_EQ(entry(2).Busy, 1);
+    EXPECT_EQ(first->entry().IPNumber, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(model.rowStateImage(1), HostTableModel::HeldStateImage);
+    second->ClaimNextIP();
+    third->ClaimNextIP();
+    EXPECT_EQ(second->claimedIndex(), 3);
+    EXPECT_EQ(third->claimedIndex(), 5);
+
+    fourth->ClaimNextIP();
+    EXPECT_EQ(fourth->claimedIndex(), 0) << "the end of the list";
+    EXPECT_TRUE(fourth->stopRequested());
+    EXPECT_EQ(pool.ClaimCursor, 5);
+
+    // Nonstop: the cursor wraps to entry 1 and goes on to the first free host.
+    second->PublishResult();
+    pool.StopAtListEnd = false;
+    auto fifth = idleWorker();
+    fifth->ClaimNextIP();
+    EXPECT_EQ(fifth->claimedIndex(), 3);
+    EXPECT_FALSE(fifth->stopRequested());
+
+    // Every host held: a claim ends the worker instead of searching for ever.
+    auto sixth = idleWorker();
+    sixth->ClaimNextIP();
+    EXPECT_EQ(sixth->claimedIndex(), 0);
+    EXPECT_TRUE(sixth->stopRequested());
+}
+
+TEST_F(PingWorker, PublishingReleasesTheEntryWithTheParametersOfTheClaim)
+{
+    load(Lab);
+    pool.params().StatusLimit = 0; // any visit is good
+    auto worker = idleWorker();
+    worker->ClaimNextIP();
+    pool.params().StatusLimit = 100;                            // too late for this visit
+    model.table().IPList[2].IPName = QStringLiteral("renamed"); // as a lookup would
+    QSignalSpy visits(&pool, &PingPool::visitCountChanged);
+
+    worker->PublishResult();
+    EXPECT_EQ(entry(2).Busy, 0);
+    EXPECT_EQ(entry(2).IPName, QStringLiteral("renamed"));
+    EXPECT_EQ(model.rowImage(1), HostTableModel::GoodImage);
+    EXPECT_EQ(model.rowStateImage(1), HostTableModel::NoImage);
+    ASSERT_EQ(visits.count(), 1);
+    EXPECT_EQ(pool.visitCount(), 1);
+
+    pool.setLiveWorkers(1);
+    worker->ThreadEnded();
+    EXPECT_EQ(pool.liveWorkers(), 0);
+}
+
+TEST_F(PingWorker, APassPublishesAndReleasesEveryHostOnce)
+{
+    load(Lab + QStringList{QStringLiteral("d = 10.0.0.4"), QStringLiteral("e = 10.0.0.5"),
+                           QStringLiteral("f")});
+    network.script(QStringLiteral("10.0.0.2"), {lost(), lost()});
+    network.script(QStringLiteral("f"), {reply(3, QStringLiteral("10.0.0.6"))});
+    pool.StopAtListEnd = true;
+    start(3);
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+
+    EXPECT_EQ(pool.liveWorkers(), 0);
+    EXPECT_EQ(pool.visitCount(), 6);
+    const HostTable &table = model.table();
+    for (int i = 1; i <= table.IPCount; ++i) {
+        const bool comment = model.rowImage(i - 1) == HostTableModel::NoImage;
+        EXPECT_EQ(table.IPList[i].Busy, comment ? 1 : 0) << i;
+        EXPECT_EQ(model.rowStateImage(i - 1), HostTableModel::NoImage) << i;
+        if (!comment) {
+            EXPECT_EQ(model.rowText(i - 1, HostTableModel::TimeColumn), table.IPList[i].Time) << i;
+        }
+    }
+    EXPECT_EQ(network.requests(QStringLiteral("10.0.0.1")), 4);
+    EXPECT_EQ(network.requests(QStringLiteral("10.0.0.2")), 2);
+    EXPECT_EQ(entry(3).Status, QStringLiteral("Request timed out"));
+    EXPECT_EQ(model.rowImage(2), HostTableModel::BadImage);
+    EXPECT_EQ(entry(2).Status, QStringLiteral(" OK "));
+    EXPECT_EQ(model.rowImage(1), HostTableModel::GoodImage);
+    EXPECT_EQ(entry(8).Time, QStringLiteral("----")) << "f, pinged by name";
+    EXPECT_EQ(network.requests(), 4 + 2 + 4 + 4 + 4 + 4);
+}
+
+TEST_F(PingWorker, AStopInTheMiddleOfAVisitPublishesWhatItHas)
+{
+    load({QStringLiteral("a = 10.0.0.1"), QStringLiteral("b = 10.0.0.2")});
+    pool.params().Bytes = 64;
+    pool.params().TimeOut = 300;
+    network.script(QStringLiteral("10.0.0.1"), {reply(17)});
+    network.closeGate();
+    start(1);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 1; }));
+    EXPECT_EQ(model.rowStateImage(0), HostTableModel::HeldStateImage);
+
+    pool.params().Bytes = 8; // reaches the worker at its next claim only
+    model.table().IPList[1].IPNumber = QStringLiteral("10.0.0.9");
+    handles.front()->stop.store(true);
+    network.release(1);
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+
+    EXPECT_EQ(network.requests(), 1);
+    EXPECT_EQ(network.lastDataSize(), 64);
+    EXPECT_EQ(network.lastTimeoutMs(), 300);
+    EXPECT_EQ(entry(1).Status, QStringLiteral(" OK "));
+    EXPECT_EQ(entry(1).Time, QStringLiteral("17"));
+    EXPECT_EQ(entry(1).IPNumber, QStringLiteral("10.0.0.9")) << "the lookup's change stays";
+    EXPECT_EQ(entry(1).Busy, 0);
+    EXPECT_EQ(model.rowStateImage(0), HostTableModel::NoImage);
+    EXPECT_EQ(pool.liveWorkers(), 0);
+}
+
+TEST_F(PingWorker, AWorkerWhoseFacilityCannotOpenEndsAndCountsItselfOut)
+{
+    load(Lab);
+    network.failOpen(QStringLiteral("Unable to get ping handle"));
+    QSignalSpy failures(&pool, &PingPool::echoOpenFailed);
+    start(2);
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(pool.liveWorkers(), 0);
+    EXPECT_EQ(pool.ClaimCursor, 0);
+    EXPECT_EQ(pool.visitCount(), 0);
+    ASSERT_EQ(failures.count(), 2);
+    EXPECT_EQ(failures[0][0].toString(), QStringLiteral("Unable to get ping handle"));
+}
+
+TEST_F(PingWorker, AWorkerOutlivingItsPoolEndsWithoutTouchingIt)
+{
+    load(Lab);
+    network.closeGate();
+    {
+        PingPool shortLived(model);
+        auto *worker = new TVlaknoPing(shortLived, network.opener());
+        handles.push_back(worker->handle());
+        worker->start();
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 1; }));
+    }
+    network.openGate();
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(entry(2).Busy, 1) << "the pool is gone, so is the release";
+    EXPECT_EQ(entry(2).Status, QString());
+}
+
+} // namespace

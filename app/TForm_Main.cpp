@@ -6,6 +6,7 @@
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "common/ui/ColumnLayout.h"
+#include "generator/ui/GeneratorController.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/SystemResolverBackend.h"
@@ -93,6 +94,11 @@ void TForm_Main::wireSubsystems()
     TraceColumns->setModelColumns([rows = m_trace->engine()->rows()](const ColumnSet &columns) {
         rows->setColumns(columns);
     });
+    m_generator = new GeneratorController(
+        {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
+         ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,
+         StatusBar_Gen, RichEdit_Input},
+        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
 }
 
 QString TForm_Main::homePage()
@@ -127,7 +133,7 @@ QStringList TForm_Main::SocketInfoLines()
 
 void TForm_Main::FormCreate()
 {
-    // The generator's mask starts at 255.255.255.0 (the generator sets it).
+    m_generator->setGenMask(Generator::DefaultGenMask);
     for (const QString &line : SocketInfoLines())
         RichEdit_Output->appendPlainText(line);
     setWindowTitle(QLatin1String(CaptionPrefix));

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ColumnLayout;
+class GeneratorController;
 class HostListView;
 class HostTableModel;
 class MainWindowSettings;
@@ -158,6 +159,9 @@ public:
     void RestoreSettings();
     bool SaveSettings();
 
+    // The IP Generator tab's commands (Local IP is also run by the first activation).
+    GeneratorController *generator() const { return m_generator; }
+
 public Q_SLOTS:
     void FormCreate();
     void ToolButton5Click();
@@ -185,13 +189,6 @@ public Q_SLOTS:
     void Button_CancelDNSClick() {}
     void RichEdit_InputChange() {}
     void Button5Click() {}
-    void Button1Click() {}
-    void Button2Click() {}
-    void Button3Click() {}
-    void Button4Click() {}
-    void Button7Click() {}
-    void Button_MaskClick() {}
-    void ComboBox_MaskChange() {}
     // The context menu's items that hand the host to the desktop.
     void OpenIPName1Click();
     void OpenIPNumber1Click();
@@ -228,4 +225,5 @@ private:
     PingController *m_pingController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
     TraceController *m_trace = nullptr;
+    GeneratorController *m_generator = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
+#include "generator/AddressRange.h"
 #include "iplist/ui/HostListView.h"
 #include "trace/TraceRowModel.h"
 
@@ -439,13 +440,8 @@ void TForm_Main::buildGenTab()
     to->setBuddy(RxSpinEdit5);
     ComboBox_Mask = combo(Bevel2, "ComboBox_Mask", 185, QStringLiteral("SubNet Mask"));
     mask->setBuddy(ComboBox_Mask);
-    ComboBox_Mask->addItems({QStringLiteral("255.255.255.240  /  28 (16 IP)"),
-                             QStringLiteral("255.255.255.224  /  27 (32 IP)"),
-                             QStringLiteral("255.255.255.192  /  26 (64 IP)"),
-                             QStringLiteral("255.255.255.128  /  25 (128 IP)"),
-                             QStringLiteral("255.255.255.0    /  24 (256 IP)"),
-                             QStringLiteral("255.255.254.0    /  23 (512 IP)"),
-                             QStringLiteral("255.255.252.0    /  22 (1024 IP)")});
+    // The generator keeps the lines' texts, since it reads the mask from them.
+    ComboBox_Mask->addItems(Generator::maskLines());
     ComboBox_Mask->setCurrentIndex(-1);
     ComboBox_Mask->setEditText(QString());
     Button_Mask = button(Bevel2, "Button_Mask", QStringLiteral("^ Set ^"), 57);
@@ -709,12 +705,6 @@ void TForm_Main::connectHandlers()
         {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},
         {Button5, &TForm_Main::Button5Click},
         {Button6, &TForm_Main::Button6Click},
-        {Button1, &TForm_Main::Button1Click},
-        {Button2, &TForm_Main::Button2Click},
-        {Button3, &TForm_Main::Button3Click},
-        {Button4, &TForm_Main::Button4Click},
-        {Button7, &TForm_Main::Button7Click},
-        {Button_Mask, &TForm_Main::Button_MaskClick},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
     };
     for (const auto &[control, handler] : buttons)
@@ -723,7 +713,6 @@ void TForm_Main::connectHandlers()
     connect(RichEdit_Input, &QPlainTextEdit::textChanged, this, &TForm_Main::RichEdit_InputChange);
     connect(RichEdit_Output, &QPlainTextEdit::textChanged, this,
             &TForm_Main::RichEdit_OutputChange);
-    connect(ComboBox_Mask, &QComboBox::editTextChanged, this, &TForm_Main::ComboBox_MaskChange);
 
     const std::pair<QAction *, void (TForm_Main::*)()> items[] = {
         {OpenIPName1, &TForm_Main::OpenIPName1Click},

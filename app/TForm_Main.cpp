@@ -5,6 +5,7 @@
 #include "app/TForm_About.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
+#include "iplist/ui/ListToInputController.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
@@ -60,10 +61,14 @@ void TForm_Main::wireSubsystems()
         HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
     Ping = new PingRun(*Hosts, systemEchoOpener(), this);
     m_pingController = new PingController(
-        *Ping, PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
-                           RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
-                           RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
+        *Ping,
+        PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
+                    RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
+                    RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
         this);
+    m_listToInput = new ListToInputController(
+        *Hosts, Button_PingToInput, RichEdit_Input,
+        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
 }
 
 QString TForm_Main::homePage()

@@ -12,6 +12,7 @@
 
 class HostListView;
 class HostTableModel;
+class ListToInputController;
 class PingController;
 class PingRun;
 class PanelBar;
@@ -164,7 +165,6 @@ public Q_SLOTS:
     void ToolButton1Click() {}
     void ToolButton2Click() {}
     void ToolButton3Click() {}
-    void Button_PingToInputClick() {}
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
     void Button_CancelDNSClick() {}
@@ -211,5 +211,6 @@ private:
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
     PingController *m_pingController = nullptr;
+    ListToInputController *m_listToInput = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
 };

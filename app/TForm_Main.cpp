@@ -9,6 +9,7 @@
 #include "generator/ui/GeneratorController.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
+#include "iplist/ui/ListToInputController.h"
 #include "lookup/SystemResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
@@ -98,6 +99,9 @@ void TForm_Main::wireSubsystems()
         {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
          ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,
          StatusBar_Gen, RichEdit_Input},
+        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
+    m_listToInput = new ListToInputController(
+        *Hosts, Button_PingToInput, RichEdit_Input,
         [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
 }
 

@@ -16,6 +16,7 @@ class GeneratorController;
 class HostListView;
 class HostTableModel;
 class MainWindowSettings;
+class ListToInputController;
 class PingController;
 class PingRun;
 class PanelBar;
@@ -183,7 +184,6 @@ public Q_SLOTS:
     void ToolButton1Click() {}
     void ToolButton2Click() {}
     void ToolButton3Click() {}
-    void Button_PingToInputClick() {}
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
     void Button_CancelDNSClick() {}
@@ -223,6 +223,7 @@ private:
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
     PingController *m_pingController = nullptr;
+    ListToInputController *m_listToInput = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
     TraceController *m_trace = nullptr;
     GeneratorController *m_generator = nullptr;

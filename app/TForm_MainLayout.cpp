@@ -699,7 +699,6 @@ void TForm_Main::connectHandlers()
         connect(tool, &QToolButton::clicked, this, handler);
 
     const std::pair<QAbstractButton *, void (TForm_Main::*)()> buttons[] = {
-        {Button_PingToInput, &TForm_Main::Button_PingToInputClick},
         {Button_DNS, &TForm_Main::Button_DNSClick},
         {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
         {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},

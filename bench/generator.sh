@@ -6,6 +6,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF \
-    -DVEXMAR_BENCH=ON >/dev/null
+    >/dev/null
 cmake --build "$build" -j2 --target bench_generator
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_generator" "${1:-3}" "${2:-255}"

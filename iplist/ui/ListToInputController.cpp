@@ -1,0 +1,57 @@
+// The Ping tab's ">> Input  ".
+#include "iplist/ui/ListToInputController.h"
+
+#include "iplist/ListText.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+
+ListToInputController::ListToInputController(const HostTableModel &hosts,
+                                             QPushButton *Button_PingToInput,
+                                             QPlainTextEdit *RichEdit_Input,
+                                             std::function<void()> showInputTab, QObject *parent)
+    : QObject(parent), m_hosts(hosts), m_editor(RichEdit_Input),
+      m_showInputTab(std::move(showInputTab))
+{
+    Q_ASSERT(Button_PingToInput && RichEdit_Input);
+    connect(Button_PingToInput, &QPushButton::clicked, this, &ListToInputController::IPListToInput);
+}
+
+void ListToInputController::IPListToInput()
+{
+    // A second click from inside the pumps (the Ping tab can be shown again meanwhile) would
+    // write a second list into the first.
+    if (m_writing)
+        return;
+    m_writing = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_showInputTab)
+        m_showInputTab();
+
+    // One edit block with painting held back is the bulk change: the editor lays out and
+    // paints the new text once at the end (line by line it costs some ten times as long at
+    // 65,536 lines), the whole change is one undo step and one change notice. The user's
+    // keys stay out of the list until it is written.
+    QPlainTextEdit *editor = m_editor;
+    const bool wasReadOnly = editor->isReadOnly();
+    editor->setReadOnly(true);
+    editor->setUpdatesEnabled(false);
+    QTextCursor cursor(editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    bool first = true;
+    ::IPListToInput(m_hosts, [&](const QString &line) {
+        if (!first)
+            cursor.insertBlock();
+        first = false;
+        cursor.insertText(line);
+    });
+    cursor.endEditBlock();
+    editor->setUpdatesEnabled(true);
+    editor->setReadOnly(wasReadOnly);
+    QApplication::restoreOverrideCursor();
+    m_writing = false;
+}

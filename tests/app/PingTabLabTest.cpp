@@ -1,0 +1,130 @@
+// The Ping tab of the main window with the real echo facility and the real one-second timer,
+// over loopback hosts: "1 x Ping", repeated passes and a nonstop run, each stopped cleanly.
+// Run inside the lab's client namespaces, where sending ICMP is allowed (datagram or raw).
+#include "app/TForm_Main.h"
+#include "common/ui/PanelBar.h"
+#include "common/ui/RxSpinEdit.h"
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
+#include "netlab/NetLab.h"
+#include "ping/PingRun.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Hosts = 8;
+// A pass over loopback hosts takes milliseconds; the ticks that close passes come each second.
+constexpr int StateTimeoutMs = 5000;
+
+class PingTabLab : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VEXMAR_REQUIRE_LAB();
+        ASSERT_TRUE(folder.isValid());
+        form = std::make_unique<TForm_Main>(folder.path());
+        form->RxSpinEdit_TimeOut->setValue(300);
+        form->RxSpinEdit_Wait->setValue(5);
+        form->PageControl->setCurrentWidget(form->TabSheet_Ping);
+        form->show();
+        QString text = QStringLiteral("; loopback\n");
+        for (int i = 1; i <= Hosts; ++i)
+            text += QStringLiteral("lo%1 = 127.0.0.%1\n").arg(i);
+        form->RichEdit_Input->setPlainText(text);
+        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), form->Hosts->table());
+        form->Hosts->ShowIPList();
+    }
+
+    void TearDown() override
+    {
+        if (form) {
+            form->Ping->StopPingThreads();
+            EXPECT_TRUE(TestSupport::waitForWorkers());
+        }
+        form.reset();
+    }
+
+    QString panel(int index) const { return form->StatusBar_Ping->panelText(index); }
+    int visits() const { return panel(5).toInt(); }
+    void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
+    bool until(const std::function<bool()> &done)
+    {
+        return TestSupport::pumpUntil(done, StateTimeoutMs);
+    }
+    bool idleShown() const
+    {
+        return !form->CheckBox_Ping->isChecked() && form->CheckBox_Ping->isEnabled() &&
+               form->Button_1Ping->isEnabled() && panel(6).isEmpty() && panel(3) == u"0";
+    }
+
+    void expectEveryHostGood()
+    {
+        for (int row = 1; row <= Hosts; ++row) {
+            EXPECT_EQ(form->Hosts->rowText(row, HostTableModel::StatusColumn).toStdString(), " OK ")
+                << row;
+            EXPECT_EQ(form->Hosts->rowImage(row), HostTableModel::GoodImage) << row;
+        }
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TForm_Main> form;
+};
+
+TEST_F(PingTabLab, OnePingVisitsEveryHostOnceAndReturnsToIdle)
+{
+    click(form->Button_1Ping);
+    EXPECT_EQ(panel(6).toStdString(), "Pinging 1x ... ");
+    EXPECT_FALSE(form->CheckBox_Ping->isEnabled());
+    EXPECT_FALSE(form->Button_1Ping->isEnabled());
+    ASSERT_TRUE(until([this] { return idleShown(); }));
+    EXPECT_EQ(panel(1).toStdString(), "8");
+    EXPECT_EQ(visits(), Hosts);
+    expectEveryHostGood();
+}
+
+TEST_F(PingTabLab, RepeatedPassesWaitThenUncheckingIsIdleAtOnce)
+{
+    click(form->CheckBox_Ping);
+    EXPECT_EQ(panel(6).toStdString(), "Pinging ... ");
+    ASSERT_TRUE(until([this] { return panel(6).startsWith(u"Waiting  "); }));
+    EXPECT_EQ(panel(3).toStdString(), "0");
+    EXPECT_EQ(visits(), Hosts);
+    EXPECT_TRUE(form->CheckBox_Ping->isChecked());
+    EXPECT_TRUE(form->CheckBox_Ping->isEnabled());
+    EXPECT_FALSE(form->Button_1Ping->isEnabled());
+    expectEveryHostGood();
+
+    click(form->CheckBox_Ping);
+    EXPECT_TRUE(idleShown());
+}
+
+TEST_F(PingTabLab, NonstopGoesRoundUntilUncheckedAndStopsCleanly)
+{
+    click(form->CheckBox_Nonstop);
+    click(form->CheckBox_Ping);
+    ASSERT_TRUE(until([this] { return visits() >= 3 * Hosts; }));
+    EXPECT_EQ(panel(6).toStdString(), "Pinging ... ");
+
+    click(form->CheckBox_Ping);
+    EXPECT_EQ(panel(6).toStdString(), "Shutting threads ... ");
+    EXPECT_FALSE(form->CheckBox_Ping->isChecked());
+    EXPECT_FALSE(form->CheckBox_Ping->isEnabled());
+    // Workers that all ended inside the stop's pumps leave "1 x Ping" enabled at once.
+    EXPECT_EQ(form->Button_1Ping->isEnabled(), panel(3) == u"0");
+    ASSERT_TRUE(until([this] { return idleShown(); }));
+    const int stopped = visits();
+    QTest::qWait(300);
+    EXPECT_EQ(visits(), stopped) << "no visit after the stop";
+    for (int row = 1; row <= Hosts; ++row)
+        EXPECT_EQ(form->Hosts->rowStateImage(row), HostTableModel::NoImage) << row;
+}
+
+} // namespace

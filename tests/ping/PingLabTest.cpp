@@ -1,0 +1,112 @@
+// One "1 x Ping" pass of a pool of workers with the real echo facility over loopback and
+// lab hosts: every row gets the status, time and image its host's behaviour gives, on each
+// kind of ICMP socket the client namespace allows.
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
+#include "netlab/NetLab.h"
+#include "ping/LinuxIcmpEcho.h"
+#include "ping/PingRun.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Short enough to keep the pass short; the lab answers in well under a millisecond.
+constexpr int TimeOutMs = 300;
+
+// What a row must show after the pass. An empty time means "a whole number of ms".
+struct RowResult
+{
+    const char *status;
+    const char *time;
+    int image;
+};
+
+class PingLab : public ::testing::Test
+{
+protected:
+    void SetUp() override { VEXMAR_REQUIRE_LAB(); }
+
+    // The list, one line per host, and what each host's row must show.
+    struct Host
+    {
+        QString line;
+        RowResult result;
+    };
+
+    QList<Host> hosts() const
+    {
+        const RowResult ok{" OK ", "", HostTableModel::GoodImage};
+        const RowResult nameNeverMatches{"", "----", HostTableModel::BadImage};
+        auto line = [](const char *name, const char *key) -> QString {
+            return QString::fromLatin1(name) + QStringLiteral(" = ") + NetLab::value(key);
+        };
+        return {
+            {QStringLiteral("; the lab and loopback"), {"", "", HostTableModel::NoImage}},
+            {QStringLiteral("localhost = 127.0.0.1 ; this computer"), ok},
+            {QStringLiteral("127.0.0.2"), ok},
+            {QStringLiteral("lo = 127.3.2.1"), ok},
+            {line("target", "TARGET"), ok},
+            {line("far", "FAR"), ok},
+            {line("silent", "SILENT"), {"Request timed out", "----", HostTableModel::BadImage}},
+            {line("lossy", "LOSSY"), {"50 %", "", HostTableModel::BadImage}},
+            {line("refuse", "UNREACHABLE"),
+             {"Destination host unreachable", "----", HostTableModel::BadImage}},
+            // Its replies come from another address: every one counts bad, no time, and the
+            // status stays what it was (empty after the parse).
+            {line("masq", "MASQ"), nameNeverMatches},
+            // A name is pinged as it stands; the replies' dotted source never equals it.
+            {NetLab::value("NAME_TARGET"), nameNeverMatches},
+        };
+    }
+};
+
+TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
+{
+    const QList<Host> list = hosts();
+    QStringList lines;
+    for (const Host &host : list)
+        lines << host.line;
+
+    QList<IcmpSocketKind> kinds{IcmpSocketKind::Raw};
+    if (!NetLab::rawClient())
+        kinds.prepend(IcmpSocketKind::Datagram);
+    for (const IcmpSocketKind kind : kinds) {
+        SCOPED_TRACE(kind == IcmpSocketKind::Raw ? "raw sockets" : "datagram sockets");
+        HostTableModel model;
+        ParseInput(lines, model.table());
+        model.ShowIPList();
+        PingRun run(model, echoOpener(kind));
+        run.refreshTimer().stop();
+        run.RxSpinEdit_TimeOutChange(TimeOutMs);
+        run.RxSpinEdit_PerChange(4);
+        run.RxSpinEdit_PerBadChange(2);
+        run.RxSpinEdit_ThreadsChange(4);
+
+        run.Button_1PingClick();
+        EXPECT_EQ(run.liveWorkers(), 4);
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }, 20000));
+        run.Timer_RefreshTimer();
+        EXPECT_TRUE(run.isIdle());
+        EXPECT_EQ(run.visitCount(), model.hostCount());
+
+        for (int row = 0; row < list.size(); ++row) {
+            const RowResult &want = list[row].result;
+            SCOPED_TRACE(list[row].line.toStdString());
+            EXPECT_EQ(model.rowText(row, HostTableModel::StatusColumn).toStdString(), want.status);
+            const QString time = model.rowText(row, HostTableModel::TimeColumn);
+            if (want.image != HostTableModel::NoImage && *want.time == '\0') {
+                bool number = false;
+                const int ms = time.toInt(&number);
+                EXPECT_TRUE(number && ms >= 0 && ms < TimeOutMs) << time.toStdString();
+            } else {
+                EXPECT_EQ(time.toStdString(), want.time);
+            }
+            EXPECT_EQ(model.rowImage(row), want.image);
+            EXPECT_EQ(model.rowStateImage(row), HostTableModel::NoImage);
+            EXPECT_EQ(model.table().IPList[row + 1].Busy, want.image == HostTableModel::NoImage);
+        }
+    }
+}
+
+} // namespace

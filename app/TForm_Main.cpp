@@ -5,6 +5,8 @@
 #include "app/TForm_About.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/DnsWalk.h"
+#include "lookup/ui/DnsController.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
@@ -64,6 +66,9 @@ void TForm_Main::wireSubsystems()
                            RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
                            RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
         this);
+    Dns = new DnsWalk(*Hosts, this);
+    new DnsController(
+        *Dns, {Button_DNS, Button_RevDNS, Button_CancelDNS, RichEdit_Output, ListView}, this);
 }
 
 QString TForm_Main::homePage()

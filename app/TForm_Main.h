@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class DnsWalk;
 class HostListView;
 class HostTableModel;
 class PingController;
@@ -139,6 +140,9 @@ public:
     // The host table behind the Ping view and the run control of the ping workers.
     HostTableModel *Hosts = nullptr;
     PingRun *Ping = nullptr;
+    // DNS and RevDNS over the list; the reload, Open and the close end it through its
+    // Button_CancelDNSClick.
+    DnsWalk *Dns = nullptr;
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -165,9 +169,6 @@ public Q_SLOTS:
     void ToolButton2Click() {}
     void ToolButton3Click() {}
     void Button_PingToInputClick() {}
-    void Button_DNSClick() {}
-    void Button_RevDNSClick() {}
-    void Button_CancelDNSClick() {}
     void RichEdit_InputChange() {}
     void Button5Click() {}
     void Button1Click() {}

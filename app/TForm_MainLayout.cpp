@@ -706,9 +706,6 @@ void TForm_Main::connectHandlers()
 
     const std::pair<QAbstractButton *, void (TForm_Main::*)()> buttons[] = {
         {Button_PingToInput, &TForm_Main::Button_PingToInputClick},
-        {Button_DNS, &TForm_Main::Button_DNSClick},
-        {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
-        {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},
         {Button5, &TForm_Main::Button5Click},
         {Button6, &TForm_Main::Button6Click},
         {Button1, &TForm_Main::Button1Click},

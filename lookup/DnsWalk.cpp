@@ -5,6 +5,25 @@
 
 #include <QScopeGuard>
 #include <QThread>
+#include <utility>
+
+// Marks a handling of the walk from its beginning to its end, however it ends. Handlings
+// nest where a completion arrives inside a start or cancel call; the outermost one hands over.
+class DnsWalk::Handling
+{
+public:
+    explicit Handling(DnsWalk &walk) : m_walk(walk) { ++walk.m_handlingDepth; }
+    ~Handling()
+    {
+        if (--m_walk.m_handlingDepth == 0)
+            m_walk.handOver();
+    }
+    Handling(const Handling &) = delete;
+    Handling &operator=(const Handling &) = delete;
+
+private:
+    DnsWalk &m_walk;
+};
 
 DnsWalk::DnsWalk(HostTableModel &hosts, QObject *parent)
     : QObject(parent), m_hosts(hosts), m_socket(std::make_unique<TWSocket>())
@@ -52,6 +71,7 @@ void DnsWalk::Button_RevDNSClick()
 void DnsWalk::start(bool forward)
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    const Handling handling(*this);
     const HostTable &table = m_hosts.table();
     if (table.hostCount() <= 0)
         return;
@@ -74,6 +94,7 @@ void DnsWalk::start(bool forward)
 void DnsWalk::Button_CancelDNSClick()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    const Handling handling(*this);
     // The walk is over before the abandoned lookup's completion arrives inside the call, so
     // that its step logs the one 10004 line, ends the walk and starts nothing.
     setEnabled(m_cancelDnsEnabled, false, &DnsWalk::cancelDnsEnabledChanged);
@@ -86,6 +107,7 @@ void DnsWalk::WSocketDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     Q_UNUSED(Sender)
+    const Handling handling(*this);
     takeAnswer(ErrCode);
     if (m_inStart) {
         // Inside one of the walk's own start calls: its loop takes the walk on from here.
@@ -99,12 +121,11 @@ void DnsWalk::takeAnswer(quint16 ErrCode)
 {
     HostTable &table = m_hosts.table();
     if (ErrCode != 0) {
-        Q_EMIT outputLine(QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode));
+        logLine(QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode));
     } else {
-        // A copy: a receiver of the lines may start another lookup, which clears the list.
-        const QStringList results = m_socket->DnsResultList();
+        const QStringList &results = m_socket->DnsResultList();
         for (const QString &line : results)
-            Q_EMIT outputLine(line);
+            logLine(line);
         if (!results.isEmpty() && DnsIndex >= 1 && DnsIndex <= table.IPCount) {
             const QString &value = results.first();
             const int row = DnsIndex - 1;
@@ -146,7 +167,7 @@ bool DnsWalk::startAndSeeAnswered()
 void DnsWalk::walkOn()
 {
     while (goesOn()) {
-        Q_EMIT selectRowRequested(DnsIndex - 1);
+        requestSelection(DnsIndex - 1);
         if (!startAndSeeAnswered())
             return;
     }
@@ -155,8 +176,31 @@ void DnsWalk::walkOn()
 
 void DnsWalk::endWalk()
 {
-    Q_EMIT clearSelectionRequested();
+    requestSelection(-1);
     setIdleButtons(true);
+}
+
+void DnsWalk::logLine(const QString &line)
+{
+    m_lines.append(line);
+}
+
+void DnsWalk::requestSelection(int row)
+{
+    m_selectionRequested = true;
+    m_selectedRow = row;
+}
+
+void DnsWalk::handOver()
+{
+    if (!m_lines.isEmpty())
+        Q_EMIT outputLines(std::exchange(m_lines, {}));
+    if (std::exchange(m_selectionRequested, false)) {
+        if (m_selectedRow >= 0)
+            Q_EMIT selectRowRequested(m_selectedRow);
+        else
+            Q_EMIT clearSelectionRequested();
+    }
 }
 
 bool DnsWalk::isCommentRow(int row) const

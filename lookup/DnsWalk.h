@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class HostTableModel;
@@ -66,8 +67,12 @@ Q_SIGNALS:
     void dnsEnabledChanged(bool enabled);
     void revDnsEnabledChanged(bool enabled);
     void cancelDnsEnabledChanged(bool enabled);
-    // One line for the main Output pane.
-    void outputLine(const QString &line);
+    // The lines for the main Output pane, in order. The lines, the selection and the
+    // clearing of the selection that one handling (a button's operation, or a completion
+    // from the event queue) asks for are handed over together as it ends: of a run of answers
+    // that came at once only the end could be seen, and a pane grown and a selection moved
+    // once per entry would make such a run take many times as long.
+    void outputLines(const QStringList &lines);
     // Select this row of the Ping view (single selection), or clear the selection.
     void selectRowRequested(int row);
     void clearSelectionRequested();
@@ -75,6 +80,8 @@ Q_SIGNALS:
     void focusListRequested();
 
 private:
+    class Handling;
+
     void bindSocket();
     void start(bool forward);
     // The first half of a completion: the log, the entry and its row, the next host entry.
@@ -86,6 +93,10 @@ private:
     // answers come inside the starts.
     void walkOn();
     void endWalk();
+    void logLine(const QString &line);
+    void requestSelection(int row);
+    // Hands over what the handling that ends now asked of the window.
+    void handOver();
     bool isCommentRow(int row) const;
     void setIdleButtons(bool idle);
     void setEnabled(bool &field, bool value, void (DnsWalk::*changed)(bool));
@@ -103,4 +114,10 @@ private:
     // loop that made the call goes on.
     bool m_inStart = false;
     bool m_answeredInStart = false;
+
+    // What the running handling asks of the window, kept until it ends.
+    int m_handlingDepth = 0;
+    QStringList m_lines;
+    bool m_selectionRequested = false;
+    int m_selectedRow = -1; // -1: clear the selection
 };

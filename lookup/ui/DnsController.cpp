@@ -36,8 +36,12 @@ DnsController::DnsController(DnsWalk &walk, const DnsWidgets &widgets, QObject *
     connect(w.Button_CancelDNS, &QPushButton::clicked, this,
             [this] { runHandler(&DnsWalk::Button_CancelDNSClick); });
 
-    // Each line is one block appended at the end, whatever the pane already holds.
-    connect(&walk, &DnsWalk::outputLine, w.RichEdit_Output, &QPlainTextEdit::appendPlainText);
+    // One append for all the lines of a handling: each line becomes a paragraph at the end,
+    // and the pane lays out and scrolls once.
+    connect(&walk, &DnsWalk::outputLines, w.RichEdit_Output,
+            [output = w.RichEdit_Output](const QStringList &lines) {
+                output->appendPlainText(lines.join(u'\n'));
+            });
     connect(&walk, &DnsWalk::selectRowRequested, w.ListView, &HostListView::selectRow);
     connect(&walk, &DnsWalk::clearSelectionRequested, w.ListView, &HostListView::clearSelection);
     connect(&walk, &DnsWalk::focusListRequested, w.ListView,

@@ -25,9 +25,11 @@ class DnsWalkTest : public ::testing::Test
 protected:
     DnsWalkTest()
     {
-        QObject::connect(&walk, &DnsWalk::outputLine, &walk, [this](const QString &line) {
-            lines.append(line);
-            events.append(QStringLiteral("> ") + line);
+        QObject::connect(&walk, &DnsWalk::outputLines, &walk, [this](const QStringList &some) {
+            for (const QString &line : some) {
+                lines.append(line);
+                events.append(QStringLiteral("> ") + line);
+            }
         });
         QObject::connect(&walk, &DnsWalk::selectRowRequested, &walk,
                          [this](int row) { events.append(QStringLiteral("select %1").arg(row)); });
@@ -348,7 +350,7 @@ TEST_F(DnsWalkTest, ReverseOfANameFailsAndKeepsTheEntry)
 
 // Dotted names complete inside their start calls: the whole list is walked within the click,
 // on a stack that does not grow with the entries (a call level per entry would take several
-// megabytes here).
+// megabytes here, more than the stack has).
 TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
 {
     constexpr int count = 20000;
@@ -362,7 +364,7 @@ TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
 
     quintptr lowest = ~quintptr(0);
     quintptr highest = 0;
-    QObject::connect(&walk, &DnsWalk::outputLine, &walk, [&] {
+    QObject::connect(&hosts, &HostTableModel::dataChanged, &walk, [&] {
         const char here = 0;
         const auto at = reinterpret_cast<quintptr>(&here);
         lowest = std::min(lowest, at);
@@ -373,6 +375,7 @@ TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
     EXPECT_TRUE(idleButtons()) << "the walk ended inside the click";
     EXPECT_TRUE(backend->requests.isEmpty());
     ASSERT_EQ(lines.size(), count);
+    ASSERT_NE(highest, 0u) << "every entry's row changed";
     EXPECT_LT(highest - lowest, quintptr(16 * 1024));
     EXPECT_EQ(lines.first(), "10.0.0.0");
     EXPECT_EQ(lines.last(),
@@ -381,9 +384,9 @@ TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
     EXPECT_EQ(entry(count + 1).IPName,
               QStringLiteral("010.0.%1.%2").arg((count - 1) / 256).arg((count - 1) % 256));
     EXPECT_EQ(rowText(count + 1, HostTableModel::IPNumberColumn), lines.last());
-    EXPECT_EQ(events.count(QStringLiteral("clear")), 1);
+    // The window gets the lines and the end's selection once, not a selection per entry.
+    EXPECT_EQ(events.count(), 1 + count + 1);
     EXPECT_EQ(events.last(), "clear");
-    EXPECT_EQ(events.count(), 1 + count + (count - 1) + 1);
 }
 
 } // namespace

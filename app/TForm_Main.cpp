@@ -6,11 +6,14 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
+#include "lookup/SystemResolverBackend.h"
 #include "lookup/ui/DnsController.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
 #include "ping/ui/PingController.h"
+#include "trace/TraceEngine.h"
+#include "trace/ui/TraceController.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -62,9 +65,17 @@ void TForm_Main::wireSubsystems()
         HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
     Ping = new PingRun(*Hosts, systemEchoOpener(), this);
     m_pingController = new PingController(
-        *Ping, PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
-                           RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
-                           RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
+        *Ping,
+        PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
+                    RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
+                    RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
+        this);
+    m_trace = new TraceController(
+        {Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace, StatusBar_Trace,
+         RichEdit_Output2, PageControl, TabSheet_Trace, ListView, TracebyIPName1, TracebyIPNumber1,
+         ImageListSmall, [this] { return PopupIPName; }, [this] { return PopupIPNumber; }},
+        new TraceEngine(std::make_shared<SystemResolverBackend>(), systemEchoOpener(),
+                        [ping = Ping] { return ping->params(); }),
         this);
     Dns = new DnsWalk(*Hosts, this);
     new DnsController(

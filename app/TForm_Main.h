@@ -35,6 +35,7 @@ class QToolButton;
 class RxSlider;
 class RxSpinEdit;
 class TForm_About;
+class TraceController;
 
 // The controls are public members named as the controls themselves, so that the controllers
 // created in wireSubsystems() and the tests reach them directly; the window owns them all.
@@ -147,6 +148,9 @@ public:
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
 
+    // The Trace tab and its engine (the close waits for its trace).
+    TraceController *traceController() const { return m_trace; }
+
 public Q_SLOTS:
     void FormCreate();
     void ToolButton5Click();
@@ -178,10 +182,6 @@ public Q_SLOTS:
     void Button7Click() {}
     void Button_MaskClick() {}
     void ComboBox_MaskChange() {}
-    void Button_TraceClick() {}
-    void Button_TraceCancelClick() {}
-    void TracebyIPName1Click() {}
-    void TracebyIPNumber1Click() {}
     void OpenIPName1Click() {}
     void OpenIPNumber1Click() {}
     void OpenhttpIPName1Click() {}
@@ -213,4 +213,5 @@ private:
     QButtonGroup *m_viewStyles = nullptr;
     PingController *m_pingController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
+    TraceController *m_trace = nullptr;
 };

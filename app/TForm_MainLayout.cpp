@@ -7,6 +7,7 @@
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/ui/HostListView.h"
+#include "trace/TraceRowModel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -148,17 +149,6 @@ QStandardItemModel *columnsOnly(QObject *parent, const ColumnSet &columns)
     return model;
 }
 
-ColumnInfo column(const char *caption, int width, int minWidth,
-                  ColumnInfo::Align align = ColumnInfo::Align::Left)
-{
-    ColumnInfo info;
-    info.Caption = QLatin1String(caption);
-    info.Width = width;
-    info.MinWidth = minWidth;
-    info.Alignment = align;
-    return info;
-}
-
 QVBoxLayout *pageLayout(QWidget *page)
 {
     auto *layout = new QVBoxLayout(page);
@@ -181,14 +171,15 @@ void chainTabOrder(std::initializer_list<QWidget *> order)
 
 ColumnSet TForm_Main::designColumnsPing()
 {
-    return {column("IP Name", 120, 20), column("IP Number", 100, 20), column("Status", 45, 20),
-            column("Time [ms]", 60, 20, ColumnInfo::Align::Right), column("Description", 100, 10)};
+    return {designColumn("IP Name", 120, 20), designColumn("IP Number", 100, 20),
+            designColumn("Status", 45, 20),
+            designColumn("Time [ms]", 60, 20, ColumnInfo::Align::Right),
+            designColumn("Description", 100, 10)};
 }
 
 ColumnSet TForm_Main::designColumnsTrace()
 {
-    return {column("HOP", 50, 0), column("IP Name", 120, 0), column("IP Number", 120, 0),
-            column("Time [ms]", 60, 0, ColumnInfo::Align::Right), column("Result", 50, 0)};
+    return TraceRowModel::designColumns();
 }
 
 void TForm_Main::buildImageLists()
@@ -715,8 +706,6 @@ void TForm_Main::connectHandlers()
         {Button7, &TForm_Main::Button7Click},
         {Button_Mask, &TForm_Main::Button_MaskClick},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
-        {Button_Trace, &TForm_Main::Button_TraceClick},
-        {Button_TraceCancel, &TForm_Main::Button_TraceCancelClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
@@ -727,8 +716,6 @@ void TForm_Main::connectHandlers()
     connect(ComboBox_Mask, &QComboBox::editTextChanged, this, &TForm_Main::ComboBox_MaskChange);
 
     const std::pair<QAction *, void (TForm_Main::*)()> items[] = {
-        {TracebyIPName1, &TForm_Main::TracebyIPName1Click},
-        {TracebyIPNumber1, &TForm_Main::TracebyIPNumber1Click},
         {OpenIPName1, &TForm_Main::OpenIPName1Click},
         {OpenIPNumber1, &TForm_Main::OpenIPNumber1Click},
         {OpenhttpIPName1, &TForm_Main::OpenhttpIPName1Click},

@@ -6,8 +6,11 @@
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "support/TestSupport.h"
+#include "trace/TraceEngine.h"
+#include "trace/ui/TraceController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +52,9 @@ protected:
             return 42;
         });
         form = std::make_unique<TForm_Main>(folder.path());
+        // A trace that a key starts fails its lookup at once instead of asking the system.
+        form->traceController()->engine()->setResolverBackend(
+            std::make_shared<ScriptedResolverBackend>());
     }
 
     void TearDown() override

@@ -10,7 +10,9 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "iplist/ui/ListToInputController.h"
+#include "lookup/DnsWalk.h"
 #include "lookup/SystemResolverBackend.h"
+#include "lookup/ui/DnsController.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
@@ -103,6 +105,9 @@ void TForm_Main::wireSubsystems()
     m_listToInput = new ListToInputController(
         *Hosts, Button_PingToInput, RichEdit_Input,
         [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
+    Dns = new DnsWalk(*Hosts, this);
+    new DnsController(
+        *Dns, {Button_DNS, Button_RevDNS, Button_CancelDNS, RichEdit_Output, ListView}, this);
 }
 
 QString TForm_Main::homePage()

@@ -13,6 +13,7 @@
 
 class ColumnLayout;
 class GeneratorController;
+class DnsWalk;
 class HostListView;
 class HostTableModel;
 class MainWindowSettings;
@@ -148,6 +149,9 @@ public:
     // The host table behind the Ping view and the run control of the ping workers.
     HostTableModel *Hosts = nullptr;
     PingRun *Ping = nullptr;
+    // DNS and RevDNS over the list; the reload, Open and the close end it through its
+    // Button_CancelDNSClick.
+    DnsWalk *Dns = nullptr;
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -184,9 +188,6 @@ public Q_SLOTS:
     void ToolButton1Click() {}
     void ToolButton2Click() {}
     void ToolButton3Click() {}
-    void Button_DNSClick() {}
-    void Button_RevDNSClick() {}
-    void Button_CancelDNSClick() {}
     void RichEdit_InputChange() {}
     void Button5Click() {}
     // The context menu's items that hand the host to the desktop.

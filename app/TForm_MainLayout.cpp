@@ -699,9 +699,6 @@ void TForm_Main::connectHandlers()
         connect(tool, &QToolButton::clicked, this, handler);
 
     const std::pair<QAbstractButton *, void (TForm_Main::*)()> buttons[] = {
-        {Button_DNS, &TForm_Main::Button_DNSClick},
-        {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
-        {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},
         {Button5, &TForm_Main::Button5Click},
         {Button6, &TForm_Main::Button6Click},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},

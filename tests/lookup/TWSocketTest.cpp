@@ -3,6 +3,7 @@
 #include "lookup/TWSocket.h"
 #include "lookup/LookupRecorder.h"
 #include "lookup/QStringPrinter.h"
+#include "lookup/RefusalOf.h"
 #include "lookup/ScriptedResolverBackend.h"
 
 #include <QCoreApplication>
@@ -31,17 +32,6 @@ protected:
     std::vector<LookupRecorder::Completion> &done = recorder.done;
     std::function<void(quint16)> &react = recorder.react;
 };
-
-// The message of a start that throws, or what says it did not throw.
-std::string refusalOf(const std::function<void()> &start)
-{
-    try {
-        start();
-    } catch (const TWSocketException &e) {
-        return e.what();
-    }
-    return "no refusal";
-}
 
 struct DottedCase
 {

@@ -1,0 +1,227 @@
+// DNS and RevDNS over the host list.
+#include "lookup/DnsWalk.h"
+
+#include "iplist/HostTableModel.h"
+
+#include <QScopeGuard>
+#include <QThread>
+#include <utility>
+
+// Marks a handling of the walk from its beginning to its end, however it ends. Handlings
+// nest where a completion arrives inside a start or cancel call; the outermost one hands over.
+class DnsWalk::Handling
+{
+public:
+    explicit Handling(DnsWalk &walk) : m_walk(walk) { ++walk.m_handlingDepth; }
+    ~Handling()
+    {
+        if (--m_walk.m_handlingDepth == 0)
+            m_walk.handOver();
+    }
+    Handling(const Handling &) = delete;
+    Handling &operator=(const Handling &) = delete;
+
+private:
+    DnsWalk &m_walk;
+};
+
+DnsWalk::DnsWalk(HostTableModel &hosts, QObject *parent)
+    : QObject(parent), m_hosts(hosts), m_socket(std::make_unique<TWSocket>())
+{
+    bindSocket();
+}
+
+DnsWalk::DnsWalk(HostTableModel &hosts, std::shared_ptr<ResolverBackend> backend, QObject *parent)
+    : QObject(parent), m_hosts(hosts), m_socket(std::make_unique<TWSocket>(std::move(backend)))
+{
+    bindSocket();
+}
+
+DnsWalk::~DnsWalk()
+{
+    // The resolver goes first, so that nothing of it can reach a half-destroyed walk.
+    m_socket.reset();
+}
+
+void DnsWalk::setResolverBackend(std::shared_ptr<ResolverBackend> backend)
+{
+    m_socket = std::make_unique<TWSocket>(std::move(backend));
+    bindSocket();
+}
+
+void DnsWalk::bindSocket()
+{
+    m_socket->OnDnsLookupDone = [this](TWSocket *Sender, quint16 ErrCode) {
+        WSocketDnsLookupDone(Sender, ErrCode);
+    };
+}
+
+void DnsWalk::Button_DNSClick()
+{
+    if (m_dnsEnabled)
+        start(true);
+}
+
+void DnsWalk::Button_RevDNSClick()
+{
+    if (m_revDnsEnabled)
+        start(false);
+}
+
+void DnsWalk::start(bool forward)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const Handling handling(*this);
+    const HostTable &table = m_hosts.table();
+    if (table.hostCount() <= 0)
+        return;
+    // Bounded by the list, should the rows ever disagree with the table's counts.
+    int first = 1;
+    while (first <= table.IPCount && isCommentRow(first - 1))
+        ++first;
+    if (first > table.IPCount)
+        return;
+
+    setIdleButtons(false);
+    Q_EMIT focusListRequested();
+    DnsIndex = first;
+    DnsForward = forward;
+    // The first host's row is not selected; every later one is, as the walk reaches it.
+    if (startAndSeeAnswered())
+        walkOn();
+}
+
+void DnsWalk::Button_CancelDNSClick()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const Handling handling(*this);
+    // The walk is over before the abandoned lookup's completion arrives inside the call, so
+    // that its step logs the one 10004 line, ends the walk and starts nothing.
+    setEnabled(m_cancelDnsEnabled, false, &DnsWalk::cancelDnsEnabledChanged);
+    m_socket->CancelPendingLookup();
+    DnsIndex = 1;
+    setIdleButtons(true);
+}
+
+void DnsWalk::WSocketDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    Q_UNUSED(Sender)
+    const Handling handling(*this);
+    takeAnswer(ErrCode);
+    if (m_inStart) {
+        // Inside one of the walk's own start calls: its loop takes the walk on from here.
+        m_answeredInStart = true;
+        return;
+    }
+    walkOn();
+}
+
+void DnsWalk::takeAnswer(quint16 ErrCode)
+{
+    HostTable &table = m_hosts.table();
+    if (ErrCode != 0) {
+        logLine(QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode));
+    } else {
+        const QStringList &results = m_socket->DnsResultList();
+        for (const QString &line : results)
+            logLine(line);
+        if (!results.isEmpty() && DnsIndex >= 1 && DnsIndex <= table.IPCount) {
+            const QString &value = results.first();
+            const int row = DnsIndex - 1;
+            if (DnsForward) {
+                table.IPList[DnsIndex].IPNumber = value;
+                m_hosts.setRowText(row, HostTableModel::IPNumberColumn, value);
+            } else {
+                table.IPList[DnsIndex].IPName = value;
+                m_hosts.setRowText(row, HostTableModel::IPNameColumn, value);
+            }
+        }
+    }
+    // The skip stops on the last entry without looking at it; goesOn() does.
+    ++DnsIndex;
+    while (DnsIndex < table.IPCount && isCommentRow(DnsIndex - 1))
+        ++DnsIndex;
+}
+
+bool DnsWalk::goesOn() const
+{
+    return m_cancelDnsEnabled && DnsIndex <= m_hosts.table().IPCount && !isCommentRow(DnsIndex - 1);
+}
+
+bool DnsWalk::startAndSeeAnswered()
+{
+    // Copied: the answer that comes inside the call writes into the entry.
+    const TIPadr &entry = m_hosts.table().IPList[DnsIndex];
+    const QString text = DnsForward ? entry.IPName : entry.IPNumber;
+    m_inStart = true;
+    m_answeredInStart = false;
+    const auto leave = qScopeGuard([this] { m_inStart = false; });
+    if (DnsForward)
+        m_socket->DnsLookup(text);
+    else
+        m_socket->ReverseDnsLookup(text);
+    return m_answeredInStart;
+}
+
+void DnsWalk::walkOn()
+{
+    while (goesOn()) {
+        requestSelection(DnsIndex - 1);
+        if (!startAndSeeAnswered())
+            return;
+    }
+    endWalk();
+}
+
+void DnsWalk::endWalk()
+{
+    requestSelection(-1);
+    setIdleButtons(true);
+}
+
+void DnsWalk::logLine(const QString &line)
+{
+    m_lines.append(line);
+}
+
+void DnsWalk::requestSelection(int row)
+{
+    m_selectionRequested = true;
+    m_selectedRow = row;
+}
+
+void DnsWalk::handOver()
+{
+    if (!m_lines.isEmpty())
+        Q_EMIT outputLines(std::exchange(m_lines, {}));
+    if (std::exchange(m_selectionRequested, false)) {
+        if (m_selectedRow >= 0)
+            Q_EMIT selectRowRequested(m_selectedRow);
+        else
+            Q_EMIT clearSelectionRequested();
+    }
+}
+
+bool DnsWalk::isCommentRow(int row) const
+{
+    return m_hosts.rowImage(row) == HostTableModel::NoImage;
+}
+
+void DnsWalk::setIdleButtons(bool idle)
+{
+    if (idle)
+        setEnabled(m_cancelDnsEnabled, false, &DnsWalk::cancelDnsEnabledChanged);
+    setEnabled(m_dnsEnabled, idle, &DnsWalk::dnsEnabledChanged);
+    setEnabled(m_revDnsEnabled, idle, &DnsWalk::revDnsEnabledChanged);
+    if (!idle)
+        setEnabled(m_cancelDnsEnabled, true, &DnsWalk::cancelDnsEnabledChanged);
+}
+
+void DnsWalk::setEnabled(bool &field, bool value, void (DnsWalk::*changed)(bool))
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)(value);
+}

@@ -7,10 +7,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <csignal>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -183,22 +181,18 @@ TEST_F(TextFiles, AWriteThatCannotStartNamesTheFile)
     }
 }
 
-// A disk that fills up in the middle of the write: the file size limit makes the write fail
-// even for root, which passes every permission check.
+// A disk that fills up in the middle of the write.
 TEST_F(TextFiles, AFailedWriteLeavesTheOldFileWhole)
 {
     put(path("a.IP"), "old\r\n");
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = TextCodec::writeLinesFile(
-        path("a.IP"), QStringList(2000, QStringLiteral("0123456789")), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.isSet());
+        written = TextCodec::writeLinesFile(
+            path("a.IP"), QStringList(2000, QStringLiteral("0123456789")), &error);
+    }
 
     EXPECT_FALSE(written);
     EXPECT_TRUE(error.contains(path("a.IP"))) << error.toStdString();

@@ -3,6 +3,8 @@
 
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/DocumentController.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/IcmpAccess.h"
@@ -64,6 +66,13 @@ void TForm_Main::wireSubsystems()
                            RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
                            RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
         this);
+    m_documentController =
+        new DocumentController(*Ping,
+                               DocumentWidgets{this, Edit_File, RichEdit_Input, StatusBar_Input,
+                                               PageControl, TabSheet_Input, TabSheet_Ping,
+                                               ToolButton1, ToolButton2, ToolButton3, Button5},
+                               this);
+    Documents = &m_documentController->document();
 }
 
 QString TForm_Main::homePage()
@@ -109,6 +118,7 @@ void TForm_Main::FormCreate()
     // end (the ping engine sets them).
     AppDir = appDirOf(m_programDir);
     IniFileName = AppDir + QStringLiteral("Vexmar.INI");
+    Documents->setAppDir(AppDir);
 }
 
 void TForm_Main::ToolButton5Click()

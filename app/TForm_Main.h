@@ -10,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+class DocumentController;
 class HostListView;
 class HostTableModel;
+class ListDocument;
 class PingController;
 class PingRun;
 class PanelBar;
@@ -139,6 +141,8 @@ public:
     // The host table behind the Ping view and the run control of the ping workers.
     HostTableModel *Hosts = nullptr;
     PingRun *Ping = nullptr;
+    // The list files: New, Open, Save, the reload, the modified mark and the caption.
+    ListDocument *Documents = nullptr;
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -161,15 +165,10 @@ public Q_SLOTS:
     // Commands whose work belongs to the subsystems. They are connected to their controls
     // and do nothing until the subsystem's controller takes them over (or connects to the
     // control itself, when the empty slot and its connection go).
-    void ToolButton1Click() {}
-    void ToolButton2Click() {}
-    void ToolButton3Click() {}
     void Button_PingToInputClick() {}
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
     void Button_CancelDNSClick() {}
-    void RichEdit_InputChange() {}
-    void Button5Click() {}
     void Button1Click() {}
     void Button2Click() {}
     void Button3Click() {}
@@ -211,5 +210,6 @@ private:
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
     PingController *m_pingController = nullptr;
+    DocumentController *m_documentController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
 };

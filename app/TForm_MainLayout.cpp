@@ -689,9 +689,6 @@ void TForm_Main::buildPopupMenu()
 void TForm_Main::connectHandlers()
 {
     const std::pair<QToolButton *, void (TForm_Main::*)()> tools[] = {
-        {ToolButton1, &TForm_Main::ToolButton1Click},
-        {ToolButton2, &TForm_Main::ToolButton2Click},
-        {ToolButton3, &TForm_Main::ToolButton3Click},
         {ToolButton5, &TForm_Main::ToolButton5Click},
         {ToolButton6, &TForm_Main::ToolButton6Click},
         {ToolButton7, &TForm_Main::ToolButton7Click},
@@ -709,7 +706,6 @@ void TForm_Main::connectHandlers()
         {Button_DNS, &TForm_Main::Button_DNSClick},
         {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
         {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},
-        {Button5, &TForm_Main::Button5Click},
         {Button6, &TForm_Main::Button6Click},
         {Button1, &TForm_Main::Button1Click},
         {Button2, &TForm_Main::Button2Click},
@@ -724,7 +720,6 @@ void TForm_Main::connectHandlers()
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
 
-    connect(RichEdit_Input, &QPlainTextEdit::textChanged, this, &TForm_Main::RichEdit_InputChange);
     connect(RichEdit_Output, &QPlainTextEdit::textChanged, this,
             &TForm_Main::RichEdit_OutputChange);
     connect(ComboBox_Mask, &QComboBox::editTextChanged, this, &TForm_Main::ComboBox_MaskChange);

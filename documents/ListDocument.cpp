@@ -10,6 +10,8 @@
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString ReadingIP = QStringLiteral("Reading IP ... ");
@@ -21,6 +23,25 @@ QString reservedNameText()
 {
     return QLatin1Char('"') + DocumentNames::exampleFileName() +
            QStringLiteral("\" is reserved name for showing example.");
+}
+
+// The lines of a list file, or nothing with *error set to a text for the user.
+std::optional<QStringList> readListFile(const QString &path, QString *error)
+{
+    std::optional<QStringList> lines =
+        TextCodec::readLinesFile(path, error, ListDocument::MaxListFileBytes);
+    const auto tooLong = [](const QString &line) {
+        return line.size() > ListDocument::MaxListLineLength;
+    };
+    if (lines && std::any_of(lines->cbegin(), lines->cend(), tooLong)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"") + path +
+                     QStringLiteral("\". It holds a line of more than %1 characters and is no "
+                                    "list.")
+                         .arg(ListDocument::MaxListLineLength);
+        return std::nullopt;
+    }
+    return lines;
 }
 
 } // namespace
@@ -147,8 +168,7 @@ void ListDocument::Open()
         return;
     reload([&] {
         QString error;
-        const std::optional<QStringList> lines =
-            TextCodec::readLinesFile(*path, &error, MaxListFileBytes);
+        const std::optional<QStringList> lines = readListFile(*path, &error);
         if (!lines)
             throw DocumentError(error);
         // Named only once read: a file that failed must not become the name that the next
@@ -222,8 +242,7 @@ void ListDocument::reload(const std::function<void()> &load)
 
 bool ListDocument::loadStartupList()
 {
-    const std::optional<QStringList> lines =
-        TextCodec::readLinesFile(m_fileName, nullptr, MaxListFileBytes);
+    const std::optional<QStringList> lines = readListFile(m_fileName, nullptr);
     if (!lines)
         return false;
     m_input.setLines(*lines);

@@ -36,6 +36,9 @@ public:
     // A list of 65,536 hosts with descriptions takes a few megabytes; a larger file is no
     // list, and loading it would stall the editor for a long time.
     static constexpr qsizetype MaxListFileBytes = 16 * 1024 * 1024;
+    // A list line is a host and a few words. A file with far longer lines is no list (a data
+    // file on one line, say), and the editor would stall for seconds laying out each of them.
+    static constexpr qsizetype MaxListLineLength = 65536;
 
     // run must outlive the document; input and dialogs must outlive it or be replaced.
     ListDocument(PingRun &run, InputText &input, DocumentDialogs &dialogs,

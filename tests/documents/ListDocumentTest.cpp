@@ -269,9 +269,7 @@ TEST_F(ListDocumentTest, OpenWhilePingingStopsLoadsAndPingsTheNewList)
         pingingAtCancel = run.isPingChecked();
         rowsAtCancel = rowNames();
     });
-    QStringList messages;
-    QObject::connect(&run, &PingRun::runMessageChanged, &run,
-                     [&](const QString &m) { messages.append(m); });
+    QSignalSpy messageSpy(&run, &PingRun::runMessageChanged);
 
     document.Open();
 
@@ -282,6 +280,9 @@ TEST_F(ListDocumentTest, OpenWhilePingingStopsLoadsAndPingsTheNewList)
     EXPECT_EQ(rowNames(),
               QStringList({QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n3")}));
     EXPECT_TRUE(run.isPingChecked());
+    QStringList messages;
+    for (const QList<QVariant> &signal : messageSpy)
+        messages.append(signal[0].toString());
     // "Reading IP ... " stands until the tick that closes the stopped pass clears it.
     const QStringList expected = {QStringLiteral("Reading IP ... "), QString(),
                                   QStringLiteral("Displaying IP ... "), QString(),
@@ -365,6 +366,11 @@ INSTANTIATE_TEST_SUITE_P(
                            ASSERT_TRUE(file.resize(50 * 1024 * 1024));
                        },
                        "larger than 16 MB"},
+        UnreadableCase{"a line far too long",
+                       [](const QString &path) {
+                           TempFileTest::put(path, "h1\r\n" + QByteArray(65537, 'a') + "\r\n");
+                       },
+                       "line of more than 65536 characters"},
         UnreadableCase{"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); },
                        "not a file"}));
 

@@ -48,6 +48,8 @@ public:
     // are shown in the caption without it.
     QString appDir() const { return m_appDir; }
     void setAppDir(const QString &appDir);
+    // The dialogs in use; a caller of AskSaveModified shows its failure in their error box.
+    DocumentDialogs &dialogs() const { return *m_dialogs; }
     void setDialogs(DocumentDialogs &dialogs) { m_dialogs = &dialogs; }
     // The running list lookups are cancelled through this before the host table is replaced;
     // nothing is done until it is set.

@@ -13,18 +13,12 @@
 
 DocumentController::DocumentController(PingRun &run, const DocumentWidgets &widgets,
                                        QObject *parent)
-    : QObject(parent), m_w(widgets), m_editor(widgets.RichEdit_Input),
+    : QObject(parent), m_w(widgets), m_editorObject(widgets.RichEdit_Input),
       m_text(widgets.RichEdit_Input), m_dialogs(widgets.Form_Main),
       m_document(new ListDocument(run, m_text, m_dialogs, this))
 {
     bindState();
     bindCommands();
-}
-
-DocumentController::~DocumentController()
-{
-    if (m_editor)
-        m_editor->removeEventFilter(this);
 }
 
 void DocumentController::bindState()
@@ -88,7 +82,9 @@ void DocumentController::showCaret()
 bool DocumentController::eventFilter(QObject *watched, QEvent *event)
 {
     // The key still reaches the editor: Shift+Insert pastes and Ctrl+Insert copies as usual.
-    if (watched == m_editor && event->type() == QEvent::KeyPress &&
+    // Compared as plain objects: the editor sends events while it is destroyed, when it is
+    // no longer an editor.
+    if (event->type() == QEvent::KeyPress && watched == m_editorObject &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert)
         m_document->RichEdit_InputKeyDown(ListDocument::InsertKey,
                                           static_cast<QKeyEvent *>(event)->modifiers());

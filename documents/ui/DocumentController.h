@@ -7,7 +7,6 @@
 #include "documents/ui/WidgetDocumentDialogs.h"
 
 #include <QObject>
-#include <QPointer>
 
 class PanelBar;
 class PingRun;
@@ -44,7 +43,6 @@ public:
     enum Panel { CaretPanel, ModifiedPanel, InsertPanel };
 
     DocumentController(PingRun &run, const DocumentWidgets &widgets, QObject *parent = nullptr);
-    ~DocumentController() override;
 
     ListDocument &document() { return *m_document; }
 
@@ -57,7 +55,7 @@ private:
     void showCaret();
 
     DocumentWidgets m_w;
-    QPointer<QPlainTextEdit> m_editor;
+    const QObject *m_editorObject = nullptr;
     EditorText m_text;
     WidgetDocumentDialogs m_dialogs;
     ListDocument *m_document = nullptr;

@@ -1,23 +1,32 @@
 // The main window: start values and the commands that belong to the window itself.
 #include "app/TForm_Main.h"
 
+#include "app/MainWindowSettings.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
+#include "app/TVlaknoExecute.h"
+#include "common/ui/ColumnLayout.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/DocumentController.h"
+#include "generator/ui/GeneratorController.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/SystemResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
 #include "ping/ui/PingController.h"
+#include "trace/TraceEngine.h"
+#include "trace/ui/TraceController.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -40,14 +49,19 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // The engines exist before the start values are given, so that the create handler can
     // hand them theirs.
     wireSubsystems();
-    // After the wiring: a view that got its model there has lost the widths a model
-    // change resets (the Ping view keeps its own).
-    HostListView::applyColumnWidths(
-        ListView_Trace, HostListView::fittedToCaptions(ListView_Trace, designColumnsTrace()));
+    // After the wiring, so that the captions measured are those of the trace's model.
+    TraceColumns->setColumns(HostListView::fittedToCaptions(ListView_Trace, designColumnsTrace()));
     FormCreate();
+    FormStorage = std::make_unique<MainWindowSettings>(*this);
 }
 
-TForm_Main::~TForm_Main() = default;
+TForm_Main::~TForm_Main()
+{
+    // A run whose close requests could not write the file (or that was never closed) gets one
+    // more try, while the controls still stand.
+    if (FormStorage && !FormStorage->anyWriteSucceeded())
+        FormStorage->SaveSettings(SettingsStore::Moment::Destruction);
+}
 
 void TForm_Main::wireSubsystems()
 {
@@ -58,14 +72,35 @@ void TForm_Main::wireSubsystems()
     // The view draws the row pictures by index from its own small or big list.
     Hosts->setImages({0, 1, 2, 3});
     ListView->setModel(Hosts);
+    // The view owns the column set; the model, which draws the captions and the alignment,
+    // follows every set the view is given (the settings file's included).
+    ListView->columnLayout()->setModelColumns(
+        [hosts = Hosts](const ColumnSet &columns) { hosts->setColumns(columns); });
     ListView->setColumns(
         HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
     Ping = new PingRun(*Hosts, systemEchoOpener(), this);
     m_pingController = new PingController(
-        *Ping, PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
-                           RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
-                           RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
+        *Ping,
+        PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
+                    RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
+                    RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
         this);
+    m_trace = new TraceController(
+        {Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace, StatusBar_Trace,
+         RichEdit_Output2, PageControl, TabSheet_Trace, ListView, TracebyIPName1, TracebyIPNumber1,
+         ImageListSmall, [this] { return PopupIPName; }, [this] { return PopupIPNumber; }},
+        new TraceEngine(std::make_shared<SystemResolverBackend>(), systemEchoOpener(),
+                        [ping = Ping] { return ping->params(); }),
+        this);
+    // As for the Ping view: the trace's column layout owns the set, its row model follows.
+    TraceColumns->setModelColumns([rows = m_trace->engine()->rows()](const ColumnSet &columns) {
+        rows->setColumns(columns);
+    });
+    m_generator = new GeneratorController(
+        {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
+         ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,
+         StatusBar_Gen, RichEdit_Input},
+        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
     m_documentController =
         new DocumentController(*Ping,
                                DocumentWidgets{this, Edit_File, RichEdit_Input, StatusBar_Input,
@@ -107,7 +142,7 @@ QStringList TForm_Main::SocketInfoLines()
 
 void TForm_Main::FormCreate()
 {
-    // The generator's mask starts at 255.255.255.0 (the generator sets it).
+    m_generator->setGenMask(Generator::DefaultGenMask);
     for (const QString &line : SocketInfoLines())
         RichEdit_Output->appendPlainText(line);
     setWindowTitle(QLatin1String(CaptionPrefix));
@@ -188,6 +223,60 @@ void TForm_Main::PopupMenuPopup()
     OpenhttpIPNumber1->setText(web + number);
     PopupIPName = name;
     PopupIPNumber = number;
+}
+
+void TForm_Main::OpenIPName1Click()
+{
+    openOnDesktop(QStringLiteral("\\\\") + PopupIPName);
+}
+
+void TForm_Main::OpenIPNumber1Click()
+{
+    openOnDesktop(QStringLiteral("\\\\") + PopupIPNumber);
+}
+
+void TForm_Main::OpenhttpIPName1Click()
+{
+    openOnDesktop(QStringLiteral("http://") + PopupIPName);
+}
+
+void TForm_Main::OpenhttpIPNumber1Click()
+{
+    openOnDesktop(QStringLiteral("http://") + PopupIPNumber);
+}
+
+void TForm_Main::openOnDesktop(const QString &target)
+{
+    if (ListView->selectedRow() < 0)
+        return;
+    // Nobody waits for or stops the request: it logs its own start and end.
+    (new TVlaknoExecute(target, RichEdit_Output1))->start();
+}
+
+void TForm_Main::RestoreSettings()
+{
+    FormStorage->RestoreSettings();
+}
+
+bool TForm_Main::SaveSettings()
+{
+    return FormStorage->SaveSettings();
+}
+
+void TForm_Main::showEvent(QShowEvent *event)
+{
+    // Before the first drawing, so that the window appears at its remembered place with its
+    // remembered values; later showings (back from minimized) change nothing.
+    if (!event->spontaneous() && !FormStorage->restored())
+        RestoreSettings();
+    QMainWindow::showEvent(event);
+}
+
+void TForm_Main::closeEvent(QCloseEvent *event)
+{
+    // The settings first, as the user left them, before the close stops anything.
+    SaveSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void TForm_Main::Button6Click()

@@ -9,11 +9,15 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class ColumnLayout;
 class DocumentController;
+class GeneratorController;
 class HostListView;
 class HostTableModel;
 class ListDocument;
+class MainWindowSettings;
 class PingController;
 class PingRun;
 class PanelBar;
@@ -36,6 +40,7 @@ class QToolButton;
 class RxSlider;
 class RxSpinEdit;
 class TForm_About;
+class TraceController;
 
 // The controls are public members named as the controls themselves, so that the controllers
 // created in wireSubsystems() and the tests reach them directly; the window owns them all.
@@ -122,6 +127,9 @@ public:
     QComboBox *Edit_Trace = nullptr;
     QPushButton *Button_Trace = nullptr, *Button_TraceCancel = nullptr;
     QTableView *ListView_Trace = nullptr;
+    // The one owner of the trace view's column set, which the settings file keeps. The trace's
+    // model follows it once handed over: TraceColumns->setModelColumns(its setColumns).
+    ColumnLayout *TraceColumns = nullptr;
     PanelBar *StatusBar_Trace = nullptr;
 
     // Context menu of the Ping view
@@ -147,6 +155,17 @@ public:
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
 
+    // The Trace tab and its engine (the close waits for its trace).
+    TraceController *traceController() const { return m_trace; }
+    // The settings file: applied at the first showing, written at each close request and,
+    // when no write has succeeded, once more at the window's destruction.
+    std::unique_ptr<MainWindowSettings> FormStorage;
+    void RestoreSettings();
+    bool SaveSettings();
+
+    // The IP Generator tab's commands (Local IP is also run by the first activation).
+    GeneratorController *generator() const { return m_generator; }
+
 public Q_SLOTS:
     void FormCreate();
     void ToolButton5Click();
@@ -169,24 +188,16 @@ public Q_SLOTS:
     void Button_DNSClick() {}
     void Button_RevDNSClick() {}
     void Button_CancelDNSClick() {}
-    void Button1Click() {}
-    void Button2Click() {}
-    void Button3Click() {}
-    void Button4Click() {}
-    void Button7Click() {}
-    void Button_MaskClick() {}
-    void ComboBox_MaskChange() {}
-    void Button_TraceClick() {}
-    void Button_TraceCancelClick() {}
-    void TracebyIPName1Click() {}
-    void TracebyIPNumber1Click() {}
-    void OpenIPName1Click() {}
-    void OpenIPNumber1Click() {}
-    void OpenhttpIPName1Click() {}
-    void OpenhttpIPNumber1Click() {}
+    // The context menu's items that hand the host to the desktop.
+    void OpenIPName1Click();
+    void OpenIPNumber1Click();
+    void OpenhttpIPName1Click();
+    void OpenhttpIPNumber1Click();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Layout, one piece per part of the window (TForm_MainLayout.cpp).
@@ -206,10 +217,13 @@ private:
 
     bool pressDefaultButton();
     bool pressCancelButton();
+    void openOnDesktop(const QString &target);
 
     QString m_programDir;
     QButtonGroup *m_viewStyles = nullptr;
     PingController *m_pingController = nullptr;
     DocumentController *m_documentController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
+    TraceController *m_trace = nullptr;
+    GeneratorController *m_generator = nullptr;
 };

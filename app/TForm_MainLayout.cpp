@@ -3,10 +3,13 @@
 // needs more room, so that no text is cut.
 #include "app/Pictures.h"
 #include "app/TForm_Main.h"
+#include "common/ui/ColumnLayout.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
+#include "generator/AddressRange.h"
 #include "iplist/ui/HostListView.h"
+#include "trace/TraceRowModel.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -135,28 +138,19 @@ QComboBox *combo(QWidget *parent, const char *name, int width, const QString &ro
     return result;
 }
 
-QStandardItemModel *columnsOnly(QObject *parent, const ColumnSet &columns)
+// A model of no rows that shows columns: their number, captions and alignment.
+void showColumnsOn(QStandardItemModel *model, const ColumnSet &columns)
 {
-    auto *model = new QStandardItemModel(0, static_cast<int>(columns.size()), parent);
+    model->setColumnCount(static_cast<int>(columns.size()));
     for (int i = 0; i < columns.size(); ++i) {
         model->setHeaderData(i, Qt::Horizontal, columns[i].Caption);
+        QVariant alignment;
         if (columns[i].Alignment == ColumnInfo::Align::Right)
-            model->setHeaderData(i, Qt::Horizontal,
-                                 QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter),
-                                 Qt::TextAlignmentRole);
+            alignment = QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        else if (columns[i].Alignment == ColumnInfo::Align::Center)
+            alignment = QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+        model->setHeaderData(i, Qt::Horizontal, alignment, Qt::TextAlignmentRole);
     }
-    return model;
-}
-
-ColumnInfo column(const char *caption, int width, int minWidth,
-                  ColumnInfo::Align align = ColumnInfo::Align::Left)
-{
-    ColumnInfo info;
-    info.Caption = QLatin1String(caption);
-    info.Width = width;
-    info.MinWidth = minWidth;
-    info.Alignment = align;
-    return info;
 }
 
 QVBoxLayout *pageLayout(QWidget *page)
@@ -181,14 +175,15 @@ void chainTabOrder(std::initializer_list<QWidget *> order)
 
 ColumnSet TForm_Main::designColumnsPing()
 {
-    return {column("IP Name", 120, 20), column("IP Number", 100, 20), column("Status", 45, 20),
-            column("Time [ms]", 60, 20, ColumnInfo::Align::Right), column("Description", 100, 10)};
+    return {designColumn("IP Name", 120, 20), designColumn("IP Number", 100, 20),
+            designColumn("Status", 45, 20),
+            designColumn("Time [ms]", 60, 20, ColumnInfo::Align::Right),
+            designColumn("Description", 100, 10)};
 }
 
 ColumnSet TForm_Main::designColumnsTrace()
 {
-    return {column("HOP", 50, 0), column("IP Name", 120, 0), column("IP Number", 120, 0),
-            column("Time [ms]", 60, 0, ColumnInfo::Align::Right), column("Result", 50, 0)};
+    return TraceRowModel::designColumns();
 }
 
 void TForm_Main::buildImageLists()
@@ -445,13 +440,8 @@ void TForm_Main::buildGenTab()
     to->setBuddy(RxSpinEdit5);
     ComboBox_Mask = combo(Bevel2, "ComboBox_Mask", 185, QStringLiteral("SubNet Mask"));
     mask->setBuddy(ComboBox_Mask);
-    ComboBox_Mask->addItems({QStringLiteral("255.255.255.240  /  28 (16 IP)"),
-                             QStringLiteral("255.255.255.224  /  27 (32 IP)"),
-                             QStringLiteral("255.255.255.192  /  26 (64 IP)"),
-                             QStringLiteral("255.255.255.128  /  25 (128 IP)"),
-                             QStringLiteral("255.255.255.0    /  24 (256 IP)"),
-                             QStringLiteral("255.255.254.0    /  23 (512 IP)"),
-                             QStringLiteral("255.255.252.0    /  22 (1024 IP)")});
+    // The generator keeps the lines' texts, since it reads the mask from them.
+    ComboBox_Mask->addItems(Generator::maskLines());
     ComboBox_Mask->setCurrentIndex(-1);
     ComboBox_Mask->setEditText(QString());
     Button_Mask = button(Bevel2, "Button_Mask", QStringLiteral("^ Set ^"), 57);
@@ -643,8 +633,12 @@ void TForm_Main::buildTraceTab()
     ListView_Trace->setAccessibleName(QStringLiteral("Trace route"));
     HostListView::setUpReportView(ListView_Trace);
     // Columns only, until the trace's model takes its place.
-    m_tracePlaceholder = columnsOnly(this, designColumnsTrace());
+    m_tracePlaceholder = new QStandardItemModel(this);
+    showColumnsOn(m_tracePlaceholder, designColumnsTrace());
     ListView_Trace->setModel(m_tracePlaceholder);
+    TraceColumns = new ColumnLayout(ListView_Trace);
+    TraceColumns->setModelColumns(
+        [model = m_tracePlaceholder](const ColumnSet &columns) { showColumnsOn(model, columns); });
     page->addWidget(ListView_Trace, 1);
 
     StatusBar_Trace = panelBar(TabSheet_Trace, "StatusBar_Trace", QStringLiteral("Trace status"));
@@ -707,26 +701,15 @@ void TForm_Main::connectHandlers()
         {Button_RevDNS, &TForm_Main::Button_RevDNSClick},
         {Button_CancelDNS, &TForm_Main::Button_CancelDNSClick},
         {Button6, &TForm_Main::Button6Click},
-        {Button1, &TForm_Main::Button1Click},
-        {Button2, &TForm_Main::Button2Click},
-        {Button3, &TForm_Main::Button3Click},
-        {Button4, &TForm_Main::Button4Click},
-        {Button7, &TForm_Main::Button7Click},
-        {Button_Mask, &TForm_Main::Button_MaskClick},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
-        {Button_Trace, &TForm_Main::Button_TraceClick},
-        {Button_TraceCancel, &TForm_Main::Button_TraceCancelClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
 
     connect(RichEdit_Output, &QPlainTextEdit::textChanged, this,
             &TForm_Main::RichEdit_OutputChange);
-    connect(ComboBox_Mask, &QComboBox::editTextChanged, this, &TForm_Main::ComboBox_MaskChange);
 
     const std::pair<QAction *, void (TForm_Main::*)()> items[] = {
-        {TracebyIPName1, &TForm_Main::TracebyIPName1Click},
-        {TracebyIPNumber1, &TForm_Main::TracebyIPNumber1Click},
         {OpenIPName1, &TForm_Main::OpenIPName1Click},
         {OpenIPNumber1, &TForm_Main::OpenIPNumber1Click},
         {OpenhttpIPName1, &TForm_Main::OpenhttpIPName1Click},

@@ -1,9 +1,8 @@
-// Program entry: the main window, the About box beside it, and the message loop.
-#include "app/TForm_About.h"
-#include "app/TForm_Main.h"
-#include "common/HandOver.h"
+// Program entry: a display is needed; the rest is the program's run.
+#include "app/EndSessionWatcher.h"
+#include "app/ProgramEntry.h"
 
-#include <QApplication>
+#include <QtGlobal>
 #include <cstdio>
 
 namespace {
@@ -21,6 +20,8 @@ bool displayGiven()
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: a SIGTERM during the start must not end the program unsaved.
+    EndSessionWatcher::installSignalHandlers();
     // Without a display Qt would abort with a message about platform plugins; say plainly
     // what is missing and how to run the program anyway.
     if (!displayGiven()) {
@@ -31,14 +32,5 @@ int main(int argc, char *argv[])
                      argc > 0 ? argv[0] : "vexmar");
         return 1;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vexmar"));
-    QApplication::setApplicationVersion(QStringLiteral("0.97"));
-    HandOverHub::install();
-
-    TForm_Main Form_Main;
-    TForm_About Form_About;
-    Form_Main.Form_About = &Form_About;
-    Form_Main.show();
-    return app.exec();
+    return runProgram(argc, argv);
 }

@@ -4,7 +4,8 @@
 #include <QList>
 #include <QString>
 
-struct ColumnInfo {
+struct ColumnInfo
+{
     enum class Align { Left, Right, Center };
 
     Align Alignment = Align::Left;
@@ -20,3 +21,15 @@ struct ColumnInfo {
 };
 
 using ColumnSet = QList<ColumnInfo>;
+
+// A column as a window's design gives it; the rest keeps its defaults.
+inline ColumnInfo designColumn(const char *caption, int width, int minWidth = 0,
+                               ColumnInfo::Align alignment = ColumnInfo::Align::Left)
+{
+    ColumnInfo info;
+    info.Caption = QString::fromLatin1(caption);
+    info.Width = width;
+    info.MinWidth = minWidth;
+    info.Alignment = alignment;
+    return info;
+}

@@ -4,6 +4,9 @@
 #include <functional>
 
 namespace Pump {
+// A frame of the screen: while a loop pumps, the windows are repainted at most this often.
+inline constexpr int FrameMs = 16;
+
 // Processes the window thread's pending events once.
 void once();
 // Sleeps ms milliseconds, then pumps once.

@@ -220,8 +220,13 @@ bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // A file cut short (disk full, file-size limit) shows only in the flush: Qt 6.4's commit
+    // would rename the cut-off file into place and report success.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("Not all of it could be written; the disk "
+                                                    "may be full.");
         file.cancelWriting();
         return fail(reason);
     }

@@ -1,20 +1,6 @@
 // The rows of the Ping view over the host table.
 #include "iplist/HostTableModel.h"
 
-namespace {
-
-ColumnInfo column(const char *caption, int width, int minWidth, ColumnInfo::Align alignment)
-{
-    ColumnInfo info;
-    info.Caption = QString::fromLatin1(caption);
-    info.Width = width;
-    info.MinWidth = minWidth;
-    info.Alignment = alignment;
-    return info;
-}
-
-} // namespace
-
 HostTableModel::HostTableModel(QObject *parent)
     : QAbstractTableModel(parent), m_columns(defaultColumns())
 {}
@@ -22,9 +8,9 @@ HostTableModel::HostTableModel(QObject *parent)
 ColumnSet HostTableModel::defaultColumns()
 {
     using A = ColumnInfo::Align;
-    return {column("IP Name", 120, 20, A::Left), column("IP Number", 100, 20, A::Left),
-            column("Status", 45, 20, A::Left), column("Time [ms]", 60, 20, A::Right),
-            column("Description", 100, 10, A::Left)};
+    return {designColumn("IP Name", 120, 20, A::Left), designColumn("IP Number", 100, 20, A::Left),
+            designColumn("Status", 45, 20, A::Left), designColumn("Time [ms]", 60, 20, A::Right),
+            designColumn("Description", 100, 10, A::Left)};
 }
 
 void HostTableModel::ShowIPList()

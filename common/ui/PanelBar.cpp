@@ -16,13 +16,18 @@ QLabel *PanelBar::addPanel(int width, Qt::Alignment alignment, Bevel bevel, cons
 {
     auto *label = new QLabel(text, this);
     label->setAlignment(alignment | Qt::AlignVCenter);
-    label->setFrameStyle(bevel == Bevel::Lowered ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
-    label->setObjectName(objectName() + QStringLiteral(".Panel") + QString::number(m_panels.size()));
+    label->setFrameStyle(bevel == Bevel::Lowered ? (QFrame::Panel | QFrame::Sunken)
+                                                 : QFrame::NoFrame);
+    label->setObjectName(objectName() + QStringLiteral(".Panel") +
+                         QString::number(m_panels.size()));
     label->setAccessibleName(label->objectName());
-    // A fixed width keeps a text change from re-laying out the bar: the run counters
-    // change many times a second.
-    label->setMinimumWidth(width);
+    // A fixed size keeps a text change from re-laying out the bar, and with it the whole
+    // window: the run counters change many times a second. The height is the bar's; the
+    // width is fixed once the next panel comes, the last one stretching to the right end.
     auto *layout = static_cast<QHBoxLayout *>(this->layout());
+    const QMargins margins = layout->contentsMargins();
+    label->setFixedHeight(maximumHeight() - margins.top() - margins.bottom());
+    label->setMinimumWidth(width);
     if (!m_panels.isEmpty()) {
         QLabel *previous = m_panels.last();
         layout->setStretchFactor(previous, 0);

@@ -11,7 +11,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <array>
 #include <utility>
 
@@ -69,8 +71,11 @@ GeneratorController::GeneratorController(const GeneratorWidgets &widgets,
         QWidget *window = m_gen ? m_gen->window() : nullptr;
         QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), text);
     };
-    applyDesignValues();
+    prepareWidgets();
     connectEvents();
+    m_follow.setSingleShot(true);
+    m_follow.setInterval(Pump::FrameMs);
+    connect(&m_follow, &QTimer::timeout, this, &GeneratorController::showEnd);
 }
 
 void GeneratorController::setLocalAddressSource(AddressSource source)
@@ -83,53 +88,14 @@ void GeneratorController::setErrorReport(ErrorReport report)
     m_reportError = std::move(report);
 }
 
-void GeneratorController::applyDesignValues()
+void GeneratorController::prepareWidgets()
 {
-    const std::array<std::pair<RxSpinEdit *, int>, 6> fields = {{{m_w.RxSpinEdit1, 192},
-                                                                 {m_w.RxSpinEdit2, 168},
-                                                                 {m_w.RxSpinEdit3, 0},
-                                                                 {m_w.RxSpinEdit4, 0},
-                                                                 {m_w.RxSpinEdit5, 0},
-                                                                 {m_w.RxSpinEdit6, 0}}};
-    for (const auto &[field, value] : fields) {
-        field->setRange(0, 255);
-        field->setSingleStep(1);
-        field->setMaxLength(4);
-        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        field->setValue(value);
-    }
-
-    QComboBox *combo = m_w.ComboBox_Mask;
-    combo->setEditable(true);
-    // The text typed is the mask; neither completion nor Enter may change the list or the text.
-    combo->setCompleter(nullptr);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->clear();
-    combo->addItems(Generator::maskLines());
-    combo->setCurrentIndex(-1);
-    combo->clearEditText();
-
-    m_w.Button_Mask->setText(QStringLiteral("^ Set ^"));
-    m_w.Button1->setText(QStringLiteral("Clear"));
-    m_w.Button2->setText(QStringLiteral("Local IP"));
-    m_w.Button3->setText(QStringLiteral("Generate"));
-    m_w.Button4->setText(QStringLiteral(">> Input  "));
-    m_w.Button7->setText(QStringLiteral("Cancel"));
-    m_w.Button7->setVisible(false);
-
-    QPlainTextEdit *pane = m_w.RichEdit_Gen;
-    pane->setReadOnly(true);
-    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-    pane->setFocusPolicy(Qt::ClickFocus);
+    // The main window's layout gives the widgets their captions, ranges, start values, mask
+    // lines and panels; here only what the tab's own rules need on top of that.
+    // Completion would put a whole mask line into the text while the user types a mask.
+    m_w.ComboBox_Mask->setCompleter(nullptr);
     // Only the program writes the pane; an undo history of 65,536 lines would be dead weight.
-    pane->setUndoRedoEnabled(false);
-
-    PanelBar *bar = m_w.StatusBar_Gen;
-    if (bar->panelCount() == 0) {
-        bar->addPanel(50, Qt::AlignHCenter, PanelBar::Bevel::None, QStringLiteral("Lines:"));
-        bar->addPanel(80, Qt::AlignHCenter, PanelBar::Bevel::Lowered, QStringLiteral("0"));
-        bar->addPanel(50, Qt::AlignLeft, PanelBar::Bevel::Lowered);
-    }
+    m_w.RichEdit_Gen->setUndoRedoEnabled(false);
 }
 
 void GeneratorController::connectEvents()
@@ -167,7 +133,24 @@ int GeneratorController::paneLineCount() const
 
 void GeneratorController::appendLine(const QString &line)
 {
-    m_gen->appendPlainText(line);
+    // A pane that shows its end follows it, as a log does; one that the user has scrolled
+    // away stays. Scrolling by one line after every line took more time than writing the
+    // lines, so the pane is brought to its end at most once a frame.
+    QScrollBar *scroll = m_gen->verticalScrollBar();
+    const bool atEnd = m_gen->isVisible() && scroll->value() == scroll->maximum();
+    QTextCursor end(m_gen->document());
+    end.movePosition(QTextCursor::End);
+    if (!m_gen->document()->isEmpty())
+        end.insertBlock();
+    end.insertText(line);
+    if (atEnd && !m_follow.isActive())
+        m_follow.start();
+}
+
+void GeneratorController::showEnd()
+{
+    if (m_gen)
+        m_gen->verticalScrollBar()->setValue(m_gen->verticalScrollBar()->maximum());
 }
 
 void GeneratorController::showLineCount()
@@ -194,7 +177,7 @@ void GeneratorController::Button1Click()
     SetGenIdle(true);
 }
 
-void GeneratorController::Button2Click()
+bool GeneratorController::Button2Click()
 {
     appendLine(QStringLiteral(";"));
     appendLine(QStringLiteral("127.0.0.1"));
@@ -217,8 +200,10 @@ void GeneratorController::Button2Click()
     }
     // The count is brought up to date even when Local IP fails: its lines stand in the pane.
     showLineCount();
-    if (!error.isEmpty())
-        m_reportError(error);
+    if (error.isEmpty())
+        return true;
+    m_reportError(error);
+    return false;
 }
 
 void GeneratorController::Button3Click()

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class PanelBar;
@@ -16,7 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class RxSpinEdit;
 
-// The tab's widgets as the main window builds them, plus the Input editor they feed.
+// The tab's widgets as the main window's layout builds them (captions, ranges, start values,
+// the mask lines and the status panels in place), plus the Input editor they feed.
 struct GeneratorWidgets
 {
     RxSpinEdit *RxSpinEdit1 = nullptr; // start address a
@@ -33,7 +35,7 @@ struct GeneratorWidgets
     QPushButton *Button4 = nullptr;     // ">> Input  "
     QPushButton *Button7 = nullptr;     // "Cancel"
     QPlainTextEdit *RichEdit_Gen = nullptr;
-    PanelBar *StatusBar_Gen = nullptr; // panels are added here when it has none
+    PanelBar *StatusBar_Gen = nullptr; // "Lines:", the line count, the status text
     QPlainTextEdit *RichEdit_Input = nullptr;
 };
 
@@ -44,8 +46,7 @@ public:
     using AddressSource = std::function<QStringList()>;
     using ErrorReport = std::function<void(const QString &text)>;
 
-    // Gives the widgets their captions, ranges, start values and the mask lines, and connects
-    // their events. activateInputTab makes the Input tab the active one.
+    // Connects the widgets' events. activateInputTab makes the Input tab the active one.
     GeneratorController(const GeneratorWidgets &widgets, std::function<void()> activateInputTab,
                         QObject *parent = nullptr);
 
@@ -55,6 +56,8 @@ public:
     void setErrorReport(ErrorReport report);
 
     quint32 genMask() const { return m_genMask; }
+    // The window's creation gives the mask its start value; afterwards only the combo does.
+    void setGenMask(quint32 mask) { m_genMask = mask; }
     bool genStop() const { return m_genStop; }
     // True while Generate or ">> Input  " runs.
     bool isRunning() const { return m_running; }
@@ -64,8 +67,9 @@ public:
     void SetGenIdle(bool idle);
     // Clear, Generate and ">> Input  " do nothing while a run is in progress, as their
     // disabled buttons say; Local IP may run in between (the first activation calls it).
-    void Button1Click();     // Clear
-    void Button2Click();     // Local IP
+    void Button1Click(); // Clear
+    // Local IP; false when it ended early with an error, which has been reported.
+    bool Button2Click();
     void Button3Click();     // Generate
     void Button4Click();     // ">> Input  "
     void Button7Click();     // Cancel
@@ -75,10 +79,11 @@ public:
 private:
     class Run;
 
-    void applyDesignValues();
+    void prepareWidgets();
     void connectEvents();
     Generator::GenRange readFields() const;
     void appendLine(const QString &line);
+    void showEnd();
     void showLineCount();
     // False once the controller's widgets are gone (the window closed during a pump).
     bool widgetsAlive() const;
@@ -93,4 +98,6 @@ private:
     quint32 m_genMask = Generator::DefaultGenMask;
     bool m_genStop = true;
     bool m_running = false;
+    // Brings the pane to its end once a frame while lines come in, see appendLine().
+    QTimer m_follow;
 };

@@ -55,7 +55,7 @@ protected:
             else
                 option->features |= QStyleOptionViewItem::HasDecoration;
         }
-        const ColumnSet &columns = m_owner->columnLayout();
+        const ColumnSet &columns = m_owner->columnLayout()->given();
         if (!index.data(Qt::TextAlignmentRole).isValid() && index.column() < columns.size())
             option->displayAlignment = toQt(columns[index.column()].Alignment) | Qt::AlignVCenter;
     }
@@ -88,7 +88,8 @@ void HostListView::setUpReportView(QTableView *view)
 }
 
 HostListView::HostListView(QWidget *parent)
-    : QStackedWidget(parent), m_table(new QTableView(this)), m_list(new QListView(this))
+    : QStackedWidget(parent), m_table(new QTableView(this)), m_list(new QListView(this)),
+      m_columns(new ColumnLayout(m_table))
 {
     m_table->setObjectName(QStringLiteral("ListView.Report"));
     m_list->setObjectName(QStringLiteral("ListView.Icons"));
@@ -103,9 +104,6 @@ HostListView::HostListView(QWidget *parent)
                 [this, view](const QPoint &pos) { showPopup(view, pos); });
         addWidget(view);
     }
-    QHeaderView *header = m_table->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &HostListView::keepMinimumWidth);
-    connect(header, &QHeaderView::sectionCountChanged, this, [this] { applyColumns(); });
 
     m_list->setUniformItemSizes(true);
     m_list->setLayoutMode(QListView::Batched);
@@ -121,7 +119,7 @@ void HostListView::setModel(QAbstractItemModel *model)
     m_table->setModel(model);
     m_list->setModel(model);
     m_list->setSelectionModel(m_table->selectionModel());
-    applyColumns();
+    m_columns->apply();
 }
 
 QAbstractItemModel *HostListView::model() const
@@ -238,22 +236,12 @@ void HostListView::showPopup(QAbstractItemView *view, const QPoint &viewportPos)
 
 void HostListView::setColumns(const ColumnSet &columns)
 {
-    m_columns = columns;
-    applyColumns();
+    m_columns->setColumns(columns);
 }
 
 ColumnSet HostListView::columns() const
 {
-    ColumnSet result;
-    const QAbstractItemModel *items = model();
-    const QHeaderView *header = m_table->horizontalHeader();
-    for (int i = 0; items && i < header->count(); ++i) {
-        ColumnInfo column = m_columns.value(i);
-        column.Caption = items->headerData(i, Qt::Horizontal).toString();
-        column.Width = header->sectionSize(i);
-        result.append(column);
-    }
-    return result;
+    return m_columns->columns();
 }
 
 void HostListView::applyColumnWidths(QTableView *view, const ColumnSet &columns)
@@ -269,23 +257,4 @@ ColumnSet HostListView::fittedToCaptions(const QTableView *view, ColumnSet colum
     for (int i = 0; i < header->count() && i < columns.size(); ++i)
         columns[i].Width = qMax(columns[i].Width, header->sectionSizeHint(i));
     return columns;
-}
-
-void HostListView::applyColumns()
-{
-    applyColumnWidths(m_table, m_columns);
-    m_table->viewport()->update();
-}
-
-void HostListView::keepMinimumWidth(int section, int oldSize, int newSize)
-{
-    Q_UNUSED(oldSize);
-    if (section >= m_columns.size())
-        return;
-    const ColumnInfo &column = m_columns[section];
-    int bounded = qMax(newSize, column.MinWidth);
-    if (column.MaxWidth > 0)
-        bounded = qMin(bounded, column.MaxWidth);
-    if (bounded != newSize)
-        m_table->horizontalHeader()->resizeSection(section, bounded);
 }

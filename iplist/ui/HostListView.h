@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ColumnInfo.h"
+#include "common/ui/ColumnLayout.h"
 
 #include <QIcon>
 #include <QList>
@@ -48,10 +49,11 @@ public:
     // first, so a handler connected to it sees the row the click selected.
     void setPopupMenu(QMenu *menu);
 
-    // Widths, limits and alignment of the report columns; kept over a change of model.
-    // The captions are the model's header.
+    // The report columns, kept over a change of model; their owner is columnLayout(), which
+    // also hands each new set to a model that keeps one (ColumnLayout::setModelColumns).
     void setColumns(const ColumnSet &columns);
     ColumnSet columns() const;
+    ColumnLayout *columnLayout() const { return m_columns; }
     // The report style of this window's tables: whole rows, one selected, read-only,
     // unsorted, no row header, rows of one height, grid lines off.
     static void setUpReportView(QTableView *view);
@@ -64,11 +66,8 @@ public:
     QAbstractItemView *currentView() const;
 
     QIcon imageFor(const QVariant &index, bool big) const;
-    const ColumnSet &columnLayout() const { return m_columns; }
 
 private:
-    void applyColumns();
-    void keepMinimumWidth(int section, int oldSize, int newSize);
     void showPopup(QAbstractItemView *view, const QPoint &viewportPos);
 
     QTableView *m_table;
@@ -77,5 +76,5 @@ private:
     ViewStyle m_style = ViewStyle::Report;
     QList<QIcon> m_small;
     QList<QIcon> m_big;
-    ColumnSet m_columns;
+    ColumnLayout *m_columns;
 };

@@ -1,13 +1,17 @@
 // The main window as it starts, its texts, its keys and the commands of the window itself.
 #include "app/TForm_Main.h"
+#include "MainWindowFixture.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "support/TestSupport.h"
+#include "trace/TraceEngine.h"
+#include "trace/ui/TraceController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,38 +34,19 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/utsname.h>
 
 namespace {
 
-// The window over a temporary program folder, with the desktop's opener replaced by a
-// recorder.
-class MainWindow : public ::testing::Test
+class MainWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        previousOpener = ShellOpener::setOpener([this](const QString &target) {
-            std::lock_guard lock(mutex);
-            opened.append(target);
-            return 42;
-        });
-        form = std::make_unique<TForm_Main>(folder.path());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(TestSupport::waitForWorkers());
-        form.reset();
-        ShellOpener::setOpener(previousOpener);
-    }
-
-    QStringList openedTargets()
-    {
-        std::lock_guard lock(mutex);
-        return opened;
+        MainWindowFixture::SetUp();
+        // A trace that a key starts fails its lookup at once instead of asking the system.
+        form->traceController()->engine()->setResolverBackend(
+            std::make_shared<ScriptedResolverBackend>());
     }
 
     void showOn(QWidget *tab)
@@ -95,12 +80,6 @@ protected:
             captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         return captions;
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<TForm_Main> form;
-    ShellOpener::Opener previousOpener;
-    std::mutex mutex;
-    QStringList opened;
 };
 
 TEST_F(MainWindow, StartsWithTheCaptionPrefixTheInputTabAndItsFolder)
@@ -519,9 +498,7 @@ TEST_F(MainWindow, HomePageHelpAndVersionCheckGoToTheDesktop)
     for (const auto &[command, target] : cases) {
         command->click();
         EXPECT_TRUE(TestSupport::waitForWorkers());
-        EXPECT_EQ(openedTargets().value(0), target);
-        std::lock_guard lock(mutex);
-        opened.clear();
+        EXPECT_EQ(takeOpened(), QStringList{target});
     }
 }
 

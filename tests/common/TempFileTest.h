@@ -9,7 +9,8 @@
 
 class TempFileTest : public ::testing::Test
 {
-public:
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
     static void put(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
@@ -22,37 +23,33 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-protected:
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
     QTemporaryDir m_dir;
 };
 
-// While it lives, no file of this process may grow beyond maxBytes: a write past that fails as
-// on a full disk, even for root, which passes every permission check.
+// While it lives, no file of this process may grow beyond bytes: a disk that fills up in the
+// middle of a write, and one that fails even for root, who passes every permission check.
 class FileSizeLimit
 {
 public:
-    explicit FileSizeLimit(rlim_t maxBytes)
+    explicit FileSizeLimit(rlim_t bytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = m_saved;
-        small.rlim_cur = maxBytes;
+        small.rlim_cur = bytes;
         m_set = setrlimit(RLIMIT_FSIZE, &small) == 0;
     }
     ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_previousHandler);
+        std::signal(SIGXFSZ, m_handler);
     }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
     bool isSet() const { return m_set; }
 
 private:
     rlimit m_saved{};
-    void (*m_previousHandler)(int) = nullptr;
+    void (*m_handler)(int) = nullptr;
     bool m_set = false;
 };

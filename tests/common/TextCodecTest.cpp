@@ -181,23 +181,28 @@ TEST_F(TextFiles, AWriteThatCannotStartNamesTheFile)
     }
 }
 
-// A disk that fills up in the middle of the write.
-TEST_F(TextFiles, AFailedWriteLeavesTheOldFileWhole)
+class FailedWrite : public TempFileTest, public ::testing::WithParamInterface<int>
+{};
+
+// A file cut off by a full disk: a short file (which the write buffers whole) as well as a
+// long one must leave the old file whole.
+TEST_P(FailedWrite, LeavesTheOldFileWhole)
 {
     put(path("a.IP"), "old\r\n");
     QString error;
     bool written = true;
     {
-        FileSizeLimit limit(4096);
+        FileSizeLimit limit(256);
         ASSERT_TRUE(limit.isSet());
         written = TextCodec::writeLinesFile(
-            path("a.IP"), QStringList(2000, QStringLiteral("0123456789")), &error);
+            path("a.IP"), QStringList(GetParam(), QStringLiteral("0123456789")), &error);
     }
-
     EXPECT_FALSE(written);
     EXPECT_TRUE(error.contains(path("a.IP"))) << error.toStdString();
     EXPECT_EQ(get(path("a.IP")), QByteArray("old\r\n"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("a.IP")}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FailedWrite, ::testing::Values(30, 2000));
 
 } // namespace

@@ -3,14 +3,33 @@
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct SliderCase {
+// Counts the requests to lay a widget out, whoever receives them.
+class LayoutRequestCounter : public QObject
+{
+public:
+    LayoutRequestCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+struct SliderCase
+{
     int value;
     Qt::Key key;
     int expected;
@@ -22,8 +41,7 @@ void PrintTo(const SliderCase &c, std::ostream *os)
 }
 
 class SliderKeys : public ::testing::TestWithParam<SliderCase>
-{
-};
+{};
 
 TEST_P(SliderKeys, MoveToTheNeighbouringTenWithinTheRange)
 {
@@ -34,12 +52,13 @@ TEST_P(SliderKeys, MoveToTheNeighbouringTenWithinTheRange)
     EXPECT_EQ(slider.value(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SliderKeys,
-                         ::testing::Values(SliderCase{70, Qt::Key_Left, 60}, SliderCase{70, Qt::Key_Right, 80},
-                                           SliderCase{73, Qt::Key_Left, 60}, SliderCase{75, Qt::Key_Left, 70},
-                                           SliderCase{75, Qt::Key_Right, 90}, SliderCase{4, Qt::Key_Left, 1},
-                                           SliderCase{1, Qt::Key_Right, 10}, SliderCase{96, Qt::Key_Right, 100},
-                                           SliderCase{55, Qt::Key_Home, 1}, SliderCase{55, Qt::Key_End, 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SliderKeys,
+    ::testing::Values(SliderCase{70, Qt::Key_Left, 60}, SliderCase{70, Qt::Key_Right, 80},
+                      SliderCase{73, Qt::Key_Left, 60}, SliderCase{75, Qt::Key_Left, 70},
+                      SliderCase{75, Qt::Key_Right, 90}, SliderCase{4, Qt::Key_Left, 1},
+                      SliderCase{1, Qt::Key_Right, 10}, SliderCase{96, Qt::Key_Right, 100},
+                      SliderCase{55, Qt::Key_Home, 1}, SliderCase{55, Qt::Key_End, 100}));
 
 TEST(RxSpinEdit, ReadsItsTextAndTheMinimumWhenTheTextDoesNotParse)
 {
@@ -94,6 +113,29 @@ TEST(PanelBar, KeepsItsPanelsTexts)
     bar.setPanelText(1, QStringLiteral("12"));
     EXPECT_EQ(bar.panelText(1), QStringLiteral("12"));
     EXPECT_EQ(bar.panelText(7), QString());
+}
+
+// The run counters change many times a second; each change must not lay the window out anew.
+TEST(PanelBar, ANewTextInAPanelLaysNothingOut)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new PanelBar(&window);
+    layout->addWidget(bar);
+    bar->addPanel(50, Qt::AlignHCenter, PanelBar::Bevel::None, QStringLiteral("Lines:"));
+    bar->addPanel(80, Qt::AlignHCenter, PanelBar::Bevel::Lowered, QStringLiteral("0"));
+    bar->addPanel(50, Qt::AlignLeft, PanelBar::Bevel::Lowered);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    LayoutRequestCounter requests;
+    for (const char *text : {"1", "22", "333", "65793"}) {
+        bar->setPanelText(1, QLatin1String(text));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(bar->panelText(1), QStringLiteral("65793"));
 }
 
 } // namespace

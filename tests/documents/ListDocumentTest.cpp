@@ -47,6 +47,9 @@ public:
 
 class ListDocumentTest : public TempFileTest
 {
+public:
+    using TempFileTest::put; // for the cases that make files
+
 protected:
     void SetUp() override
     {
@@ -355,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"missing", [](const QString &) {}, "No such file"},
         UnreadableCase{"binary",
                        [](const QString &path) {
-                           TempFileTest::put(path, QByteArray("MZ\x90\0\x03\0\0\0", 8));
+                           ListDocumentTest::put(path, QByteArray("MZ\x90\0\x03\0\0\0", 8));
                        },
                        "not a text file"},
         // Taken for what it is without reading it: 50 MB (here of NUL bytes, made sparse).
@@ -368,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "larger than 16 MB"},
         UnreadableCase{"a line far too long",
                        [](const QString &path) {
-                           TempFileTest::put(path, "h1\r\n" + QByteArray(65537, 'a') + "\r\n");
+                           ListDocumentTest::put(path, "h1\r\n" + QByteArray(65537, 'a') + "\r\n");
                        },
                        "line of more than 65536 characters"},
         UnreadableCase{"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); },

@@ -6,12 +6,14 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
 #include "generator/LocalAddresses.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -26,16 +28,33 @@ class GeneratorTab : public ::testing::Test
 protected:
     GeneratorTab()
     {
+        // The widgets as the main window's layout gives them to the controller.
         auto *window = m_window.get();
-        for (RxSpinEdit **field : {&w.RxSpinEdit1, &w.RxSpinEdit2, &w.RxSpinEdit3, &w.RxSpinEdit4,
-                                   &w.RxSpinEdit5, &w.RxSpinEdit6})
+        const std::pair<RxSpinEdit **, int> octets[] = {
+            {&w.RxSpinEdit1, 192}, {&w.RxSpinEdit2, 168}, {&w.RxSpinEdit3, 0},
+            {&w.RxSpinEdit4, 0},   {&w.RxSpinEdit5, 0},   {&w.RxSpinEdit6, 0}};
+        for (const auto &[field, value] : octets) {
             *field = new RxSpinEdit(window);
+            (*field)->setRange(0, 255);
+            (*field)->setMaxLength(4);
+            (*field)->setValue(value);
+        }
         w.ComboBox_Mask = new QComboBox(window);
+        w.ComboBox_Mask->setEditable(true);
+        w.ComboBox_Mask->setInsertPolicy(QComboBox::NoInsert);
+        w.ComboBox_Mask->addItems(Generator::maskLines());
+        w.ComboBox_Mask->setCurrentIndex(-1);
+        w.ComboBox_Mask->clearEditText();
         for (QPushButton **button :
              {&w.Button_Mask, &w.Button1, &w.Button2, &w.Button3, &w.Button4, &w.Button7})
             *button = new QPushButton(window);
+        w.Button7->hide();
         w.RichEdit_Gen = new QPlainTextEdit(window);
+        w.RichEdit_Gen->setReadOnly(true);
         w.StatusBar_Gen = new PanelBar(window);
+        for (const char *text : {"Lines:", "0", ""})
+            w.StatusBar_Gen->addPanel(50, Qt::AlignHCenter, PanelBar::Bevel::None,
+                                      QLatin1String(text));
         w.RichEdit_Input = new QPlainTextEdit(window);
         controller = std::make_unique<GeneratorController>(w, [this] { ++inputActivations; });
         controller->setErrorReport([this](const QString &text) { errors.append(text); });
@@ -101,24 +120,20 @@ protected:
     std::string hostNameError;
 };
 
-TEST_F(GeneratorTab, StartsWithTheLayoutsValues)
+TEST_F(GeneratorTab, StartsIdleUnderTheStartMask)
 {
-    EXPECT_EQ(fields(), GenRange({192, 168, 0, 0, 0, 0}));
-    EXPECT_EQ(w.RxSpinEdit4->maximum(), 255);
-    EXPECT_EQ(w.RxSpinEdit4->editor()->maxLength(), 4);
-    ASSERT_EQ(w.ComboBox_Mask->count(), 7);
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(w.ComboBox_Mask->itemText(i), Generator::maskLines()[i]);
-    EXPECT_TRUE(w.ComboBox_Mask->isEditable());
-    EXPECT_EQ(w.ComboBox_Mask->currentText(), QString());
     EXPECT_EQ(controller->genMask(), 0xFFFFFF00u);
-    EXPECT_EQ(w.Button4->text(), QStringLiteral(">> Input  "));
-    EXPECT_EQ(w.Button_Mask->text(), QStringLiteral("^ Set ^"));
-    EXPECT_TRUE(w.RichEdit_Gen->isReadOnly());
-    EXPECT_EQ(panel(0), QStringLiteral("Lines:"));
-    EXPECT_EQ(panel(1), QStringLiteral("0"));
-    EXPECT_EQ(panel(2), QString());
+    EXPECT_EQ(fields(), GenRange({192, 168, 0, 0, 0, 0}));
     expectIdle();
+}
+
+// A typed beginning of a listed mask is read as typed, not completed to the listed line.
+TEST_F(GeneratorTab, TypingAMaskIsNotCompletedFromTheList)
+{
+    w.ComboBox_Mask->setFocus();
+    QTest::keyClicks(w.ComboBox_Mask->lineEdit(), QStringLiteral("255.255.255.2"));
+    EXPECT_EQ(w.ComboBox_Mask->currentText(), QStringLiteral("255.255.255.2"));
+    EXPECT_EQ(controller->genMask(), 0xFFFFFF02u);
 }
 
 struct RunCase
@@ -345,6 +360,23 @@ TEST_F(GeneratorTab, TheMaskFollowsEveryReadableTextOfTheCombo)
     EXPECT_EQ(controller->genMask(), 0xFFFFFE80u);
     combo->setCurrentIndex(6);
     EXPECT_EQ(controller->genMask(), 0xFFFFFC00u);
+}
+
+// The pane follows its end while lines come in, as a log does, unless the user has scrolled
+// away from it.
+TEST_F(GeneratorTab, ThePaneFollowsItsEndUnlessScrolledAway)
+{
+    QScrollBar *scroll = w.RichEdit_Gen->verticalScrollBar();
+    setFields({10, 0, 0, 0, 0, 99});
+    w.Button3->click();
+    EXPECT_TRUE(TestSupport::pumpUntil(
+        [scroll] { return scroll->maximum() > 0 && scroll->value() == scroll->maximum(); }));
+
+    scroll->setValue(0);
+    w.Button3->click();
+    TestSupport::pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_EQ(pane().size(), 2 * 102);
 }
 
 // Closing the window during a run takes the widgets away under the loop.

@@ -1,0 +1,108 @@
+// The real program as a child process, from a copy of its folder: the end of a session
+// saves the settings and ends it, and requests still waiting for the desktop hold up no exit.
+#include "common/IniFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+QProcessEnvironment offscreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// Whether the process catches signal (its handler is installed), from /proc.
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+class ProgramRun : public ::testing::TestWithParam<int>
+{};
+
+TEST_P(ProgramRun, TheEndOfTheSessionSavesTheSettingsAndEndsTheProgram)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // The program keeps its settings beside itself: a copy in a folder of the test's own.
+    const QString program = folder.filePath(QStringLiteral("vexmar"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXMAR_PROGRAM), program));
+    const QString list = folder.filePath(QStringLiteral("loop.IP"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("127.0.0.1\r\n");
+    }
+    const QString iniPath = folder.filePath(QStringLiteral("Vexmar.INI"));
+    {
+        QFile file(iniPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[TForm_Main]\r\nFormVersion=54\r\nCheckBox_Ping_Checked=True\r\n"
+                   "RxSpinEdit_Bytes_Value=12.6\r\nEdit_File_Text=" +
+                   list.toUtf8() + "\r\n");
+    }
+
+    QProcess child;
+    child.setProcessEnvironment(offscreen());
+    child.setWorkingDirectory(folder.path());
+    child.start(program, {});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // A signal before the handler is there would end the program the default way.
+    for (int i = 0; i < 1000 && !catches(child.processId(), GetParam()); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(catches(child.processId(), GetParam()));
+
+    QElapsedTimer ending;
+    ending.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(child.processId()), GetParam()), 0);
+    ASSERT_TRUE(child.waitForFinished(10000)) << "the program did not end";
+    std::printf("ended %lld ms after the signal\n", static_cast<long long>(ending.elapsed()));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().data();
+    EXPECT_EQ(child.exitCode(), 0);
+
+    IniFile ini;
+    ASSERT_TRUE(ini.load(iniPath));
+    const auto value = [&ini](const char *key) {
+        return ini.readString(u"TForm_Main", QString::fromLatin1(key), QStringLiteral("-"));
+    };
+    EXPECT_EQ(value("RxSpinEdit_Bytes_Value"), QStringLiteral("13")) << "written anew";
+    EXPECT_EQ(value("CheckBox_Ping_Checked"), QStringLiteral("True"));
+    EXPECT_EQ(value("Edit_File_Text"), list);
+    EXPECT_EQ(value("Visible"), QStringLiteral("0")) << "saved once, by the end of the session";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramRun, ::testing::Values(SIGTERM, SIGHUP));
+
+TEST(ProgramExit, RequestsStillWaitingForTheDesktopHoldUpNoExit)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess child;
+    child.setProcessEnvironment(offscreen());
+    child.start(QStringLiteral(VEXMAR_EXIT_CHILD), {folder.path()});
+    // The slower request waits a minute; the program must be gone long before.
+    ASSERT_TRUE(child.waitForFinished(30000)) << "the exit waited for the desktop";
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().data();
+    EXPECT_EQ(output, QStringLiteral("both started\nended 0\n"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Vexmar.INI"))));
+}
+
+} // namespace

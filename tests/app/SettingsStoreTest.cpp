@@ -1,0 +1,62 @@
+// The settings store without a window: properties handed in as functions.
+#include "app/SettingsStore.h"
+#include "common/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+WindowAccess fixedWindow()
+{
+    WindowAccess window;
+    window.placement = [] { return WindowPlacement{0, 1, {-1, -1, -1, -1}, {10, 20, 510, 320}}; };
+    window.setPlacement = [](const WindowPlacement &) {};
+    window.pixelsPerInch = [] { return 96; };
+    window.resolution = [] { return QSize(1024, 768); };
+    return window;
+}
+
+TEST(SettingsStore, APropertyThatFailsLeavesTheOthersTheirValues)
+{
+    int first = 0;
+    int third = 0;
+    std::vector<StoredProp> props{
+        {QStringLiteral("A.Value"),
+         StoredProp::Integer{[&] { return first; }, [&](int v) { first = v; }}},
+        {QStringLiteral("B.Value"),
+         StoredProp::Integer{[] { return 0; },
+                             [](int) { throw std::runtime_error("cannot be set"); }}},
+        {QStringLiteral("C.Value"),
+         StoredProp::Integer{[&] { return third; }, [&](int v) { third = v; }}},
+    };
+    SettingsStore store(fixedWindow(), std::move(props));
+    IniFile ini;
+    ini.parse(u"[TForm_Main]\nFormVersion=54\nA_Value=1\nB_Value=2\nC_Value=3\n");
+    store.readFrom(ini);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(third, 3);
+}
+
+TEST(SettingsStore, AColumnSectionIsWrittenAfreshWithoutTheKeysOfOlderColumns)
+{
+    ColumnSet columns(2, ColumnInfo{});
+    std::vector<StoredProp> props{
+        {QStringLiteral("View.Columns"),
+         StoredProp::Columns{[&] { return columns; }, [&](const ColumnSet &c) { columns = c; }}},
+    };
+    SettingsStore store(fixedWindow(), std::move(props));
+    IniFile ini;
+    ini.parse(u"[TForm_Main]\nKept=yes\nView_Columns.Count=3\n"
+              "[TForm_Main.View_Columns]\nItem2_Width=80\n[Other]\nKey=1\n");
+    store.writeTo(ini, SettingsStore::Moment::Running);
+    EXPECT_EQ(ini.readString(u"TForm_Main", u"View_Columns.Count", QString()), QStringLiteral("2"));
+    EXPECT_FALSE(ini.contains(u"TForm_Main.View_Columns", u"Item2_Width"));
+    EXPECT_EQ(ini.keys(u"TForm_Main.View_Columns").size(), 16);
+    EXPECT_EQ(ini.readString(u"TForm_Main", u"Kept", QString()), QStringLiteral("yes"));
+    EXPECT_EQ(ini.readString(u"Other", u"Key", QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("TForm_Main"), QStringLiteral("Other"),
+                                           QStringLiteral("TForm_Main.View_Columns")}));
+}
+
+} // namespace

@@ -1,0 +1,485 @@
+// The settings file on the real main window: the file a first run writes, what a file
+// restores at the first showing, and the round trip from one run to the next.
+#include "app/MainWindowSettings.h"
+#include "app/TForm_Main.h"
+#include "common/IniFile.h"
+#include "common/TempFileTest.h"
+#include "common/ui/ColumnLayout.h"
+#include "common/ui/RxSlider.h"
+#include "common/ui/RxSpinEdit.h"
+#include "iplist/HostTableModel.h"
+#include "iplist/ui/HostListView.h"
+#include "ping/PingRun.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+namespace {
+
+QString resolution()
+{
+    const QSize size = QGuiApplication::primaryScreen()->size();
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+int pixelsPerInch()
+{
+    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+}
+
+// The main window over a temporary program folder, its failed writes recorded.
+class Settings : public TempFileTest
+{
+protected:
+    QString iniPath() const { return path(QStringLiteral("Vexmar.INI")); }
+
+    // A settings file of these lines; "{PPI}" stands for this screen's pixels per inch.
+    void writeIni(QString lines)
+    {
+        lines.replace(QStringLiteral("{PPI}"), QString::number(pixelsPerInch()));
+        put(iniPath(), lines.toUtf8());
+    }
+
+    std::unique_ptr<TForm_Main> newForm()
+    {
+        auto form = std::make_unique<TForm_Main>(m_dir.path());
+        form->FormStorage->setFailureReport([this](const QString &text) { failures << text; });
+        return form;
+    }
+
+    // The first showing, which applies the file.
+    std::unique_ptr<TForm_Main> shownForm()
+    {
+        std::unique_ptr<TForm_Main> form = newForm();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    }
+
+    IniFile savedIni() const
+    {
+        IniFile ini;
+        EXPECT_TRUE(ini.load(iniPath()));
+        return ini;
+    }
+
+    QString mainValue(const char *key) const
+    {
+        return savedIni().readString(u"TForm_Main", QString::fromLatin1(key), QStringLiteral("-"));
+    }
+
+    QStringList failures;
+};
+
+// The column widths as the user may leave them: the layout's, whatever the font needs.
+void resizeColumns(QTableView *table, const QList<int> &widths)
+{
+    for (int i = 0; i < widths.size(); ++i)
+        table->horizontalHeader()->resizeSection(i, widths[i]);
+}
+
+TEST_F(Settings, AFirstRunWritesEveryKeyInOrderWithCrLf)
+{
+    std::unique_ptr<TForm_Main> form = shownForm();
+    form->setGeometry(40, 30, 792, 573);
+    resizeColumns(form->ListView->tableView(), {120, 100, 45, 60, 100});
+    resizeColumns(form->ListView_Trace, {50, 120, 120, 60, 50});
+    ASSERT_TRUE(form->close());
+    EXPECT_TRUE(failures.isEmpty());
+
+    QByteArray expected = get(QStringLiteral(VEXMAR_TEST_DATA "/FirstRun.INI"));
+    ASSERT_FALSE(expected.isEmpty());
+    expected.replace("{PPI}", QByteArray::number(pixelsPerInch()));
+    expected.replace("{RES}", resolution().toLatin1());
+    EXPECT_EQ(get(iniPath()).toStdString(), expected.toStdString());
+
+    form.reset();
+    EXPECT_EQ(get(iniPath()), expected) << "a close that wrote leaves nothing to the destruction";
+}
+
+TEST_F(Settings, AWindowNeverShownWritesNothing)
+{
+    newForm().reset();
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST_F(Settings, AWindowNeverClosedWritesAtItsDestructionAsVisible)
+{
+    shownForm().reset();
+    EXPECT_EQ(mainValue("Visible"), QStringLiteral("1"));
+    EXPECT_EQ(mainValue("FormVersion"), QStringLiteral("54"));
+}
+
+// A file with a value other than the design's for every stored property.
+const char *const EveryProperty = "[TForm_Main]\n"
+                                  "FormVersion=%1\n"
+                                  "PixelsPerInch={PPI}\n"
+                                  "NormPos=60,50,760,550\n"
+                                  "ToolButton4_Down=True\n"
+                                  "ToolButton5_Down=True\n"
+                                  "ToolButton8_Down=True\n"
+                                  "ListView_GridLines=True\n"
+                                  "ListView_ViewStyle=vsList\n"
+                                  "ListView_Columns.Count=5\n"
+                                  "RxSpinEdit_Bytes_Value=64\n"
+                                  "RxSpinEdit_TimeOut_Value=2500\n"
+                                  "RxSpinEdit_Per_Value=8\n"
+                                  "RxSpinEdit_PerBad_Value=6\n"
+                                  "RxSlider_Status_Value=40\n"
+                                  "RxSpinEdit_Threads_Value=16\n"
+                                  "CheckBox_Nonstop_Checked=True\n"
+                                  "RxSpinEdit_Wait_Value=30\n"
+                                  "CheckBox_Ping_Checked=True\n"
+                                  "Edit_File_Text=/srv/lists/office.IP\n"
+                                  "ListView_Trace_Columns.Count=5\n"
+                                  "ListView_Trace_GridLines=True\n"
+                                  "[TForm_Main.ListView_Columns]\n"
+                                  "Item0_Width=150\n"
+                                  "[TForm_Main.ListView_Trace_Columns]\n"
+                                  "Item4_Caption=Outcome\n";
+
+struct VersionCase
+{
+    const char *version;
+    bool restores;
+};
+
+class SettingsVersion : public Settings, public ::testing::WithParamInterface<VersionCase>
+{};
+
+TEST_P(SettingsVersion, BelowFiftyFourNothingIsRestoredFromThereOnEverything)
+{
+    writeIni(QString::fromLatin1(EveryProperty).arg(QLatin1String(GetParam().version)));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    TForm_Main &f = *form;
+    const bool r = GetParam().restores;
+    EXPECT_EQ(f.geometry() == QRect(60, 50, 700, 500), r);
+    EXPECT_EQ(f.ToolButton4->isChecked(), r);
+    EXPECT_EQ(f.ToolButton5->isChecked(), r);
+    EXPECT_EQ(f.ToolButton8->isChecked(), r);
+    EXPECT_EQ(f.ToolButton9->isChecked(), !r);
+    EXPECT_EQ(f.ListView->gridLines(), r);
+    EXPECT_EQ(f.ListView->viewStyle(),
+              r ? HostListView::ViewStyle::List : HostListView::ViewStyle::Report);
+    EXPECT_EQ(f.ListView->tableView()->horizontalHeader()->sectionSize(0) == 150, r);
+    EXPECT_EQ(f.RxSpinEdit_Bytes->value(), r ? 64 : 32);
+    EXPECT_EQ(f.RxSpinEdit_TimeOut->value(), r ? 2500 : 1000);
+    EXPECT_EQ(f.RxSpinEdit_Per->value(), r ? 8 : 4);
+    EXPECT_EQ(f.RxSpinEdit_PerBad->value(), r ? 6 : 1);
+    EXPECT_EQ(f.RxSlider_Status->value(), r ? 40 : 70);
+    EXPECT_EQ(f.RxSpinEdit_Threads->value(), r ? 16 : 4);
+    EXPECT_EQ(f.CheckBox_Nonstop->isChecked(), r);
+    EXPECT_EQ(f.RxSpinEdit_Wait->isEnabled(), !r) << "Test Nonstop's handling ran";
+    EXPECT_EQ(f.RxSpinEdit_Wait->value(), r ? 30 : 15);
+    EXPECT_EQ(f.CheckBox_Ping->isChecked(), r);
+    EXPECT_EQ(f.Edit_File->text(),
+              r ? QStringLiteral("/srv/lists/office.IP") : QStringLiteral("Example.IP"));
+    EXPECT_EQ(f.ListView_Trace->showGrid(), r);
+    EXPECT_EQ(f.ListView_Trace->model()->headerData(4, Qt::Horizontal).toString(),
+              r ? QStringLiteral("Outcome") : QStringLiteral("Result"));
+    // The Setup fields' change handling ran: the ping parameters follow them.
+    const PingParams &params = f.Ping->params();
+    EXPECT_EQ(params.Bytes, r ? 64 : 32);
+    EXPECT_EQ(params.TimeOut, r ? 2500 : 1000);
+    EXPECT_EQ(params.PerBad, r ? 6 : 1);
+    EXPECT_EQ(params.StatusLimit, r ? 40 : 70);
+    EXPECT_EQ(params.Threads, r ? 16 : 4);
+    EXPECT_EQ(f.RxSpinEdit_PerBad->maximum(), r ? 8 : 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsVersion,
+                         ::testing::Values(VersionCase{"", false}, VersionCase{"53", false},
+                                           VersionCase{"54", true}, VersionCase{"55", true}));
+
+TEST_F(Settings, AnotherScreenSizeUsesThePlainKeysAndTheNextSaveWritesBoth)
+{
+    const QString other = QStringLiteral("1x1");
+    ASSERT_NE(resolution(), other);
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nPixelsPerInch={PPI}\n"
+                            "NormPos(1x1)=10,10,600,400\nNormPos=60,50,760,550\n"));
+    {
+        std::unique_ptr<TForm_Main> form = shownForm();
+        EXPECT_EQ(form->geometry(), QRect(60, 50, 700, 500));
+        form->setGeometry(80, 70, 600, 400);
+        ASSERT_TRUE(form->close());
+    }
+    const IniFile ini = savedIni();
+    const auto value = [&ini](const QString &key) {
+        return ini.readString(u"TForm_Main", key, QStringLiteral("-"));
+    };
+    EXPECT_EQ(value(QStringLiteral("NormPos(1x1)")), QStringLiteral("10,10,600,400"));
+    EXPECT_EQ(value(QStringLiteral("NormPos(%1)").arg(resolution())),
+              QStringLiteral("80,70,680,470"));
+    EXPECT_EQ(value(QStringLiteral("NormPos")), QStringLiteral("80,70,680,470"));
+
+    // This screen's own key wins over the plain one.
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nPixelsPerInch={PPI}\n"
+                            "NormPos(%1)=20,25,620,425\nNormPos=60,50,760,550\n")
+                 .arg(resolution()));
+    EXPECT_EQ(shownForm()->geometry(), QRect(20, 25, 600, 400));
+}
+
+TEST_F(Settings, AnotherPixelDensityKeepsThePlatformsPlaceButRestoresTheProperties)
+{
+    const QRect platforms = shownForm()->geometry();
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nPixelsPerInch=%1\n"
+                            "NormPos=60,50,760,550\nRxSpinEdit_Bytes_Value=64\n")
+                 .arg(pixelsPerInch() + 48));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    EXPECT_EQ(form->geometry(), platforms);
+    EXPECT_EQ(form->RxSpinEdit_Bytes->value(), 64);
+}
+
+TEST_F(Settings, APlaceOnNoScreenOpensOnThePrimaryOne)
+{
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nPixelsPerInch={PPI}\n"
+                            "NormPos=30000,30000,30600,30400\n"));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    EXPECT_EQ(form->size(), QSize(600, 400));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().intersects(form->geometry()));
+}
+
+struct ValueCase
+{
+    const char *name;
+    const char *lines;
+    std::function<void(TForm_Main &)> check;
+};
+
+void PrintTo(const ValueCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SettingsValue : public Settings, public ::testing::WithParamInterface<ValueCase>
+{};
+
+TEST_P(SettingsValue, IsReadInItsForm)
+{
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\n") + QLatin1String(GetParam().lines));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    GetParam().check(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsValue,
+    ::testing::Values(
+        ValueCase{"BytesAboveTheRange", "RxSpinEdit_Bytes_Value=500\n",
+                  [](TForm_Main &f) {
+                      EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 128);
+                      EXPECT_EQ(f.Ping->params().Bytes, 128);
+                  }},
+        ValueCase{"BytesRounded", "RxSpinEdit_Bytes_Value=12.6\n",
+                  [](TForm_Main &f) { EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 13); }},
+        ValueCase{"BytesAWord", "RxSpinEdit_Bytes_Value=many\n",
+                  [](TForm_Main &f) { EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 32); }},
+        ValueCase{"TimeOutEmpty", "RxSpinEdit_TimeOut_Value=\n",
+                  [](TForm_Main &f) { EXPECT_EQ(f.RxSpinEdit_TimeOut->value(), 1000); }},
+        ValueCase{"SliderAWord", "RxSlider_Status_Value=many\n",
+                  [](TForm_Main &f) {
+                      EXPECT_EQ(f.RxSlider_Status->value(), 1);
+                      EXPECT_EQ(f.Ping->params().StatusLimit, 1);
+                  }},
+        ValueCase{"SliderHex", "RxSlider_Status_Value=$28\n",
+                  [](TForm_Main &f) { EXPECT_EQ(f.RxSlider_Status->value(), 40); }},
+        ValueCase{"PerBadAbovePer", "RxSpinEdit_Per_Value=2\nRxSpinEdit_PerBad_Value=3\n",
+                  [](TForm_Main &f) {
+                      EXPECT_EQ(f.RxSpinEdit_PerBad->maximum(), 2);
+                      EXPECT_EQ(f.RxSpinEdit_PerBad->value(), 2);
+                      EXPECT_EQ(f.Ping->params().PerBad, 2);
+                  }},
+        ValueCase{"StyleInCapitals", "ListView_ViewStyle=VSLIST\n",
+                  [](TForm_Main &f) {
+                      EXPECT_EQ(f.ListView->viewStyle(), HostListView::ViewStyle::List);
+                  }},
+        ValueCase{"StyleUnknown", "ListView_ViewStyle=vsTiles\n",
+                  [](TForm_Main &f) {
+                      EXPECT_EQ(f.ListView->viewStyle(), HostListView::ViewStyle::Report);
+                  }},
+        ValueCase{"GridButtonAlone", "ToolButton5_Down=TRUE\n",
+                  [](TForm_Main &f) {
+                      EXPECT_TRUE(f.ToolButton5->isChecked());
+                      EXPECT_FALSE(f.ListView->gridLines()) << "the grid comes from its own key";
+                  }},
+        ValueCase{"BooleanNotAWord", "ListView_GridLines=yes\n",
+                  [](TForm_Main &f) { EXPECT_FALSE(f.ListView->gridLines()); }},
+        ValueCase{"TwoStylesDownTheLastWins", "ToolButton6_Down=true\nToolButton8_Down=True\n",
+                  [](TForm_Main &f) {
+                      EXPECT_FALSE(f.ToolButton6->isChecked());
+                      EXPECT_TRUE(f.ToolButton8->isChecked());
+                      EXPECT_FALSE(f.ToolButton9->isChecked());
+                  }},
+        ValueCase{"PingingWithoutStartingAPass", "CheckBox_Ping_Checked=True\n",
+                  [](TForm_Main &f) {
+                      EXPECT_TRUE(f.Ping->isPingChecked());
+                      EXPECT_TRUE(f.CheckBox_Ping->isChecked());
+                      EXPECT_FALSE(f.Ping->passRunning());
+                      EXPECT_EQ(f.Ping->workerCount(), 0);
+                      EXPECT_EQ(WorkerThread::liveThreads(), 0);
+                  }},
+        ValueCase{
+            "FileNameQuotedAndBlank", "Edit_File_Text=\"  my list.IP \t\"\n",
+            [](TForm_Main &f) { EXPECT_EQ(f.Edit_File->text(), QStringLiteral("my list.IP")); }}));
+
+TEST_F(Settings, AStoredColumnCountGivesNewColumnsWithTheirStoredProperties)
+{
+    writeIni(
+        QStringLiteral("[TForm_Main]\nFormVersion=54\nListView_Columns.Count=3\n"
+                       "[tform_main.listview_columns]\n"
+                       "Item0_Alignment=taCenter\nItem0_AutoSize=True\nItem0_Caption=Host\n"
+                       "Item0_ImageIndex=2\nItem0_MaxWidth=300\nItem0_MinWidth=30\n"
+                       "Item0_Tag=7\nItem0_Width=140\n"
+                       "Item1_Caption=Address\nItem1_Width=90\nItem1_Alignment=taRightJustify\n"
+                       "Item2_Caption=State\n"));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    ColumnInfo first;
+    first.Alignment = ColumnInfo::Align::Center;
+    first.AutoSize = true;
+    first.Caption = QStringLiteral("Host");
+    first.ImageIndex = 2;
+    first.MaxWidth = 300;
+    first.MinWidth = 30;
+    first.Tag = 7;
+    first.Width = 140;
+    ColumnInfo second;
+    second.Caption = QStringLiteral("Address");
+    second.Alignment = ColumnInfo::Align::Right;
+    second.Width = 90;
+    ColumnInfo third; // the keys that are missing keep a new column's defaults
+    third.Caption = QStringLiteral("State");
+    EXPECT_EQ(form->ListView->columns(), (ColumnSet{first, second, third}));
+    // The model follows: three columns with the stored captions and alignment.
+    EXPECT_EQ(form->Hosts->columnCount(), 3);
+    EXPECT_EQ(form->Hosts->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Address"));
+    EXPECT_EQ(
+        form->Hosts->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+        Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(form->ListView->tableView()->horizontalHeader()->count(), 3);
+}
+
+class SettingsColumnCount : public Settings, public ::testing::WithParamInterface<const char *>
+{};
+
+// None would leave the view without columns for good, since the next save keeps it; a huge
+// one is no view's.
+TEST_P(SettingsColumnCount, NoneOrAHugeOneLeavesTheColumns)
+{
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nListView_Trace_Columns.Count=%1\n"
+                            "[TForm_Main.ListView_Trace_Columns]\nItem0_Width=77\n")
+                 .arg(QLatin1String(GetParam())));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    const ColumnSet columns = form->TraceColumns->columns();
+    ASSERT_EQ(columns.size(), 5);
+    EXPECT_EQ(columns[0].Caption, QStringLiteral("HOP"));
+    EXPECT_EQ(columns[0].Width, 77);
+    EXPECT_EQ(columns[3].Alignment, ColumnInfo::Align::Right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsColumnCount,
+                         ::testing::Values("0", "many", "-3", "65", "100000"));
+
+TEST_F(Settings, EverythingComesBackAsItWasLeft)
+{
+    ColumnSet pingColumns;
+    ColumnSet traceColumns;
+    {
+        std::unique_ptr<TForm_Main> form = shownForm();
+        TForm_Main &f = *form;
+        f.setGeometry(70, 45, 640, 420);
+        f.RxSpinEdit_Bytes->setValue(96);
+        f.RxSpinEdit_TimeOut->setValue(3000);
+        f.RxSpinEdit_Per->setValue(6);
+        f.RxSpinEdit_PerBad->setValue(5);
+        f.RxSlider_Status->setValue(55);
+        f.RxSpinEdit_Threads->setValue(9);
+        f.RxSpinEdit_Wait->setValue(45);
+        f.CheckBox_Nonstop->click();
+        f.ToolButton7->click();
+        f.ToolButton5->click();
+        f.Ping->restorePingChecked(true);
+        f.Edit_File->setText(QStringLiteral("/home/user/lists/lab.IP"));
+        f.ListView->tableView()->horizontalHeader()->resizeSection(1, 133);
+        f.ListView_Trace->horizontalHeader()->resizeSection(2, 99);
+        pingColumns = f.ListView->columns();
+        traceColumns = f.TraceColumns->columns();
+        ASSERT_TRUE(f.close());
+    }
+    std::unique_ptr<TForm_Main> form = shownForm();
+    TForm_Main &f = *form;
+    EXPECT_EQ(f.geometry(), QRect(70, 45, 640, 420));
+    EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 96);
+    EXPECT_EQ(f.RxSpinEdit_TimeOut->value(), 3000);
+    EXPECT_EQ(f.RxSpinEdit_Per->value(), 6);
+    EXPECT_EQ(f.RxSpinEdit_PerBad->value(), 5);
+    EXPECT_EQ(f.RxSlider_Status->value(), 55);
+    EXPECT_EQ(f.RxSpinEdit_Threads->value(), 9);
+    EXPECT_EQ(f.RxSpinEdit_Wait->value(), 45);
+    EXPECT_TRUE(f.CheckBox_Nonstop->isChecked());
+    EXPECT_FALSE(f.RxSpinEdit_Wait->isEnabled());
+    EXPECT_TRUE(f.ToolButton7->isChecked());
+    EXPECT_FALSE(f.ToolButton9->isChecked());
+    EXPECT_EQ(f.ListView->viewStyle(), HostListView::ViewStyle::SmallIcon);
+    EXPECT_TRUE(f.ToolButton5->isChecked());
+    EXPECT_TRUE(f.ListView->gridLines());
+    EXPECT_TRUE(f.ListView_Trace->showGrid());
+    EXPECT_TRUE(f.CheckBox_Ping->isChecked());
+    EXPECT_FALSE(f.Ping->passRunning());
+    EXPECT_EQ(f.Edit_File->text(), QStringLiteral("/home/user/lists/lab.IP"));
+    EXPECT_EQ(f.ListView->columns(), pingColumns);
+    EXPECT_EQ(f.ListView->columns()[1].Width, 133);
+    EXPECT_EQ(f.TraceColumns->columns(), traceColumns);
+    EXPECT_EQ(f.TraceColumns->columns()[2].Width, 99);
+    EXPECT_EQ(f.Ping->params(), (PingParams{96, 3000, 6, 5, 9, 55, f.Ping->params().Wait}));
+}
+
+TEST_F(Settings, AMaximizedWindowComesBackNormalAtItsNormalPlace)
+{
+    {
+        std::unique_ptr<TForm_Main> form = shownForm();
+        form->setGeometry(70, 45, 640, 420);
+        form->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&form] { return form->isMaximized(); }));
+        ASSERT_TRUE(form->close());
+    }
+    EXPECT_EQ(mainValue("ShowCmd"), QStringLiteral("3"));
+    EXPECT_EQ(mainValue("NormPos"), QStringLiteral("70,45,710,465"));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->geometry(), QRect(70, 45, 640, 420));
+}
+
+// A write that fails (here the file-size limit, which holds for every user) shows the path
+// and leaves the old file as it was; the destruction then tries once more.
+TEST_F(Settings, AFailedWriteShowsThePathAndLeavesTheOldFile)
+{
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nRxSpinEdit_Bytes_Value=64\n"));
+    const QByteArray old = get(iniPath());
+    std::unique_ptr<TForm_Main> form = shownForm();
+
+    bool closed = false;
+    {
+        FileSizeLimit limit(256);
+        ASSERT_TRUE(limit.isSet());
+        closed = form->close();
+    }
+
+    EXPECT_TRUE(closed) << "the close goes on";
+    EXPECT_EQ(failures, QStringList{QStringLiteral("Unable to write to ") + iniPath()});
+    EXPECT_EQ(get(iniPath()), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"Vexmar.INI"})
+        << "no half-written file is left beside it";
+
+    form.reset();
+    EXPECT_EQ(mainValue("Visible"), QStringLiteral("1"));
+    EXPECT_EQ(mainValue("RxSpinEdit_Bytes_Value"), QStringLiteral("64"));
+}
+
+} // namespace

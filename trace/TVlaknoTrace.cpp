@@ -1,0 +1,66 @@
+// The trace worker.
+#include "trace/TVlaknoTrace.h"
+
+#include "trace/TraceEngine.h"
+
+TVlaknoTrace::TVlaknoTrace(TraceEngine *engine, const QString &target, const PingParams &params,
+                           EchoOpener opener)
+    : m_engine(engine), m_target(target), Params(params), m_opener(std::move(opener))
+{}
+
+void TVlaknoTrace::body()
+{
+    try {
+        trace();
+    } catch (...) {
+        // An echo instance that cannot be opened (or any other failure) ends the trace here;
+        // FinishTrace below still gives Trace back.
+    }
+    step([](TraceEngine &engine) { engine.FinishTrace(); });
+    Echo.reset();
+}
+
+void TVlaknoTrace::trace()
+{
+    if (!m_opener)
+        return;
+    Echo = m_opener();
+    Echo->SetTarget(m_target);
+    Echo->DataSize = Params.Bytes;
+    Echo->TimeoutMs = Params.TimeOut;
+    Echo->TTL = 1;
+    const QString answered = IcmpEcho::outcomeText(EchoOutcome::NoError);
+    do {
+        Echo->SendEcho();
+        const QString outcome = Echo->OutcomeText();
+        if (!stopRequested())
+            step([&outcome](TraceEngine &engine) { engine.ShowEchoResult(outcome); });
+        if (outcome != answered) {
+            requestStop();
+            continue;
+        }
+        const EchoReply reply = Echo->LastReply();
+        ReplyAddress = IcmpEcho::dotted(reply.SourceAddress);
+        const int ttl = Echo->TTL;
+        step([&](TraceEngine &engine) {
+            engine.AddHopRow(ttl, ReplyAddress, reply.RoundTripMs, outcome);
+        });
+        if (ReplyAddress != m_target && Echo->TTL < MaxTTL)
+            ++Echo->TTL;
+        else
+            requestStop();
+    } while (!stopRequested());
+}
+
+void TVlaknoTrace::step(const std::function<void(TraceEngine &)> &work)
+{
+    // m_engine is read on the window thread only, where the engine lives and dies.
+    const bool ran = handOver([this, &work] {
+        if (TraceEngine *engine = m_engine.data())
+            work(*engine);
+        else
+            requestStop();
+    });
+    if (!ran)
+        requestStop();
+}

@@ -1,0 +1,127 @@
+// The Trace tab's logic without its widgets: the destination lookup, the trace worker, the
+// hop rows and their names, and the state the tab shows.
+#pragma once
+
+#include "common/WorkerThread.h"
+#include "lookup/TWSocket.h"
+#include "ping/IcmpEcho.h"
+#include "ping/PingParams.h"
+#include "trace/TraceRowModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Everything here runs on the window thread: the commands, the completions of WSocket_Trace
+// and the worker's three steps, which the worker hands over and waits for. The state of the
+// tab's controls is held here (a trace is over when Trace is enabled), and the widgets show
+// it through the signals.
+class TraceEngine : public QObject
+{
+    Q_OBJECT
+public:
+    // Looks names up through backend, opens each worker's echo through opener, and hands
+    // each worker a copy of params() (it uses Bytes and TimeOut).
+    TraceEngine(std::shared_ptr<ResolverBackend> backend, EchoOpener opener,
+                std::function<PingParams()> params, QObject *parent = nullptr);
+    ~TraceEngine() override;
+
+    // Commands.
+    void Button_TraceClick();
+    void Button_TraceCancelClick();
+    // Abandons the pending lookup of WSocket_Trace (the close does this): a pending destination
+    // lookup ends as a failed one with 10004, which gives Trace back; a pending hop-name lookup
+    // is logged as failed and the name lookups rest. A running trace goes on.
+    void CancelPendingLookup();
+
+    // The worker's steps (window thread, worker waiting).
+    void ShowEchoResult(const QString &outcomeText);
+    void AddHopRow(int ttl, const QString &replyAddress, int roundTripMs,
+                   const QString &outcomeText);
+    void FinishTrace();
+
+    // The text of Edit_Trace.
+    QString destination() const { return m_destination; }
+    void setDestination(const QString &text);
+
+    // Button_Trace enabled: no trace runs and no destination lookup is pending.
+    bool isTraceIdle() const { return m_traceEnabled; }
+    bool traceEnabled() const { return m_traceEnabled; }
+    bool cancelEnabled() const { return m_cancelEnabled; }
+    // Panel 1 of StatusBar_Trace.
+    QString statusText() const { return m_statusText; }
+    // The caption of Labels.
+    QString labelsText() const { return m_labelsText; }
+    // The destinations traced since start, the drop-down items of Edit_Trace.
+    const QStringList &traceHistory() const { return TraceHistory; }
+
+    const QString &traceTarget() const { return TraceTarget; }
+    bool traceResolving() const { return TraceResolving; }
+    bool traceRunning() const { return TraceThread != nullptr; }
+    int hopCount() const { return HopCount; }
+    int hopNameIndex() const { return HopNameIndex; }
+
+    TraceRowModel *rows() const { return m_rows; }
+    TWSocket *WSocket_Trace() const { return m_socket; }
+
+    // The parts a trace uses; tests give scripted ones. The resolver can be replaced only
+    // while nothing is pending on it.
+    void setEchoOpener(EchoOpener opener);
+    void setResolverBackend(std::shared_ptr<ResolverBackend> backend);
+
+    // AddIfAbsent: appends text unless it is empty or list already holds it (exact,
+    // case-sensitive comparison). True when it was appended.
+    static bool AddIfAbsent(QStringList &list, const QString &text);
+
+Q_SIGNALS:
+    void destinationChanged(const QString &text);
+    void traceEnabledChanged(bool enabled);
+    void cancelEnabledChanged(bool enabled);
+    void statusTextChanged(const QString &text);
+    void labelsTextChanged(const QString &text);
+    void traceHistoryChanged(const QStringList &items);
+    // One line for RichEdit_Output2.
+    void outputLine(const QString &line);
+    // The resolver refused to start the destination lookup; the window shows message in its
+    // error box before the attempt ends as a failed lookup.
+    void startRefused(const QString &message);
+
+private:
+    void WSocket_TraceDnsLookupDone(TWSocket *Sender, quint16 ErrCode);
+    void destinationDone(int ErrCode);
+    void hopNameDone(int ErrCode);
+    // Starts the reverse lookup of row HopNameIndex - 1; a start the system refuses stops
+    // the name lookups there.
+    void lookUpHopName();
+    void startWorker();
+    void makeSocket(std::shared_ptr<ResolverBackend> backend);
+
+    void setTraceEnabled(bool enabled);
+    void setCancelEnabled(bool enabled);
+    void setStatusText(const QString &text);
+    void setLabelsText(const QString &text);
+
+    TWSocket *m_socket = nullptr;
+    EchoOpener m_opener;
+    std::function<PingParams()> m_params;
+    TraceRowModel *m_rows;
+
+    QString TraceTarget;
+    bool TraceResolving = false;
+    // The running worker's stop request; held from its start until FinishTrace.
+    std::shared_ptr<WorkerThread::Handle> TraceThread;
+    int HopCount = 0;
+    int HopNameIndex = 0;
+    QStringList TraceHistory;
+    // While the pending lookup is being abandoned on purpose, its completion must start no
+    // further name lookup.
+    bool m_abandoning = false;
+
+    QString m_destination;
+    bool m_traceEnabled = true;
+    bool m_cancelEnabled = false;
+    QString m_statusText;
+    QString m_labelsText;
+};

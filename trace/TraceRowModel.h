@@ -1,0 +1,79 @@
+// The rows of the trace view: one per answering hop, in the order of the attempts.
+#pragma once
+
+#include "common/ColumnInfo.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// Column 0 shows a row's caption (the hop number), column i its sub-item i - 1, as a report
+// list view maps its columns; columns beyond the four sub-items stay empty. The pictures are
+// whatever the window hands in (icons), kept as opaque values so that the engine needs no
+// GUI; a row names its picture by index.
+class TraceRowModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The row's picture index (an int) under this role.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+    // Picture indexes of the rows.
+    static constexpr int ImageNone = -1;     // the name lookup failed or found nothing
+    static constexpr int ImageNotYet = 0;    // added, not named yet
+    static constexpr int ImageNameFound = 4; // named by its reverse lookup
+
+    // Sub-items of a row.
+    static constexpr int SubIPName = 0;
+    static constexpr int SubIPNumber = 1;
+    static constexpr int SubTime = 2;
+    static constexpr int SubResult = 3;
+
+    struct Row
+    {
+        QString caption;
+        QStringList subItems; // IP Name, IP Number, Time [ms], Result
+        int image = ImageNotYet;
+    };
+
+    explicit TraceRowModel(QObject *parent = nullptr);
+
+    // "HOP" 50, "IP Name" 120, "IP Number" 120, "Time [ms]" 60 right-aligned, "Result" 50.
+    static ColumnSet designColumns();
+
+    // The columns as shown; the header's captions and the cells' alignment follow them.
+    const ColumnSet &columns() const { return m_columns; }
+    // Replaces the columns (a restored layout); emits columnsChanged so the view takes the
+    // widths.
+    void setColumns(const ColumnSet &columns);
+    // Keeps a width the user gave a column by hand, without a columnsChanged.
+    void noteColumnWidth(int column, int width);
+
+    // Pictures by index, as the window's image list holds them.
+    void setImageList(const QList<QVariant> &images);
+
+    // Removes every row in one change.
+    void clearRows();
+    void appendRow(const Row &row);
+    QString subItem(int row, int index) const;
+    void setSubItem(int row, int index, const QString &text);
+    int image(int row) const;
+    void setImage(int row, int image);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void columnsChanged();
+
+private:
+    QVariant alignment(int column) const;
+
+    ColumnSet m_columns;
+    QList<Row> m_rows;
+    QList<QVariant> m_images;
+};

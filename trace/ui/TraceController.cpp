@@ -1,0 +1,179 @@
+// The Trace tab.
+#include "trace/ui/TraceController.h"
+
+#include "common/ui/PanelBar.h"
+#include "iplist/ui/HostListView.h"
+#include "trace/TraceEngine.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+constexpr int PanelStatus = 1;
+
+} // namespace
+
+TraceController::TraceController(const TraceWidgets &widgets, TraceEngine *engine, QObject *parent)
+    : QObject(parent), m_w(widgets), m_engine(engine)
+{
+    m_engine->setParent(this);
+    m_reportError = [this](const QString &text) {
+        QWidget *window = m_w.Button_Trace ? m_w.Button_Trace->window() : nullptr;
+        QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), text);
+    };
+    bindState();
+    bindColumns();
+    connectEvents();
+}
+
+void TraceController::setErrorReport(ErrorReport report)
+{
+    m_reportError = std::move(report);
+}
+
+void TraceController::bindState()
+{
+    TraceEngine *engine = m_engine;
+    QComboBox *edit = m_w.Edit_Trace;
+    // Destinations differing in letter case are different entries; a completion or an Enter
+    // that matched an item regardless of case would change what the user typed.
+    if (QCompleter *completer = edit->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+    edit->setInsertPolicy(QComboBox::NoInsert);
+    showHistory(engine->traceHistory());
+    engine->setDestination(edit->currentText());
+    connect(edit, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (!m_fillingHistory)
+            m_engine->setDestination(text);
+    });
+    connect(engine, &TraceEngine::destinationChanged, edit, [edit](const QString &text) {
+        if (edit->currentText() != text)
+            edit->setEditText(text);
+    });
+    connect(engine, &TraceEngine::traceHistoryChanged, this, &TraceController::showHistory);
+
+    m_w.Button_Trace->setEnabled(engine->traceEnabled());
+    connect(engine, &TraceEngine::traceEnabledChanged, m_w.Button_Trace, &QPushButton::setEnabled);
+    m_w.Button_TraceCancel->setEnabled(engine->cancelEnabled());
+    connect(engine, &TraceEngine::cancelEnabledChanged, m_w.Button_TraceCancel,
+            &QPushButton::setEnabled);
+
+    PanelBar *bar = m_w.StatusBar_Trace;
+    bar->setPanelText(PanelStatus, engine->statusText());
+    connect(engine, &TraceEngine::statusTextChanged, bar,
+            [bar](const QString &text) { bar->setPanelText(PanelStatus, text); });
+    m_w.Labels->setText(engine->labelsText());
+    connect(engine, &TraceEngine::labelsTextChanged, m_w.Labels, &QLabel::setText);
+
+    connect(engine, &TraceEngine::outputLine, m_w.RichEdit_Output2,
+            &QPlainTextEdit::appendPlainText);
+    // Direct, so that the box is shown (and closed) before the attempt ends as failed.
+    connect(engine, &TraceEngine::startRefused, this,
+            [this](const QString &message) { m_reportError(message); });
+}
+
+void TraceController::bindColumns()
+{
+    TraceRowModel *rows = m_engine->rows();
+    QList<QVariant> images;
+    for (const QIcon &icon : m_w.ImageListSmall)
+        images.append(QVariant::fromValue(icon));
+    rows->setImageList(images);
+
+    QTableView *view = m_w.ListView_Trace;
+    view->setModel(rows);
+    applyColumnWidths();
+    connect(rows, &TraceRowModel::columnsChanged, this, &TraceController::applyColumnWidths);
+    // The model keeps the widths the user gives, within each column's limits, so that the
+    // settings store finds them there.
+    QHeaderView *header = view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this,
+            [this, header](int section, int, int newSize) {
+                if (m_applyingWidths)
+                    return;
+                TraceRowModel *model = m_engine->rows();
+                const ColumnInfo column = model->columns().value(section);
+                int bounded = qMax(newSize, column.MinWidth);
+                if (column.MaxWidth > 0)
+                    bounded = qMin(bounded, column.MaxWidth);
+                if (bounded != newSize)
+                    header->resizeSection(section, bounded);
+                else
+                    model->noteColumnWidth(section, newSize);
+            });
+}
+
+void TraceController::applyColumnWidths()
+{
+    const QScopedValueRollback<bool> applying(m_applyingWidths, true);
+    HostListView::applyColumnWidths(m_w.ListView_Trace, m_engine->rows()->columns());
+}
+
+void TraceController::connectEvents()
+{
+    connect(m_w.Button_Trace, &QPushButton::clicked, this, &TraceController::Button_TraceClick);
+    connect(m_w.Button_TraceCancel, &QPushButton::clicked, this,
+            &TraceController::Button_TraceCancelClick);
+    connect(m_w.TracebyIPName1, &QAction::triggered, this, &TraceController::TracebyIPName1Click);
+    connect(m_w.TracebyIPNumber1, &QAction::triggered, this,
+            &TraceController::TracebyIPNumber1Click);
+}
+
+void TraceController::showHistory(const QStringList &items)
+{
+    const QScopedValueRollback<bool> filling(m_fillingHistory, true);
+    QComboBox *edit = m_w.Edit_Trace;
+    const QString text = edit->currentText();
+    edit->clear();
+    edit->addItems(items);
+    edit->setCurrentIndex(-1);
+    edit->setEditText(text);
+}
+
+void TraceController::Button_TraceClick()
+{
+    // The engine turns the refusals it expects into a failed lookup; anything else that
+    // escapes ends the command here, shown in the error box, instead of in the event loop.
+    try {
+        m_engine->Button_TraceClick();
+    } catch (const std::exception &e) {
+        m_reportError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TraceController::Button_TraceCancelClick()
+{
+    m_engine->Button_TraceCancelClick();
+}
+
+void TraceController::TracebyIPName1Click()
+{
+    if (m_w.PopupIPName)
+        traceBy(m_w.PopupIPName());
+}
+
+void TraceController::TracebyIPNumber1Click()
+{
+    if (m_w.PopupIPNumber)
+        traceBy(m_w.PopupIPNumber());
+}
+
+void TraceController::traceBy(const QString &host)
+{
+    // Only puts the host there; the user starts the trace.
+    if (!m_w.ListView || m_w.ListView->selectedRow() < 0)
+        return;
+    m_engine->setDestination(host);
+    m_w.PageControl->setCurrentWidget(m_w.TabSheet_Trace);
+}

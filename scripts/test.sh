@@ -19,7 +19,7 @@ tsan_tests=(tests/ping/test_ping_engine tests/common/test_common tests/common/te
 cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMAR_SANITIZE=thread \
     -DVEXMAR_GUI=OFF >/dev/null
 cmake --build "$tsan" --target "${tsan_tests[@]##*/}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
 for test in "${tsan_tests[@]}"; do
     echo "ThreadSanitizer: $test"
     # Repeated, so that more of the threads' interleavings are seen.

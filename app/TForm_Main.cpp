@@ -6,6 +6,8 @@
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "common/ui/ColumnLayout.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/DocumentController.h"
 #include "generator/ui/GeneratorController.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
@@ -108,6 +110,15 @@ void TForm_Main::wireSubsystems()
     Dns = new DnsWalk(*Hosts, this);
     new DnsController(
         *Dns, {Button_DNS, Button_RevDNS, Button_CancelDNS, RichEdit_Output, ListView}, this);
+    m_documentController =
+        new DocumentController(*Ping,
+                               DocumentWidgets{this, Edit_File, RichEdit_Input, StatusBar_Input,
+                                               PageControl, TabSheet_Input, TabSheet_Ping,
+                                               ToolButton1, ToolButton2, ToolButton3, Button5},
+                               this);
+    Documents = &m_documentController->document();
+    // The reload and Open end a running DNS or RevDNS walk before they replace the list.
+    Documents->setCancelLookups([dns = Dns] { dns->Button_CancelDNSClick(); });
 }
 
 QString TForm_Main::homePage()
@@ -153,6 +164,7 @@ void TForm_Main::FormCreate()
     // end (the ping engine sets them).
     AppDir = appDirOf(m_programDir);
     IniFileName = AppDir + QStringLiteral("Vexmar.INI");
+    Documents->setAppDir(AppDir);
 }
 
 void TForm_Main::ToolButton5Click()

@@ -12,10 +12,12 @@
 #include <memory>
 
 class ColumnLayout;
+class DocumentController;
 class GeneratorController;
 class DnsWalk;
 class HostListView;
 class HostTableModel;
+class ListDocument;
 class MainWindowSettings;
 class ListToInputController;
 class PingController;
@@ -152,6 +154,8 @@ public:
     // DNS and RevDNS over the list; the reload, Open and the close end it through its
     // Button_CancelDNSClick.
     DnsWalk *Dns = nullptr;
+    // The list files: New, Open, Save, the reload, the modified mark and the caption.
+    ListDocument *Documents = nullptr;
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -182,14 +186,6 @@ public Q_SLOTS:
     void Button6Click();
     void RichEdit_OutputChange() {}
 
-    // Commands whose work belongs to the subsystems. They are connected to their controls
-    // and do nothing until the subsystem's controller takes them over (or connects to the
-    // control itself, when the empty slot and its connection go).
-    void ToolButton1Click() {}
-    void ToolButton2Click() {}
-    void ToolButton3Click() {}
-    void RichEdit_InputChange() {}
-    void Button5Click() {}
     // The context menu's items that hand the host to the desktop.
     void OpenIPName1Click();
     void OpenIPNumber1Click();
@@ -225,6 +221,7 @@ private:
     QButtonGroup *m_viewStyles = nullptr;
     PingController *m_pingController = nullptr;
     ListToInputController *m_listToInput = nullptr;
+    DocumentController *m_documentController = nullptr;
     QStandardItemModel *m_tracePlaceholder = nullptr;
     TraceController *m_trace = nullptr;
     GeneratorController *m_generator = nullptr;

@@ -683,9 +683,6 @@ void TForm_Main::buildPopupMenu()
 void TForm_Main::connectHandlers()
 {
     const std::pair<QToolButton *, void (TForm_Main::*)()> tools[] = {
-        {ToolButton1, &TForm_Main::ToolButton1Click},
-        {ToolButton2, &TForm_Main::ToolButton2Click},
-        {ToolButton3, &TForm_Main::ToolButton3Click},
         {ToolButton5, &TForm_Main::ToolButton5Click},
         {ToolButton6, &TForm_Main::ToolButton6Click},
         {ToolButton7, &TForm_Main::ToolButton7Click},
@@ -699,14 +696,12 @@ void TForm_Main::connectHandlers()
         connect(tool, &QToolButton::clicked, this, handler);
 
     const std::pair<QAbstractButton *, void (TForm_Main::*)()> buttons[] = {
-        {Button5, &TForm_Main::Button5Click},
         {Button6, &TForm_Main::Button6Click},
         {Button_NewVersion, &TForm_Main::Button_NewVersionClick},
     };
     for (const auto &[control, handler] : buttons)
         connect(control, &QAbstractButton::clicked, this, handler);
 
-    connect(RichEdit_Input, &QPlainTextEdit::textChanged, this, &TForm_Main::RichEdit_InputChange);
     connect(RichEdit_Output, &QPlainTextEdit::textChanged, this,
             &TForm_Main::RichEdit_OutputChange);
 

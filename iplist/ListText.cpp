@@ -33,6 +33,9 @@ void ParseInput(const QStringList &lines, HostTable &table)
     table.CommentCount = 0;
     table.IPList.clear();
     table.IPList.resize(100);
+    // The length follows the steps of 100; the room for every line is taken at once, or a
+    // long list would be copied to a new place at every step.
+    table.IPList.reserve(lines.size() + 101);
 
     for (const QString &line : lines) {
         TIPadr entry;

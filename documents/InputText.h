@@ -1,0 +1,19 @@
+// The text of the Input editor as the list commands see it: whole lines in, whole lines out.
+#pragma once
+
+#include <QStringList>
+
+// The widget binding implements it over the editor; a front end without widgets may keep the
+// lines itself. Every change made through it raises the editor's change event, as a change
+// typed by the user does.
+class InputText
+{
+public:
+    virtual ~InputText() = default;
+
+    // One entry per line of the text; an empty text has no lines.
+    virtual QStringList lines() const = 0;
+    // Replaces the whole text, one line per entry.
+    virtual void setLines(const QStringList &lines) = 0;
+    virtual void clear() = 0;
+};

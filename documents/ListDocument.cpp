@@ -1,0 +1,293 @@
+// The Input text as a document.
+#include "documents/ListDocument.h"
+
+#include "common/Pump.h"
+#include "common/TextCodec.h"
+#include "documents/DocumentDialogs.h"
+#include "documents/DocumentNames.h"
+#include "documents/InputText.h"
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
+#include "ping/PingRun.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString ReadingIP = QStringLiteral("Reading IP ... ");
+const QString DisplayingIP = QStringLiteral("Displaying IP ... ");
+const QString Insert = QStringLiteral("Insert");
+const QString Overwrite = QStringLiteral("Overwrite");
+
+QString reservedNameText()
+{
+    return QLatin1Char('"') + DocumentNames::exampleFileName() +
+           QStringLiteral("\" is reserved name for showing example.");
+}
+
+// The lines of a list file, or nothing with *error set to a text for the user.
+std::optional<QStringList> readListFile(const QString &path, QString *error)
+{
+    std::optional<QStringList> lines =
+        TextCodec::readLinesFile(path, error, ListDocument::MaxListFileBytes);
+    const auto tooLong = [](const QString &line) {
+        return line.size() > ListDocument::MaxListLineLength;
+    };
+    if (lines && std::any_of(lines->cbegin(), lines->cend(), tooLong)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"") + path +
+                     QStringLiteral("\". It holds a line of more than %1 characters and is no "
+                                    "list.")
+                         .arg(ListDocument::MaxListLineLength);
+        return std::nullopt;
+    }
+    return lines;
+}
+
+} // namespace
+
+DocumentError::DocumentError(const QString &text) : std::runtime_error(text.toStdString()) {}
+
+// The busy cursor for the life of a step, taken back however the step ends.
+class ListDocument::BusyCursor
+{
+public:
+    explicit BusyCursor(ListDocument &document) : m_document(document)
+    {
+        Q_EMIT m_document.busyCursor(true);
+    }
+    ~BusyCursor() { Q_EMIT m_document.busyCursor(false); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+
+private:
+    ListDocument &m_document;
+};
+
+ListDocument::ListDocument(PingRun &run, InputText &input, DocumentDialogs &dialogs,
+                           QObject *parent)
+    : QObject(parent), m_run(run), m_input(input), m_dialogs(&dialogs),
+      m_fileName(DocumentNames::exampleFileName()), m_insertMark(Insert),
+      m_caption(DocumentNames::captionPrefix())
+{}
+
+void ListDocument::setAppDir(const QString &appDir)
+{
+    m_appDir = appDir;
+}
+
+void ListDocument::setCancelLookups(std::function<void()> cancel)
+{
+    m_cancelLookups = std::move(cancel);
+}
+
+void ListDocument::setFileName(const QString &name)
+{
+    if (name == m_fileName)
+        return;
+    m_fileName = name;
+    Q_EMIT fileNameChanged(name);
+}
+
+bool ListDocument::isReservedExample() const
+{
+    return DocumentNames::isReservedExample(m_appDir, m_fileName);
+}
+
+QString ListDocument::modifiedText(bool modified)
+{
+    return modified ? QStringLiteral("Modified") : QString();
+}
+
+void ListDocument::setInputModified(bool modified)
+{
+    if (modified == m_inputModified)
+        return;
+    m_inputModified = modified;
+    Q_EMIT inputModifiedChanged(modified);
+}
+
+void ListDocument::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    Q_EMIT captionChanged(caption);
+}
+
+void ListDocument::UpdateCaption()
+{
+    setCaption(DocumentNames::captionFor(m_appDir, m_fileName));
+}
+
+void ListDocument::writeInput(const QString &path)
+{
+    BusyCursor busy(*this);
+    QString error;
+    if (!TextCodec::writeLinesFile(path, m_input.lines(), &error))
+        throw DocumentError(error);
+}
+
+bool ListDocument::AskSaveModified()
+{
+    if (!m_inputModified || isReservedExample())
+        return true;
+    switch (m_dialogs->askYesNoCancel(QStringLiteral("Save modified [") + m_fileName +
+                                      QStringLiteral("] ?"))) {
+    case DocumentDialogs::Answer::Yes:
+        // Written to the name as it reads, without a dialog: a bare name lands in the
+        // current folder. The caller clears the modified state in its own later step.
+        writeInput(m_fileName);
+        return true;
+    case DocumentDialogs::Answer::No:
+        return true;
+    case DocumentDialogs::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void ListDocument::New()
+{
+    if (!AskSaveModified())
+        return;
+    setFileName(DocumentNames::noNameFileName());
+    setCaption(DocumentNames::captionPrefix() + DocumentNames::noNameFileName());
+    m_input.clear();
+    // After the clear, whose change event has just set them.
+    setInputModified(false);
+    Q_EMIT pageRequested(Page::Input);
+}
+
+void ListDocument::Open()
+{
+    if (!AskSaveModified())
+        return;
+    const std::optional<QString> path = m_dialogs->chooseFileToOpen(m_fileName);
+    if (!path)
+        return;
+    reload([&] {
+        QString error;
+        const std::optional<QStringList> lines = readListFile(*path, &error);
+        if (!lines)
+            throw DocumentError(error);
+        // Named only once read: a file that failed must not become the name that the next
+        // prompt's Yes writes the old text into.
+        setFileName(*path);
+        UpdateCaption();
+        m_input.setLines(*lines);
+    });
+    setInputModified(false);
+}
+
+void ListDocument::Save()
+{
+    if (isReservedExample()) {
+        setInputModified(false);
+        m_dialogs->tell(reservedNameText());
+        return;
+    }
+    if (const std::optional<QString> path = m_dialogs->chooseFileToSave(m_fileName)) {
+        // The example must not be overwritten through the dialog either: once it were the
+        // name in use, later edits would be dropped without a question.
+        if (DocumentNames::isReservedExample(m_appDir, *path)) {
+            m_dialogs->tell(reservedNameText());
+        } else {
+            // Named only once written, so that the caption and the prompt keep naming the
+            // file that holds the text.
+            writeInput(*path);
+            setFileName(*path);
+            setInputModified(false);
+        }
+    }
+    UpdateCaption();
+}
+
+void ListDocument::ReloadIPList()
+{
+    reload({});
+}
+
+void ListDocument::reload(const std::function<void()> &load)
+{
+    bool wasChecked = false;
+    {
+        BusyCursor busy(*this);
+        wasChecked = m_run.isPingChecked();
+        m_run.StopPingThreads();
+        if (m_cancelLookups)
+            m_cancelLookups();
+        m_run.setRunMessage(ReadingIP);
+        Q_EMIT pageRequested(Page::Ping);
+        if (load) {
+            try {
+                load();
+            } catch (...) {
+                m_run.setRunMessage({});
+                throw;
+            }
+        }
+        // The workers' last steps and the tick that closes the pass run inside this pumping;
+        // parsing only after it means no worker holds an entry of the table it replaces.
+        Pump::waitUntil([this] { return m_run.isIdle(); });
+        m_run.setRunMessage(DisplayingIP);
+        ParseInput(m_input.lines(), m_run.hosts().table());
+        m_run.hosts().ShowIPList();
+        m_run.setRunMessage({});
+    }
+    // Runs the box's click handling when the state changes: a list that was being pinged is
+    // pinged again at once, over the new entries.
+    m_run.setPingChecked(wasChecked);
+}
+
+bool ListDocument::loadStartupList()
+{
+    const std::optional<QStringList> lines = readListFile(m_fileName, nullptr);
+    if (!lines)
+        return false;
+    m_input.setLines(*lines);
+    return true;
+}
+
+void ListDocument::showFailure(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const DocumentError &error) {
+        m_dialogs->showError(error.text());
+    }
+}
+
+void ListDocument::ToolButton1Click()
+{
+    showFailure([this] { New(); });
+}
+
+void ListDocument::ToolButton2Click()
+{
+    showFailure([this] { Open(); });
+}
+
+void ListDocument::ToolButton3Click()
+{
+    showFailure([this] { Save(); });
+}
+
+void ListDocument::Button5Click()
+{
+    showFailure([this] { ReloadIPList(); });
+}
+
+void ListDocument::RichEdit_InputChange()
+{
+    setInputModified(true);
+}
+
+void ListDocument::RichEdit_InputKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    Q_UNUSED(modifiers); // Shift+Insert and Ctrl+Insert flip the mark too
+    if (key != InsertKey)
+        return;
+    m_insertMark = m_insertMark == Insert ? Overwrite : Insert;
+    Q_EMIT insertMarkChanged(m_insertMark);
+}

@@ -1,0 +1,300 @@
+// The list commands on the real main window: the editor's marks, the caption, the tabs and
+// the status bars, with scripted dialogs; the real boxes and dialogs as they are made; the
+// example list beside the program.
+#include "app/TForm_Main.h"
+
+#include "ScriptedDialogs.h"
+#include "common/TempFileTest.h"
+#include "common/TextCodec.h"
+#include "common/ui/PanelBar.h"
+#include "documents/DocumentNames.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/WidgetDocumentDialogs.h"
+#include "iplist/HostTable.h"
+#include "iplist/ListText.h"
+#include "iplist/ui/HostListView.h"
+#include "lookup/DnsWalk.h"
+#include "lookup/QStringPrinter.h"
+#include "lookup/ScriptedResolverBackend.h"
+#include "ping/PingRun.h"
+#include "support/ScriptedEcho.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentWindow : public TempFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        form = std::make_unique<TForm_Main>(m_dir.path());
+        form->Ping->setEchoOpener(network.opener());
+        form->Documents->setDialogs(dialogs);
+        appDir = form->AppDir;
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is taken back";
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+        form.reset();
+    }
+
+    QStringList editorLines() const
+    {
+        QStringList lines;
+        for (QTextBlock b = form->RichEdit_Input->document()->begin(); b.isValid(); b = b.next())
+            lines.append(b.text());
+        return lines;
+    }
+    QString inputPanel(int panel) const { return form->StatusBar_Input->panelText(panel); }
+    int rows() const { return form->ListView->model()->rowCount(); }
+    void typeInput(const QString &text)
+    {
+        form->PageControl->setCurrentWidget(form->TabSheet_Input);
+        form->RichEdit_Input->setFocus();
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(form->RichEdit_Input, Qt::Key_Return);
+            QTest::keyClicks(form->RichEdit_Input, lines[i]);
+        }
+    }
+
+    ScriptedNetwork network;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm_Main> form;
+    QString appDir;
+};
+
+const QString Prefix = DocumentNames::captionPrefix();
+
+TEST_F(DocumentWindow, StartsAsTheLayoutSays)
+{
+    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("Example.IP"));
+    EXPECT_EQ(form->Documents->fileName(), QStringLiteral("Example.IP"));
+    EXPECT_EQ(form->windowTitle(), Prefix);
+    EXPECT_EQ(inputPanel(0), QStringLiteral("1:1"));
+    EXPECT_EQ(inputPanel(1), QString());
+    EXPECT_EQ(inputPanel(2), QStringLiteral("Insert"));
+    EXPECT_FALSE(form->RichEdit_Input->overwriteMode());
+}
+
+TEST_F(DocumentWindow, TypingMarksTheTextAndTheInsertKeyFlipsTheMarkAndTheEditorsMode)
+{
+    typeInput(QStringLiteral("h1"));
+    EXPECT_EQ(inputPanel(1), QStringLiteral("Modified"));
+    EXPECT_EQ(inputPanel(0), QStringLiteral("1:3"));
+
+    QTest::keyClick(form->RichEdit_Input, Qt::Key_Insert);
+    EXPECT_EQ(inputPanel(2), QStringLiteral("Overwrite"));
+    EXPECT_TRUE(form->RichEdit_Input->overwriteMode());
+    QTest::keyClick(form->RichEdit_Input, Qt::Key_Home);
+    QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
+    EXPECT_EQ(form->RichEdit_Input->toPlainText(), QStringLiteral("x1")) << "typed over";
+
+    QTest::keyClick(form->RichEdit_Input, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(inputPanel(2), QStringLiteral("Insert"));
+    EXPECT_FALSE(form->RichEdit_Input->overwriteMode());
+}
+
+TEST_F(DocumentWindow, OpenShowsTheFileInTheCaptionTheEditorAndThePingView)
+{
+    QDir(m_dir.path()).mkdir(QStringLiteral("Lists"));
+    const QString file = appDir + QStringLiteral("Lists/Office.IP");
+    put(file, "; office\r\nh1 = 10.0.0.1\r\nh2 = 10.0.0.2\r\n");
+    dialogs.openPath = file;
+
+    form->ToolButton2->click();
+
+    EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("Lists/Office.IP"));
+    EXPECT_EQ(form->Edit_File->text(), file);
+    EXPECT_EQ(editorLines(),
+              QStringList({QStringLiteral("; office"), QStringLiteral("h1 = 10.0.0.1"),
+                           QStringLiteral("h2 = 10.0.0.2")}));
+    EXPECT_EQ(inputPanel(1), QString());
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(form->StatusBar_Ping->panelText(1), QStringLiteral("2"));
+    EXPECT_EQ(form->StatusBar_Ping->panelText(6), QString());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
+}
+
+TEST_F(DocumentWindow, NewAndSaveOnTheWindow)
+{
+    typeInput(QStringLiteral("h1"));
+    dialogs.answers = {DocumentDialogs::Answer::No};
+    form->ToolButton1->click();
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Save modified [Example.IP] ?")});
+    EXPECT_TRUE(form->RichEdit_Input->document()->isEmpty());
+    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("noname.IP"));
+    EXPECT_EQ(inputPanel(1), QString());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
+
+    typeInput(QStringLiteral("h2"));
+    dialogs.savePath = appDir + QStringLiteral("n.IP");
+    form->ToolButton3->click();
+    EXPECT_EQ(dialogs.savedFrom, QStringList{QStringLiteral("noname.IP")});
+    EXPECT_EQ(get(appDir + QStringLiteral("n.IP")), QByteArray("h2\r\n"));
+    EXPECT_EQ(form->Edit_File->text(), appDir + QStringLiteral("n.IP"));
+    EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("n.IP"));
+    EXPECT_EQ(inputPanel(1), QString());
+}
+
+TEST_F(DocumentWindow, PingButtonSendsTheEditedTextToThePingView)
+{
+    typeInput(QStringLiteral("a\nb = 127.0.0.2\n; note"));
+    form->Button5->click();
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(form->StatusBar_Ping->panelText(1), QStringLiteral("2"));
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
+    EXPECT_EQ(inputPanel(1), QStringLiteral("Modified"));
+    EXPECT_FALSE(form->Ping->isPingChecked());
+}
+
+// The walk is ended by the reload before the list it walks is replaced.
+TEST_F(DocumentWindow, PingButtonEndsARunningDnsWalkFirst)
+{
+    auto backend = std::make_shared<ScriptedResolverBackend>();
+    backend->otherwise(ScriptedResolverBackend::found({QStringLiteral("10.0.0.9")},
+                                                      ScriptedResolverBackend::Timing::Held));
+    form->Dns->setResolverBackend(backend);
+    typeInput(QStringLiteral("alpha\nbeta"));
+    form->Button5->click();
+    form->Button_DNS->click();
+    ASSERT_TRUE(form->Dns->isRunning());
+    ASSERT_EQ(backend->heldCount(), 1);
+
+    typeInput(QStringLiteral("\ngamma"));
+    form->Button5->click();
+
+    EXPECT_FALSE(form->Dns->isRunning());
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(form->ListView->model()->index(0, 1).data().toString(), QStringLiteral("alpha"));
+}
+
+// CR LF and LF, Windows-1252 accents and a no-break space, through the real editor: what is
+// opened, saved and opened again reads the same.
+TEST_F(DocumentWindow, AListOpensSavesAndOpensAgainUnchanged)
+{
+    const QString windowsFile = appDir + QStringLiteral("windows.IP");
+    put(windowsFile, "; Liste f\xFCr B\xFCro\r\nrouter = 10.0.0.1 ; caf\xE9\xA0"
+                     "bar\nh\xE9te\r\n");
+    const QStringList expected = {QString::fromUtf8("; Liste f\xC3\xBCr B\xC3\xBCro"),
+                                  QString::fromUtf8("router = 10.0.0.1 ; caf\xC3\xA9\xC2\xA0"
+                                                    "bar"),
+                                  QString::fromUtf8("h\xC3\xA9te")};
+    dialogs.openPath = windowsFile;
+    form->ToolButton2->click();
+    ASSERT_EQ(editorLines(), expected);
+
+    const QString savedFile = appDir + QStringLiteral("saved.IP");
+    dialogs.savePath = savedFile;
+    form->ToolButton3->click();
+    EXPECT_EQ(get(savedFile), TextCodec::encodeLines(expected));
+
+    form->RichEdit_Input->clear();
+    form->Documents->setInputModified(false);
+    dialogs.openPath = savedFile;
+    form->ToolButton2->click();
+    EXPECT_EQ(editorLines(), expected);
+    EXPECT_EQ(form->ListView->model()->index(1, 4).data().toString(),
+              QString::fromUtf8(" caf\xC3\xA9\xC2\xA0"
+                                "bar"));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(DocumentWindow, TheFileNameFieldAndTheDocumentAgree)
+{
+    form->Edit_File->setText(QStringLiteral("/lists/other.IP")); // as the settings store does
+    EXPECT_EQ(form->Documents->fileName(), QStringLiteral("/lists/other.IP"));
+    form->Documents->setFileName(QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
+}
+
+TEST(DocumentBoxes, ThePromptAndTheReservedNameBoxAreConfirmations)
+{
+    const auto prompt = WidgetDocumentDialogs::confirmationBox(
+        nullptr, QStringLiteral("Save modified [a.IP] ?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Confirm"));
+    EXPECT_EQ(prompt->icon(), QMessageBox::Question);
+    EXPECT_EQ(prompt->text(), QStringLiteral("Save modified [a.IP] ?"));
+    EXPECT_EQ(prompt->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(prompt->escapeButton(), prompt->button(QMessageBox::Cancel));
+
+    const auto reserved =
+        WidgetDocumentDialogs::confirmationBox(nullptr, QStringLiteral("r"), QMessageBox::Ok);
+    EXPECT_EQ(reserved->windowTitle(), QStringLiteral("Confirm"));
+    EXPECT_EQ(reserved->icon(), QMessageBox::Question);
+    EXPECT_EQ(reserved->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(reserved->escapeButton(), reserved->button(QMessageBox::Ok));
+}
+
+TEST(DocumentBoxes, EscapeAnswersThePromptWithCancel)
+{
+    const auto prompt = WidgetDocumentDialogs::confirmationBox(
+        nullptr, QStringLiteral("q"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    prompt->show();
+    QTest::keyClick(prompt.get(), Qt::Key_Escape);
+    EXPECT_EQ(prompt->result(), QMessageBox::Cancel);
+}
+
+TEST(DocumentBoxes, TheFileDialogsOfferIpListsAndAddTheExtension)
+{
+    QTemporaryDir dir;
+    const QString current = dir.filePath(QStringLiteral("a.IP"));
+    for (const QFileDialog::AcceptMode mode : {QFileDialog::AcceptOpen, QFileDialog::AcceptSave}) {
+        const auto dialog = WidgetDocumentDialogs::fileDialog(nullptr, mode, current);
+        EXPECT_EQ(dialog->acceptMode(), mode);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("IP address list (*.IP)")});
+        EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("IP"));
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    }
+    EXPECT_EQ(
+        WidgetDocumentDialogs::fileDialog(nullptr, QFileDialog::AcceptOpen, current)->fileMode(),
+        QFileDialog::ExistingFile);
+}
+
+// The list a first start shows: beside the program, every form of line, loopback only.
+TEST(ExampleList, LiesBesideTheProgramAndPingsOnlyThisMachine)
+{
+    QString error;
+    const auto lines = TextCodec::readLinesFile(
+        QStringLiteral(VEXMAR_PROGRAM_DIR "/") + DocumentNames::exampleFileName(), &error);
+    ASSERT_TRUE(lines) << error.toStdString();
+    HostTable table;
+    ParseInput(*lines, table);
+    EXPECT_GT(table.CommentCount, 0);
+    EXPECT_LT(table.IPCount, lines->size()) << "lines that give no entry";
+    bool nameAlone = false, described = false;
+    for (int i = 1; i <= table.IPCount; ++i) {
+        const TIPadr &entry = table.IPList[i];
+        if (entry.Busy)
+            continue;
+        EXPECT_TRUE(entry.IPNumber == QLatin1String("localhost") ||
+                    entry.IPNumber.startsWith(QLatin1String("127.")))
+            << entry.IPNumber.toStdString();
+        nameAlone = nameAlone || entry.IPName == entry.IPNumber;
+        described = described || !entry.Description.isEmpty();
+    }
+    EXPECT_TRUE(nameAlone);
+    EXPECT_TRUE(described);
+}
+
+} // namespace

@@ -5,7 +5,10 @@
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
+#include "common/Pump.h"
 #include "common/ui/ColumnLayout.h"
+#include "documents/DocumentDialogs.h"
+#include "documents/DocumentNames.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/DocumentController.h"
 #include "generator/ui/GeneratorController.h"
@@ -32,6 +35,7 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sys/utsname.h>
@@ -283,11 +287,99 @@ void TForm_Main::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
+bool TForm_Main::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_activated) {
+        const bool handled = QMainWindow::event(event);
+        FormActivate();
+        return handled;
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm_Main::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    // The trace's history starts empty with its engine.
+    Documents->setInputModified(false);
+    // A failure has been shown; the user loads a list with Open.
+    if (!m_generator->Button2Click())
+        return;
+    // The example is meant as the one beside the program, not one in the current folder.
+    if (Documents->fileName() == DocumentNames::exampleFileName())
+        Documents->setFileName(DocumentNames::reservedExamplePath(AppDir));
+    if (!Documents->loadStartupList()) {
+        // No message: a list that moved away is no reason to hold up the start.
+        Ping->setPingChecked(false);
+        Documents->setFileName(DocumentNames::noNameFileName());
+    }
+    Documents->UpdateCaption();
+    Documents->showInputList();
+    PageControl->setCurrentWidget(TabSheet_Ping);
+    // The load's change event marked the text modified.
+    Documents->setInputModified(false);
+    // The loaded rows are drawn before the first pass keeps the window busy.
+    repaint();
+    Ping->CheckBox_PingClick();
+    repaint();
+}
+
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
+    // A second request while the first one waits for the workers changes nothing: the first
+    // ends the program once they have ended.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    // A pass that is still creating its workers pumps between the creations; a close waiting
+    // inside that loop could never see the pass end. The request comes again once the loop
+    // is done.
+    if (Ping->isStartingPass()) {
+        event->ignore();
+        if (!m_closeDeferred) {
+            m_closeDeferred = true;
+            QTimer::singleShot(Pump::FrameMs, this, [this] {
+                m_closeDeferred = false;
+                close();
+            });
+        }
+        return;
+    }
     // The settings first, as the user left them, before the close stops anything.
     SaveSettings();
+    m_closing = true;
+    const bool closes = FormClose();
+    m_closing = false;
+    if (!closes) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
+}
+
+bool TForm_Main::FormClose()
+{
+    Ping->StopPingThreads();
+    Dns->Button_CancelDNSClick();
+    // A trace that runs is not stopped: the wait below lets it reach its end.
+    m_trace->engine()->CancelPendingLookup();
+    try {
+        if (!Documents->AskSaveModified())
+            return false;
+    } catch (const DocumentError &error) {
+        Documents->dialogs().showError(error.text());
+        return false;
+    }
+    PageControl->setCurrentWidget(TabSheet_Ping);
+    Ping->setRunMessage(QLatin1String(ShuttingProgram));
+    Ping->setWaitCountdown(0);
+    // The workers' last hand-overs, the tick that closes the pass and the trace's steps all
+    // run inside this pumping.
+    Pump::waitUntil([this] { return Ping->isIdle() && m_trace->engine()->isTraceIdle(); });
+    return true;
 }
 
 void TForm_Main::Button6Click()

@@ -171,6 +171,18 @@ public:
     // The IP Generator tab's commands (Local IP is also run by the first activation).
     GeneratorController *generator() const { return m_generator; }
 
+    // The first activation: loads the remembered list, shows it and resumes pinging as it was
+    // left. Runs once; later activations (back from a box, a dialog or another program) do
+    // nothing.
+    void FormActivate();
+    bool activated() const { return m_activated; }
+    // The close after the settings are written: stops the workers, ends the lookups, asks
+    // about unsaved edits and waits, pumping, until every worker has ended. False when the
+    // close was given up (Cancel at the prompt, or the list file could not be written).
+    bool FormClose();
+    // The run message shown while the close waits for the workers.
+    static constexpr const char *ShuttingProgram = "Shutting program ... ";
+
 public Q_SLOTS:
     void FormCreate();
     void ToolButton5Click();
@@ -193,6 +205,7 @@ public Q_SLOTS:
     void OpenhttpIPNumber1Click();
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -225,4 +238,7 @@ private:
     QStandardItemModel *m_tracePlaceholder = nullptr;
     TraceController *m_trace = nullptr;
     GeneratorController *m_generator = nullptr;
+    bool m_activated = false;
+    bool m_closing = false;       // a close is waiting for the workers
+    bool m_closeDeferred = false; // a close waits for a pass to finish creating its workers
 };

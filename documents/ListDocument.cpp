@@ -231,8 +231,7 @@ void ListDocument::reload(const std::function<void()> &load)
         // parsing only after it means no worker holds an entry of the table it replaces.
         Pump::waitUntil([this] { return m_run.isIdle(); });
         m_run.setRunMessage(DisplayingIP);
-        ParseInput(m_input.lines(), m_run.hosts().table());
-        m_run.hosts().ShowIPList();
+        showInputList();
         m_run.setRunMessage({});
     }
     // Runs the box's click handling when the state changes: a list that was being pinged is
@@ -247,6 +246,12 @@ bool ListDocument::loadStartupList()
         return false;
     m_input.setLines(*lines);
     return true;
+}
+
+void ListDocument::showInputList()
+{
+    ParseInput(m_input.lines(), m_run.hosts().table());
+    m_run.hosts().ShowIPList();
 }
 
 void ListDocument::showFailure(const std::function<void()> &command)

@@ -89,6 +89,9 @@ public:
     // The start-up load: replaces the Input text by the file that the current file name
     // names. False, with nothing changed and nothing shown, when the file cannot be read.
     bool loadStartupList();
+    // Parses the Input text into the host table and shows it in the Ping view. Only while no
+    // ping worker runs: the table's entries are replaced.
+    void showInputList();
 
     // The editor's events.
     void RichEdit_InputChange();

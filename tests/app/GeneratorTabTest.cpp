@@ -7,6 +7,7 @@
 #include "generator/AddressRange.h"
 #include "generator/LocalAddresses.h"
 #include "generator/ui/GeneratorController.h"
+#include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -58,10 +59,9 @@ protected:
                 throw Generator::LocalAddressError(hostNameError);
             return addresses;
         });
-        form->PageControl->setCurrentWidget(form->TabSheet_Gen);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Gen));
+        // The first activation's Local IP wrote its lines; each test starts from an empty pane.
+        form->RichEdit_Gen->clear();
     }
 
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
 #include "ping/PingRun.h"
+#include "support/StartedWindow.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -33,8 +34,7 @@ protected:
         form = std::make_unique<TForm_Main>(folder.path());
         form->RxSpinEdit_TimeOut->setValue(300);
         form->RxSpinEdit_Wait->setValue(5);
-        form->PageControl->setCurrentWidget(form->TabSheet_Ping);
-        form->show();
+        ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
         QString text = QStringLiteral("; loopback\n");
         for (int i = 1; i <= Hosts; ++i)
             text += QStringLiteral("lo%1 = 127.0.0.%1\n").arg(i);

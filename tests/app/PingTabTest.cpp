@@ -8,6 +8,7 @@
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
 #include "support/ScriptedEcho.h"
+#include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -59,8 +60,7 @@ protected:
         form->Ping->setEchoOpener(network.opener());
         form->Ping->refreshTimer().stop();
         form->RxSpinEdit_Wait->setValue(5);
-        form->PageControl->setCurrentWidget(form->TabSheet_Ping);
-        form->show();
+        ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
         form->RichEdit_Input->setPlainText(LoopbackList);
         ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), form->Hosts->table());
         form->Hosts->ShowIPList();

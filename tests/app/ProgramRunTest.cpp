@@ -33,6 +33,31 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
+// Whether a thread of the process runs at a lower priority than its start: the ping workers
+// lower theirs, so this tells from outside that pinging has begun.
+int niceOf(qint64 pid, const QString &task)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(task));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's closing parenthesis, from the state on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 16 ? fields[16].toInt() : 0;
+}
+
+bool hasWorkers(qint64 pid)
+{
+    const int start = niceOf(pid, QString::number(pid));
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        if (niceOf(pid, task) > start)
+            return true;
+    }
+    return false;
+}
+
 class ProgramRun : public ::testing::TestWithParam<int>
 {};
 
@@ -47,7 +72,9 @@ TEST_P(ProgramRun, TheEndOfTheSessionSavesTheSettingsAndEndsTheProgram)
     {
         QFile file(list);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("127.0.0.1\r\n");
+        // Loopback hosts, enough for a pool of workers: the program pings from its start.
+        for (int host = 1; host <= 8; ++host)
+            file.write("127.0.0." + QByteArray::number(host) + "\r\n");
     }
     const QString iniPath = folder.filePath(QStringLiteral("Vexmar.INI"));
     {
@@ -67,6 +94,9 @@ TEST_P(ProgramRun, TheEndOfTheSessionSavesTheSettingsAndEndsTheProgram)
     for (int i = 0; i < 1000 && !catches(child.processId(), GetParam()); ++i)
         QThread::msleep(10);
     ASSERT_TRUE(catches(child.processId(), GetParam()));
+    for (int i = 0; i < 1000 && !hasWorkers(child.processId()); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(hasWorkers(child.processId())) << "the remembered list is being pinged";
 
     QElapsedTimer ending;
     ending.start();

@@ -10,6 +10,8 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/PingRun.h"
+#include "support/ScriptedEcho.h"
+#include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -52,6 +54,25 @@ protected:
     {
         auto form = std::make_unique<TForm_Main>(m_dir.path());
         form->FormStorage->setFailureReport([this](const QString &text) { failures << text; });
+        // The first activation may resume pinging: the requests stay in the test.
+        form->Ping->setEchoOpener(network.opener());
+        return form;
+    }
+
+    // A list file of loopback hosts that the first activation can load.
+    QString listFile()
+    {
+        const QString list = path(QStringLiteral("lab.IP"));
+        put(list, "127.0.0.1\r\n127.0.0.2\r\n127.0.0.3\r\n");
+        return list;
+    }
+
+    // The file applied without showing the window, so before the first activation loads
+    // the list and may change the Pinging state and the file name.
+    std::unique_ptr<TForm_Main> restoredForm()
+    {
+        std::unique_ptr<TForm_Main> form = newForm();
+        form->RestoreSettings();
         return form;
     }
 
@@ -77,6 +98,7 @@ protected:
     }
 
     QStringList failures;
+    ScriptedNetwork network;
 };
 
 // The column widths as the user may leave them: the layout's, whatever the font needs.
@@ -138,7 +160,7 @@ const char *const EveryProperty = "[TForm_Main]\n"
                                   "CheckBox_Nonstop_Checked=True\n"
                                   "RxSpinEdit_Wait_Value=30\n"
                                   "CheckBox_Ping_Checked=True\n"
-                                  "Edit_File_Text=/srv/lists/office.IP\n"
+                                  "Edit_File_Text=%2\n"
                                   "ListView_Trace_Columns.Count=5\n"
                                   "ListView_Trace_GridLines=True\n"
                                   "[TForm_Main.ListView_Columns]\n"
@@ -157,7 +179,8 @@ class SettingsVersion : public Settings, public ::testing::WithParamInterface<Ve
 
 TEST_P(SettingsVersion, BelowFiftyFourNothingIsRestoredFromThereOnEverything)
 {
-    writeIni(QString::fromLatin1(EveryProperty).arg(QLatin1String(GetParam().version)));
+    const QString list = listFile();
+    writeIni(QString::fromLatin1(EveryProperty).arg(QLatin1String(GetParam().version), list));
     std::unique_ptr<TForm_Main> form = shownForm();
     TForm_Main &f = *form;
     const bool r = GetParam().restores;
@@ -179,9 +202,10 @@ TEST_P(SettingsVersion, BelowFiftyFourNothingIsRestoredFromThereOnEverything)
     EXPECT_EQ(f.CheckBox_Nonstop->isChecked(), r);
     EXPECT_EQ(f.RxSpinEdit_Wait->isEnabled(), !r) << "Test Nonstop's handling ran";
     EXPECT_EQ(f.RxSpinEdit_Wait->value(), r ? 30 : 15);
+    // The first activation resumed pinging over the remembered list; without it, the
+    // example beside the program is missing here.
     EXPECT_EQ(f.CheckBox_Ping->isChecked(), r);
-    EXPECT_EQ(f.Edit_File->text(),
-              r ? QStringLiteral("/srv/lists/office.IP") : QStringLiteral("Example.IP"));
+    EXPECT_EQ(f.Edit_File->text(), r ? list : QStringLiteral("noname.IP"));
     EXPECT_EQ(f.ListView_Trace->showGrid(), r);
     EXPECT_EQ(f.ListView_Trace->model()->headerData(4, Qt::Horizontal).toString(),
               r ? QStringLiteral("Outcome") : QStringLiteral("Result"));
@@ -193,6 +217,7 @@ TEST_P(SettingsVersion, BelowFiftyFourNothingIsRestoredFromThereOnEverything)
     EXPECT_EQ(params.StatusLimit, r ? 40 : 70);
     EXPECT_EQ(params.Threads, r ? 16 : 4);
     EXPECT_EQ(f.RxSpinEdit_PerBad->maximum(), r ? 8 : 4);
+    EXPECT_TRUE(f.close());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsVersion,
@@ -252,6 +277,9 @@ struct ValueCase
     const char *name;
     const char *lines;
     std::function<void(TForm_Main &)> check;
+    // Checked at the first showing; otherwise right after the restore, before the first
+    // activation acts on the value.
+    bool shown = true;
 };
 
 void PrintTo(const ValueCase &c, std::ostream *os)
@@ -265,7 +293,7 @@ class SettingsValue : public Settings, public ::testing::WithParamInterface<Valu
 TEST_P(SettingsValue, IsReadInItsForm)
 {
     writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\n") + QLatin1String(GetParam().lines));
-    std::unique_ptr<TForm_Main> form = shownForm();
+    std::unique_ptr<TForm_Main> form = GetParam().shown ? shownForm() : restoredForm();
     GetParam().check(*form);
 }
 
@@ -324,10 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_FALSE(f.Ping->passRunning());
                       EXPECT_EQ(f.Ping->workerCount(), 0);
                       EXPECT_EQ(WorkerThread::liveThreads(), 0);
-                  }},
+                  },
+                  false},
         ValueCase{
             "FileNameQuotedAndBlank", "Edit_File_Text=\"  my list.IP \t\"\n",
-            [](TForm_Main &f) { EXPECT_EQ(f.Edit_File->text(), QStringLiteral("my list.IP")); }}));
+            [](TForm_Main &f) { EXPECT_EQ(f.Edit_File->text(), QStringLiteral("my list.IP")); },
+            false}));
 
 TEST_F(Settings, AStoredColumnCountGivesNewColumnsWithTheirStoredProperties)
 {
@@ -405,7 +435,7 @@ TEST_F(Settings, EverythingComesBackAsItWasLeft)
         f.ToolButton7->click();
         f.ToolButton5->click();
         f.Ping->restorePingChecked(true);
-        f.Edit_File->setText(QStringLiteral("/home/user/lists/lab.IP"));
+        f.Edit_File->setText(listFile());
         f.ListView->tableView()->horizontalHeader()->resizeSection(1, 133);
         f.ListView_Trace->horizontalHeader()->resizeSection(2, 99);
         pingColumns = f.ListView->columns();
@@ -430,14 +460,17 @@ TEST_F(Settings, EverythingComesBackAsItWasLeft)
     EXPECT_TRUE(f.ToolButton5->isChecked());
     EXPECT_TRUE(f.ListView->gridLines());
     EXPECT_TRUE(f.ListView_Trace->showGrid());
+    // Pinging resumed at once over the remembered list.
     EXPECT_TRUE(f.CheckBox_Ping->isChecked());
-    EXPECT_FALSE(f.Ping->passRunning());
-    EXPECT_EQ(f.Edit_File->text(), QStringLiteral("/home/user/lists/lab.IP"));
+    EXPECT_TRUE(TestSupport::pumpUntil([this] { return network.requests() > 0; }));
+    EXPECT_EQ(f.Edit_File->text(), path(QStringLiteral("lab.IP")));
+    EXPECT_EQ(f.Hosts->rowCount(), 3);
     EXPECT_EQ(f.ListView->columns(), pingColumns);
     EXPECT_EQ(f.ListView->columns()[1].Width, 133);
     EXPECT_EQ(f.TraceColumns->columns(), traceColumns);
     EXPECT_EQ(f.TraceColumns->columns()[2].Width, 99);
     EXPECT_EQ(f.Ping->params(), (PingParams{96, 3000, 6, 5, 9, 55, f.Ping->params().Wait}));
+    EXPECT_TRUE(f.close());
 }
 
 TEST_F(Settings, AMaximizedWindowComesBackNormalAtItsNormalPlace)

@@ -9,6 +9,7 @@
 #include "iplist/ui/HostListView.h"
 #include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
+#include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
@@ -49,13 +50,7 @@ protected:
             std::make_shared<ScriptedResolverBackend>());
     }
 
-    void showOn(QWidget *tab)
-    {
-        form->PageControl->setCurrentWidget(tab);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void showOn(QWidget *tab) { ASSERT_TRUE(TestSupport::showStarted(*form, tab)); }
 
     // A host list model in place of the engine's: a host row and a comment row.
     QStandardItemModel *giveHosts()

@@ -2,6 +2,7 @@
 // the status bars, with scripted dialogs; the real boxes and dialogs as they are made; the
 // example list beside the program.
 #include "app/TForm_Main.h"
+#include "support/StartedWindow.h"
 
 #include "ScriptedDialogs.h"
 #include "common/TempFileTest.h"
@@ -44,8 +45,7 @@ protected:
         form->Ping->setEchoOpener(network.opener());
         form->Documents->setDialogs(dialogs);
         appDir = form->AppDir;
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(TestSupport::showStarted(*form));
     }
 
     void TearDown() override
@@ -84,11 +84,12 @@ protected:
 
 const QString Prefix = DocumentNames::captionPrefix();
 
+// No example lies beside the program here: the start gives the empty list its name.
 TEST_F(DocumentWindow, StartsAsTheLayoutSays)
 {
-    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("Example.IP"));
-    EXPECT_EQ(form->Documents->fileName(), QStringLiteral("Example.IP"));
-    EXPECT_EQ(form->windowTitle(), Prefix);
+    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->Documents->fileName(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("noname.IP"));
     EXPECT_EQ(inputPanel(0), QStringLiteral("1:1"));
     EXPECT_EQ(inputPanel(1), QString());
     EXPECT_EQ(inputPanel(2), QStringLiteral("Insert"));
@@ -139,7 +140,7 @@ TEST_F(DocumentWindow, NewAndSaveOnTheWindow)
     typeInput(QStringLiteral("h1"));
     dialogs.answers = {DocumentDialogs::Answer::No};
     form->ToolButton1->click();
-    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Save modified [Example.IP] ?")});
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Save modified [noname.IP] ?")});
     EXPECT_TRUE(form->RichEdit_Input->document()->isEmpty());
     EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
     EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("noname.IP"));

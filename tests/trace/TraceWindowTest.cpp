@@ -10,6 +10,7 @@
 #include "lookup/QStringPrinter.h"
 #include "lookup/ScriptedResolverBackend.h"
 #include "support/ScriptedEcho.h"
+#include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
@@ -64,13 +65,7 @@ protected:
         form.reset();
     }
 
-    void showTraceTab()
-    {
-        form->PageControl->setCurrentWidget(form->TabSheet_Trace);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void showTraceTab() { ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Trace)); }
     bool finished()
     {
         return TestSupport::pumpUntil(

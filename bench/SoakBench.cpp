@@ -1,7 +1,7 @@
 // Nonstop pinging over a long list of loopback hosts for many minutes, driven through the real
 // main window (offscreen), with a forward DNS walk over the list and a trace to loopback in
-// between. Samples the resident memory and the Pings counter each minute and prints how much
-// the memory grew and how steady the visit rate stayed.
+// between (the Output pane cleared before each walk). Samples the resident memory and the Pings
+// counter each minute and prints how much the memory grew and how steady the visit rate stayed.
 //
 //   bench_soak [minutes] [hosts]
 //
@@ -104,6 +104,9 @@ int main(int argc, char **argv)
         }
         // Every other minute a walk or a trace, in turn, while the pool goes on pinging.
         if (minute % 4 == 1 && form.Dns->isDnsEnabled()) {
+            // The Output pane keeps every walk's 65,536 lines until the user clears it, as
+            // a user of a long run would before each walk; what stays is what the run holds.
+            form.Button6->click();
             form.Button_DNS->click();
             ++walks;
         } else if (minute % 4 == 3 && trace.isTraceIdle()) {
@@ -121,18 +124,21 @@ int main(int argc, char **argv)
     while (!run.isIdle() && stopping.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
-    // The first minute fills the caches and the table's texts; growth counts from its end.
-    const long base = rss.front();
+    // The first minute fills the caches and the table's texts, the first walk (at its end)
+    // the Output pane, which then holds one walk's lines: growth counts from minute 2.
+    const std::size_t first = rss.size() > 2 ? 1 : 0;
+    const long base = rss[first];
     const long peak = *std::max_element(rss.begin(), rss.end());
     const double growth = 100.0 * double(rss.back() - base) / double(base);
     const std::vector<double> steadyRates(rates.begin() + 1, rates.end());
     const double rateMedian = Bench::median(steadyRates);
     const auto [low, high] = std::minmax_element(steadyRates.begin(), steadyRates.end());
-    std::printf("summary: minutes=%d rss_first_kb=%ld rss_last_kb=%ld rss_peak_kb=%ld "
+    std::printf("summary: minutes=%d rss_minute%zu_kb=%ld rss_last_kb=%ld rss_peak_kb=%ld "
                 "growth_pct=%.1f growth_kb_per_hour=%.0f visit_rate_median=%.0f "
                 "visit_rate_min=%.0f visit_rate_max=%.0f walks=%d traces=%d stopped=%s\n",
-                minutes, base, rss.back(), peak, growth,
-                double(rss.back() - base) * 60.0 / double(std::max(1, minutes - 1)), rateMedian,
-                *low, *high, walks, traces, run.isIdle() ? "yes" : "no");
+                minutes, first + 1, base, rss.back(), peak, growth,
+                double(rss.back() - base) * 60.0 /
+                    double(std::max<std::size_t>(1, rss.size() - 1 - first)),
+                rateMedian, *low, *high, walks, traces, run.isIdle() ? "yes" : "no");
     return 0;
 }

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Soak run: nonstop pinging of 65,536 loopback hosts (127.1.0.0 to 127.1.255.255, Threads 128,
 # Per 4, TimeOut 1000, "Test Nonstop") through the real window, offscreen, Release build, for
-# N minutes, with a forward DNS walk over the list and a trace to 127.0.0.1 in between. Runs in
+# N minutes, with a forward DNS walk over the list (after a click on Clear of the Output tab,
+# whose pane keeps every walk's lines) and a trace to 127.0.0.1 in between. Runs in
 # a network namespace of its own that holds only its loopback (datagram ICMP sockets allowed).
 # Needs root. Not a test: it prints figures, the reader judges them.
 #
 #   sudo bench/soak.sh [minutes, default 60] [hosts, default 65536]
 #
 # Each minute: resident memory, the Pings counter and its rate, the live workers, the worst
-# lateness of the one-second timer. At the end: memory growth from the end of the first
-# minute (% and kB per hour) and the median, lowest and highest visit rate after it.
+# lateness of the one-second timer. At the end: memory growth from minute 2, when the first
+# walk has filled the Output pane (% and kB per hour), and the median, lowest and highest
+# visit rate after the first minute.
 # Goal: memory flat (growth under 5 %) and a steady visit rate.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -105,6 +105,10 @@ QPlainTextEdit *pane(QWidget *parent, const char *name, bool readOnly, bool wrap
 {
     auto *result = named(new QPlainTextEdit(parent), name);
     result->setReadOnly(readOnly);
+    // Nobody undoes in a pane only the program writes; its undo history would keep a copy of
+    // every append and make appends slower as the pane grows.
+    if (readOnly)
+        result->document()->setUndoRedoEnabled(false);
     result->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     result->setTabChangesFocus(true);
     result->setAccessibleName(role);

@@ -229,7 +229,11 @@ void ListDocument::reload(const std::function<void()> &load)
         }
         // The workers' last steps and the tick that closes the pass run inside this pumping;
         // parsing only after it means no worker holds an entry of the table it replaces.
-        Pump::waitUntil([this] { return m_run.isIdle(); });
+        // With no pass to close there is nothing to wait for, only the window to serve.
+        if (m_run.isIdle())
+            Pump::once();
+        else
+            Pump::waitUntil([this] { return m_run.isIdle(); });
         m_run.setRunMessage(DisplayingIP);
         showInputList();
         m_run.setRunMessage({});

@@ -1,8 +1,10 @@
 // DNS and RevDNS over the host list.
 #include "lookup/DnsWalk.h"
 
+#include "common/Pump.h"
 #include "iplist/HostTableModel.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QThread>
 #include <utility>
@@ -166,10 +168,24 @@ bool DnsWalk::startAndSeeAnswered()
 
 void DnsWalk::walkOn()
 {
+    // Answers that come inside their start calls (dotted entries, names the hosts file
+    // knows) keep this loop going without a return to the event loop: once a frame, or once
+    // the lines waiting would take the pane longer than a frame to append, it shows what the
+    // walk has done so far and serves the window, so that a long list neither leaves the
+    // window deaf nor holds up the ping workers' steps. A cancel served in there ends the walk
+    // at the next test.
+    constexpr qsizetype LinesPerFrame = 2048;
+    QElapsedTimer frame;
+    frame.start();
     while (goesOn()) {
         requestSelection(DnsIndex - 1);
         if (!startAndSeeAnswered())
             return;
+        if (frame.elapsed() >= Pump::FrameMs || m_lines.size() >= LinesPerFrame) {
+            handOver();
+            Pump::once();
+            frame.restart();
+        }
     }
     endWalk();
 }

@@ -1,12 +1,15 @@
 // The Ping tab's ">> Input  ".
 #include "iplist/ui/ListToInputController.h"
 
+#include "common/Pump.h"
 #include "iplist/ListText.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 ListToInputController::ListToInputController(const HostTableModel &hosts,
                                              QPushButton *Button_PingToInput,
@@ -38,8 +41,20 @@ void ListToInputController::IPListToInput()
     const bool wasReadOnly = editor->isReadOnly();
     editor->setReadOnly(true);
     editor->setUpdatesEnabled(false);
-    QTextCursor cursor(editor->document());
+    QTextDocument *document = editor->document();
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
+    // The old text goes in slices from its end, the window served between them: at once,
+    // 65,536 lines keep it deaf for a good part of a tenth of a second.
+    constexpr int LinesPerSlice = 4096;
+    while (document->blockCount() > 1) {
+        cursor.setPosition(
+            document->findBlockByNumber(qMax(0, document->blockCount() - LinesPerSlice))
+                .position());
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        Pump::once();
+    }
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
     bool first = true;

@@ -40,16 +40,26 @@ protected:
     ListToInputController controller{hosts, button, editor, [this] { ++tabShown; }};
 };
 
-TEST_F(ListToInput, TheClickReplacesTheEditorsTextInOneUndoableChange)
+// The old text's lines: a few, and more than the editor gives up in one slice.
+class ListToInputOverOldText : public ListToInput, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(ListToInputOverOldText, TheClickReplacesTheEditorsTextInOneUndoableChange)
 {
+    QStringList old;
+    for (int i = 0; i < GetParam(); ++i)
+        old << QStringLiteral("old line %1").arg(i);
+    editor->setPlainText(old.join(u'\n'));
     QSignalSpy changes(editor, &QPlainTextEdit::textChanged);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(editor->toPlainText().toStdString(), "; lab\na = 10.0.0.1 ;  first\nb = b");
     EXPECT_EQ(tabShown, 1);
     EXPECT_EQ(changes.count(), 1);
     editor->undo();
-    EXPECT_EQ(editor->toPlainText().toStdString(), "old text\nof two lines");
+    EXPECT_EQ(editor->toPlainText(), old.join(u'\n'));
 }
+
+INSTANTIATE_TEST_SUITE_P(OldLines, ListToInputOverOldText, ::testing::Values(2, 10000));
 
 TEST_F(ListToInput, WhileWritingTheCursorIsBusyAndTheEditorTakesNoKeys)
 {

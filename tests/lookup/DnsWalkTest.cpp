@@ -258,6 +258,39 @@ TEST_F(DnsWalkTest, CancelDuringALookupEndsTheWalkWithOneLine)
     EXPECT_EQ(entry(1).IPNumber, "10.0.0.1");
 }
 
+// A long run of answers inside the starts serves the window between frames: a Cancel DNS
+// clicked meanwhile ends the walk there, with the lines so far shown and nothing more asked.
+TEST_F(DnsWalkTest, CancelServedWhileALongRunOfDottedNamesIsWalkedEndsIt)
+{
+    constexpr int count = 20000;
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(QStringLiteral("010.1.%1.%2").arg(i / 256).arg(i % 256));
+    setList(list);
+    bool cancelPosted = false;
+    QObject::connect(&walk, &DnsWalk::outputLines, &walk, [this, &cancelPosted] {
+        if (!std::exchange(cancelPosted, true))
+            QMetaObject::invokeMethod(
+                &walk, [this] { walk.Button_CancelDNSClick(); }, Qt::QueuedConnection);
+    });
+
+    walk.Button_DNSClick();
+    EXPECT_TRUE(cancelPosted);
+    EXPECT_TRUE(idleButtons());
+    EXPECT_FALSE(walk.isRunning());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_LT(lines.size(), count) << "the walk went on after the cancel";
+    EXPECT_EQ(
+        lines.last(),
+        QStringLiteral("10.1.%1.%2").arg((lines.size() - 1) / 256).arg((lines.size() - 1) % 256));
+    const int next = static_cast<int>(lines.size()) + 1;
+    EXPECT_EQ(entry(next - 1).IPNumber, lines.last());
+    EXPECT_EQ(entry(next).IPNumber,
+              QStringLiteral("010.1.%1.%2").arg((next - 1) / 256).arg((next - 1) % 256))
+        << "an entry after the cancel was looked up";
+    EXPECT_EQ(events.last(), "clear");
+}
+
 TEST_F(DnsWalkTest, CancelWhenIdleOnlySetsTheButtons)
 {
     setList({"a", "b"});
@@ -384,8 +417,14 @@ TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
     EXPECT_EQ(entry(count + 1).IPName,
               QStringLiteral("010.0.%1.%2").arg((count - 1) / 256).arg((count - 1) % 256));
     EXPECT_EQ(rowText(count + 1, HostTableModel::IPNumberColumn), lines.last());
-    // The window gets the lines and the end's selection once, not a selection per entry.
-    EXPECT_EQ(events.count(), 1 + count + 1);
+    // The window gets the lines in order and a selection now and then as the walk goes (once
+    // a frame), not a selection per entry, and the end's clearing last.
+    const auto selections = std::count_if(events.begin(), events.end(), [](const QString &event) {
+        return event.startsWith(QStringLiteral("select "));
+    });
+    EXPECT_LT(selections, count / 100);
+    EXPECT_EQ(events.count(), 1 + count + selections + 1);
+    EXPECT_EQ(events.first(), "focus");
     EXPECT_EQ(events.last(), "clear");
 }
 

@@ -1,0 +1,79 @@
+// What the benchmark drivers share: medians, memory and processor figures, and the probe that
+// measures how long the window takes to answer a click.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPushButton>
+#include <QStringList>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace Bench {
+
+// The integer argument at index, or fallback when there is none.
+int argument(int argc, char **argv, int index, int fallback);
+// count loopback addresses from 127.1.0.0 upwards, as the ping benchmarks' host lists.
+QStringList loopbackHosts(int count);
+double median(std::vector<double> values);
+// Peak resident memory of this process so far, and the current one, in kB.
+long peakRssKb();
+long rssKb();
+// Processor time of this process (all threads): on a shared machine the wall clock also
+// counts the time others had the processor.
+double processCpuSeconds();
+
+// Clicks a button of its own window, posted from a thread of its own every intervalMs as
+// the window system would post a user's click, and keeps the longest time from a post until
+// the button's click handler ran: how long the window did not answer. Only one click is in
+// flight at a time; one still waiting counts with its age so far.
+class ClickProbe : public QObject
+{
+public:
+    explicit ClickProbe(int intervalMs = 20);
+    ~ClickProbe() override;
+
+    // Forgets the worst so far (a click in flight keeps its post time).
+    void restart();
+    double worstMs() const;
+    int answered() const { return m_answered; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QElapsedTimer m_clock;
+    QPushButton m_button;
+    std::atomic<qint64> m_postedNs{-1};
+    std::atomic<bool> m_stop{false};
+    qint64 m_worstNs = 0;
+    int m_answered = 0;
+    std::thread m_thread;
+};
+
+// The worst lateness of a repeating timer: the longest gap between two of its ticks beyond
+// its interval.
+class Lateness
+{
+public:
+    explicit Lateness(int intervalMs) : m_interval(intervalMs) {}
+    void restart()
+    {
+        m_clock.start();
+        m_worst = 0;
+    }
+    void tick()
+    {
+        const qint64 gap = m_clock.restart();
+        m_worst = std::max(m_worst, gap - m_interval);
+    }
+    qint64 worst() const { return m_worst; }
+
+private:
+    qint64 m_interval;
+    QElapsedTimer m_clock;
+    qint64 m_worst = 0;
+};
+
+} // namespace Bench

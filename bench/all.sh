@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# All benchmarks in one go, on the Release program, the window offscreen and driven through its
+# controls; each measure several times, medians printed side by side with their goals. Needs
+# root: the ping passes run in network namespaces of their own that hold only their loopback,
+# once with datagram ICMP sockets allowed and once without (raw sockets).
+#
+#   sudo bench/all.sh [runs, default 3] [hosts, default 65536]
+#
+# Ping pass: "1 x Ping" of the real window over 127.1.0.0 upwards (Threads 128, Per 4, TimeOut
+# 1000), from the click to the end of the last worker; beside it fping -c 4 -q over the same
+# list, and the program's echo layer alone (128 threads, no window: the socket limit).
+# fping needs one sequence number per request in flight and has 65,535, so the list goes to it
+# in 8 parts of 8,192 hosts, one after the other, each with -i 0 -p 10: its fastest settings
+# that lose nothing here (parts run side by side lose replies, and -p 1 loses some, on 2
+# cores). As root fping always uses a raw socket.
+# Window commands over 65,536 entries: Open of a list until drawn, Generate, ">> Input  " of
+# the generator's lines, a forward DNS walk over dotted entries, ">> Input  " of the Ping view.
+# Beside every run a click is posted to the window every 20 ms; the longest wait for its
+# answer is the click figure. The figures are medians unless named worst; the machine may be
+# shared with other work, which the processor times beside the wall times help to tell apart.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-3}
+hosts=${2:-65536}
+quiet='^QStandardPaths\|^This plugin does not support'
+
+if [ "${1:-}" = --in-namespace ]; then
+    kind=$2 bin=$3 parts=$4 runs=$5 hosts=$6
+    ip link set lo up
+    if [ "$kind" = dgram ]; then
+        sysctl -qw net.ipv4.ping_group_range="0 2147483647"
+    else
+        sysctl -qw net.ipv4.ping_group_range="1 0"
+    fi
+    echo "== $kind ICMP sockets, $hosts hosts, $runs runs each"
+    QT_QPA_PLATFORM=offscreen "$bin/bench_pingpass" "$hosts" 128 4 1000 "$runs" 2> >(grep -v "$quiet" >&2) |
+        tee "$parts/program.$kind"
+    "$bin/bench_echo_layer" "$hosts" 128 4 1000 "$runs" | tee "$parts/echo.$kind"
+    fping_times=()
+    for run in $(seq "$runs"); do
+        start=$(date +%s.%N)
+        rm -f "$parts"/out.*
+        for part in "$parts"/part.[0-9]; do
+            fping -c 4 -q -i 0 -p 10 -f "$part" 2>"$parts/out.${part##*.}" || true
+        done
+        end=$(date +%s.%N)
+        answered=$(cat "$parts"/out.* | grep -c '/0%,' || true)
+        seconds=$(echo "$end - $start" | bc)
+        printf 'fping run %d: %.3f s, %d of %d hosts without loss\n' "$run" "$seconds" "$answered" "$hosts"
+        fping_times+=("$seconds")
+    done
+    printf 'summary: median_s=%.3f\n' \
+        "$(printf '%s\n' "${fping_times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")" >"$parts/fping.$kind"
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "all.sh needs root: it builds network namespaces of its own." >&2
+    exit 1
+fi
+command -v fping >/dev/null || "$top/scripts/install-deps.sh"
+
+build="$top/build/bench"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
+nice -n 10 cmake --build "$build" -j2 --target vexmar bench_window bench_pingpass bench_echo_layer >/dev/null
+bin="$build/bench"
+
+parts=$(mktemp -d)
+trap 'rm -rf "$parts"' EXIT
+seq 0 $((hosts - 1)) | awk '{ printf "127.1.%d.%d\n", int($1 / 256), $1 % 256 }' |
+    split -l 8192 -d -a 1 - "$parts/part."
+
+echo "== machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
+for kind in dgram raw; do
+    unshare --net -- bash "$0" --in-namespace "$kind" "$bin" "$parts" "$runs" "$hosts"
+done
+echo "== window commands over 65,536 entries, $runs runs each"
+QT_QPA_PLATFORM=offscreen "$bin/bench_window" "$runs" 2> >(grep -v "$quiet" >&2) | tee "$parts/window"
+echo "== machine: load average $(cut -d' ' -f1-3 /proc/loadavg) at end"
+
+# field FILE [KEY] NAME: the value of NAME= on the summary line of FILE (that names KEY).
+field() {
+    local file=$1 key=$2 name=$3
+    grep '^summary:' "$file" | grep -- "$key" | sed -nE "s/.*[ :]$name=([0-9.]+).*/\1/p" | head -1
+}
+# row MEASURE VALUE UNIT GOAL-OPERATOR GOAL
+row() {
+    local measure=$1 value=$2 unit=$3 op=$4 goal=$5 verdict
+    if [ -z "$value" ]; then
+        verdict="not measured"
+    elif [ "$(echo "$value $op $goal" | bc -l)" = 1 ]; then
+        verdict="met"
+    else
+        verdict="missed by $(printf '%.2f' "$(echo "$value - $goal" | bc -l)") $unit"
+    fi
+    printf '%-52s %10s %-4s %s %-8s %s\n' "$measure" "${value:--}" "$unit" "$op" "$goal" "$verdict"
+}
+# info MEASURE VALUE UNIT: a figure without a goal of its own.
+info() { printf '%-52s %10s %-4s\n' "$1" "${2:--}" "$3"; }
+ratio() { [ -n "$1" ] && [ -n "$2" ] && printf '%.2f' "$(echo "$1 / $2" | bc -l)" || true; }
+
+echo
+echo "== summary (medians of $runs runs; clicks: the worst wait in all runs)"
+printf '%-52s %10s %-4s %s %-8s %s\n' measure value unit "" goal verdict
+for kind in dgram raw; do
+    program=$(field "$parts/program.$kind" median_pass median_pass_s)
+    fping=$(field "$parts/fping.$kind" median median_s)
+    echo_layer=$(field "$parts/echo.$kind" median median_s)
+    rss=$(field "$parts/program.$kind" peak peak_rss_kb)
+    row "$kind: 1 x Ping pass over $hosts hosts" "$program" s "<=" "${fping:-0}"
+    info "$kind: fping -c 4 -q -i 0 -p 10, 8 parts" "$fping" s
+    info "$kind: echo layer alone (socket limit)" "$echo_layer" s
+    row "$kind: ratio program / fping" "$(ratio "$program" "$fping")" x "<=" 1.0
+    row "$kind: ratio program / echo layer" "$(ratio "$program" "$echo_layer")" x "<=" 3.0
+    row "$kind: worst lateness of the 1 s timer" "$(field "$parts/program.$kind" tick tick_late_ms)" ms "<" 100
+    row "$kind: worst click wait during the passes" "$(field "$parts/program.$kind" click click_ms)" ms "<" 100
+    row "$kind: peak RSS" "$([ -n "$rss" ] && echo "$rss / 1024" | bc)" MB "<" 200
+done
+while IFS='|' read -r key name goal; do
+    row "$name" "$(field "$parts/window" " $key " median_s)" s "<" "$goal"
+    row "  worst click wait during it" "$(field "$parts/window" " $key " click_ms)" ms "<" 100
+done <<'TABLE'
+open|Open and show 65,536 lines|0.5
+generate|Generate 65,536 addresses|10
+gen_to_input|>> Input of 65,536 generator lines|10
+dns_walk|Forward DNS walk over 65,536 dotted entries|5
+list_to_input|>> Input of the Ping view (IPListToInput)|10
+TABLE

@@ -30,5 +30,5 @@ for target in "${targets[@]}"; do
         echo "fuzz_$target found a fault; its input is in $findings" >&2
         exit 1
     fi
-    grep -E '^#[0-9]+ +DONE|stat::number_of_executed_units' "$build/$target.log" || true
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$build/$target.log" || true
 done

@@ -38,6 +38,8 @@ template <class... F> struct Overloaded : F...
 {
     using F::operator()...;
 };
+// Clang before 17 deduces no aggregate's arguments without a guide.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 

@@ -15,12 +15,15 @@ bool isQuote(QChar c)
     return c == u'"' || c == u'\'';
 }
 
-// A name or value is one line of the file; a line break inside would make a second line.
+// A name or value is one line of the file; a line break inside would make a second line. A
+// NUL ends it, as it ends a C string given to the profile functions: written out, it would
+// make the whole file read as binary data, and every setting in it would be lost.
 QString oneLine(const QString &text)
 {
-    if (!text.contains(u'\r') && !text.contains(u'\n'))
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul < 0 && !text.contains(u'\r') && !text.contains(u'\n'))
         return text;
-    QString line = text;
+    QString line = nul < 0 ? text : text.first(nul);
     line.replace(u'\r', u' ').replace(u'\n', u' ');
     return line;
 }

@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev
     libcap2-bin
+    # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks
     iproute2 nftables dnsmasq-base fping iputils-ping procps
     # a display for machines without one

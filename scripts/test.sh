@@ -25,3 +25,4 @@ for test in "${tsan_tests[@]}"; do
     # Repeated, so that more of the threads' interleavings are seen.
     QT_QPA_PLATFORM=offscreen "$tsan/$test" --gtest_repeat=3 --gtest_brief=1
 done
+"$top/scripts/fuzz.sh"

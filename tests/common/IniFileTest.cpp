@@ -210,6 +210,20 @@ TEST_F(IniFiles, WhatCannotBeReadGivesAnEmptyFile)
     }
 }
 
+TEST_F(IniFiles, ANulInANameOrValueEndsItAndTheFileStaysReadable)
+{
+    IniFile ini;
+    ini.writeString(u"TForm_Main", u"FormVersion", QStringLiteral("54"));
+    ini.writeString(QStringView(u"A\0hidden", 8), QStringView(u"x\0y", 3),
+                    QStringView(u"kept\0lost\r\n[B]", 14).toString());
+    ASSERT_TRUE(ini.save(path("nul.INI"))) << ini.errorString().toStdString();
+    IniFile loaded;
+    ASSERT_TRUE(loaded.load(path("nul.INI"))) << loaded.errorString().toStdString();
+    EXPECT_EQ(loaded.sections(), QStringList({"TForm_Main", "A"}));
+    EXPECT_EQ(loaded.readString(u"TForm_Main", u"FormVersion", QString()), QStringLiteral("54"));
+    EXPECT_EQ(loaded.readString(u"A", u"x", QString()), QStringLiteral("kept"));
+}
+
 TEST_F(IniFiles, AFailedSaveNamesTheFile)
 {
     QDir(m_dir.path()).mkdir(QStringLiteral("dir.INI"));

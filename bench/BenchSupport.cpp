@@ -1,6 +1,10 @@
 // What the benchmark drivers share.
 #include "bench/BenchSupport.h"
 
+#include "app/TForm_Main.h"
+
+#include <QApplication>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -40,6 +44,17 @@ long peakRssKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+bool showStarted(TForm_Main &form)
+{
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QElapsedTimer waited;
+    waited.start();
+    while (!form.activated() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return form.activated();
 }
 
 long rssKb()

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+class TForm_Main;
+
 namespace Bench {
 
 // The integer argument at index, or fallback when there is none.
@@ -23,6 +25,10 @@ long rssKb();
 // Processor time of this process (all threads): on a shared machine the wall clock also
 // counts the time others had the processor.
 double processCpuSeconds();
+
+// Shows the main window and serves it until its first activation has run, which loads the
+// remembered list (here none) and would replace a list given before it. False after 10 s.
+bool showStarted(TForm_Main &form);
 
 // Clicks a button of its own window, posted from a thread of its own every intervalMs as
 // the window system would post a user's click, and keeps the longest time from a post until

@@ -42,8 +42,9 @@ int main(int argc, char **argv)
     HandOverHub::install();
     QTemporaryDir folder;
     TForm_Main form(folder.path());
+    if (!Bench::showStarted(form))
+        return 1;
     form.PageControl->setCurrentWidget(form.TabSheet_Ping);
-    form.show();
 
     QElapsedTimer clock;
     clock.start();

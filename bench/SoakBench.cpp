@@ -45,8 +45,9 @@ int main(int argc, char **argv)
     HandOverHub::install();
     QTemporaryDir folder;
     TForm_Main form(folder.path());
+    if (!Bench::showStarted(form))
+        return 1;
     form.PageControl->setCurrentWidget(form.TabSheet_Ping);
-    form.show();
 
     ParseInput(Bench::loopbackHosts(hosts), form.Hosts->table());
     form.Hosts->ShowIPList();

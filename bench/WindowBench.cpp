@@ -138,10 +138,8 @@ int main(int argc, char **argv)
     TForm_Main form(folder.path());
     FixedDialogs dialogs(file);
     form.Documents->setDialogs(dialogs);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!Bench::showStarted(form))
         return 1;
-    QApplication::setActiveWindow(&form);
     Bench::ClickProbe probe;
     settle(200);
 

@@ -121,7 +121,14 @@ void SettingsStore::restorePlacement(const IniFile &ini)
     placement.Flags = flags;
     placement.MinMaxPos = readPosition(minMax.value_or(QString()), {0, 0, 0, 0});
     placement.NormPos = readPosition(normal.value_or(QString()), placement.NormPos);
-    if (placement.NormPos[0] < placement.NormPos[2])
+    // Edges from a damaged file may lie in any order and as far apart as a number reaches;
+    // a window is opened only at a size that a window can have.
+    const auto spans = [](int from, int to) {
+        const qint64 size = qint64(to) - from;
+        return size > 0 && size <= MaxWindowSize;
+    };
+    const SettingsValues::Position &edges = placement.NormPos;
+    if (spans(edges[0], edges[2]) && spans(edges[1], edges[3]))
         m_window.setPlacement(placement);
 }
 

@@ -29,6 +29,9 @@ struct WindowPlacement
     SettingsValues::Position NormPos{0, 0, 0, 0};
 };
 
+// The largest width or height of a window (Qt's limit for any widget).
+constexpr qint64 MaxWindowSize = (1 << 24) - 1;
+
 // What the store reads and sets of the window and its screen.
 struct WindowAccess
 {

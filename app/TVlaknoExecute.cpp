@@ -4,25 +4,30 @@
 #include "app/ShellOpener.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QThread>
 
-TVlaknoExecute::TVlaknoExecute(const QString &target, QPlainTextEdit *log)
-    : Target(target), m_log(log)
-{}
+TVlaknoExecute::TVlaknoExecute(const QString &target, QObject *log) : Target(target), m_log(log) {}
 
 void TVlaknoExecute::ShowOpenStart()
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    if (m_log)
-        m_log->appendPlainText(QStringLiteral("Start ... ") + Target);
+    appendToLog(QStringLiteral("Start ... ") + Target);
 }
 
 void TVlaknoExecute::ShowOpenStop()
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
-    if (m_log)
-        m_log->appendPlainText(QStringLiteral("Stop  ... ") + Target);
+    appendToLog(QStringLiteral("Stop  ... ") + Target);
+}
+
+void TVlaknoExecute::appendToLog(const QString &line)
+{
+    if (!m_log)
+        return;
+    const bool appended = QMetaObject::invokeMethod(m_log, "appendPlainText", Qt::DirectConnection,
+                                                    Q_ARG(QString, line));
+    Q_ASSERT(appended);
+    Q_UNUSED(appended);
 }
 
 void TVlaknoExecute::body()

@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QString>
 
-class QPlainTextEdit;
-
 // Threading contract: the body runs the desktop's opener on this worker's own thread, so the
 // window stays live however long the desktop takes. The two log steps run on the window
 // thread through handOver() while the worker waits; they read Target, which the worker writes
@@ -17,8 +15,9 @@ class QPlainTextEdit;
 class TVlaknoExecute : public WorkerThread
 {
 public:
-    // The lines go to log, which must live on the window thread.
-    TVlaknoExecute(const QString &target, QPlainTextEdit *log);
+    // The lines go to log through its appendPlainText(QString) slot (the Output tab's pane);
+    // log must live on the window thread. Taken as a plain object, the request needs no widgets.
+    TVlaknoExecute(const QString &target, QObject *log);
 
     // What the desktop is asked to open; after its answer the result code is appended.
     QString Target;
@@ -31,5 +30,7 @@ protected:
     void body() override;
 
 private:
-    QPointer<QPlainTextEdit> m_log; // read on the window thread only
+    void appendToLog(const QString &line);
+
+    QPointer<QObject> m_log; // read on the window thread only
 };

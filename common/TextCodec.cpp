@@ -6,6 +6,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TextCodec {
 
@@ -167,13 +171,22 @@ std::optional<QString> readTextFile(const QString &path, qsizetype maxBytes, QSt
             *reason = why;
         return std::nullopt;
     };
-    // A pipe or a device would never end, or end only after gigabytes.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
+    // A pipe or a device would never end, or end only after gigabytes. The kind is read from
+    // the file as opened, without waiting: a pipe put in the file's place after a look at the
+    // name would hold the open (and the window) until somebody wrote into it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(qt_error_string(errno));
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
         return fail(QStringLiteral("It is not a file."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return fail(file.errorString());
+    }
     const QString tooLarge =
         maxBytes >= 1024 * 1024
             ? QStringLiteral("It is larger than %1 MB.").arg(maxBytes / (1024 * 1024))
@@ -213,9 +226,12 @@ bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error
         return false;
     };
     // The rename would replace a file the user made read-only; the system's own write
-    // refuses that, and so do we.
+    // refuses that, and so do we. Root passes the system's check, so a file that nobody may
+    // write counts as read-only by its mode alone: it was made so on purpose.
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
+    constexpr QFile::Permissions anyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite)))
         return fail(QStringLiteral("Access denied."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

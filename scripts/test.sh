@@ -1,28 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite with CTest; then builds the
-# tests of the worker threads, the ping run control and the hand-over once more under
-# ThreadSanitizer and runs them. Exits non-zero on any failure or data race. Tests of the
-# network lab need root; set VEXMAR_REQUIRE_NETLAB=1 to make their skip a failure (CI does).
+# Installs what is missing, builds, and runs the whole test suite with CTest; then the whole
+# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, and the tests whose
+# threads meet under ThreadSanitizer (the builds and their options are the presets of
+# CMakePresets.json). Exits non-zero on any failure, memory fault, undefined behaviour, leak or
+# data race. Tests of the network lab need root; set VEXMAR_REQUIRE_NETLAB=1 to make their
+# skip a failure (CI does). Each step prints how long it took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
 "$top/scripts/install-deps.sh"
 
-build="$top/build/test"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
-(cd "$build" && ctest --output-on-failure --no-tests=error -j "$(nproc)")
+step() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    echo "== $name: $((SECONDS - start)) s"
+}
 
-# The engine alone (no widgets: Qt's GUI libraries are not built for the sanitizer), and only
-# the binaries whose threads meet: the workers, the run control and the hand-over.
-tsan="$top/build/tsan"
-tsan_tests=(tests/ping/test_ping_engine tests/common/test_common tests/common/test_handover_close)
-cmake -S "$top" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXMAR_SANITIZE=thread \
-    -DVEXMAR_GUI=OFF >/dev/null
-cmake --build "$tsan" --target "${tsan_tests[@]##*/}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$top/tests/tsan.supp"
-for test in "${tsan_tests[@]}"; do
-    echo "ThreadSanitizer: $test"
-    # Repeated, so that more of the threads' interleavings are seen.
-    QT_QPA_PLATFORM=offscreen "$tsan/$test" --gtest_repeat=3 --gtest_brief=1
-done
-"$top/scripts/fuzz.sh"
+suite() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" -j "$(nproc)"
+}
+
+step "test suite" suite test
+
+# Every test, the window's offscreen and the network lab's included: the lab's names are
+# derived from the build tree, so this tree's lab never meets the plain one's. A finding
+# ends the test that made it with an error (halt_on_error, and UBSan does not recover).
+step "AddressSanitizer and UndefinedBehaviorSanitizer" suite asan
+
+# The engine alone: Qt is not built with the sanitizer, and its widgets' locks (futexes it
+# takes itself) are invisible to it, so GUI tests would show only races Qt's own locks rule
+# out. The tests are those labelled "threads", each run up to three times to see more of the
+# threads' interleavings.
+step "ThreadSanitizer" suite tsan
+
+# The readers of untrusted input under libFuzzer, each over its corpus for a bounded time.
+step "fuzz targets" "$top/scripts/fuzz.sh"

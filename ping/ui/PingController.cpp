@@ -73,9 +73,12 @@ void PingController::bindRunControls()
 void PingController::bindSetup()
 {
     const PingWidgets &w = m_widgets;
+    // The run itself is captured, not this: GCC 12 with UBSan lost the controller captured
+    // through the outer lambda and reported a member access through a null pointer.
     auto bindSpin = [this](RxSpinEdit *edit, void (PingRun::*handler)(int)) {
+        PingRun *run = &m_run;
         connect(edit, &RxSpinEdit::changed, this,
-                [this, edit, handler] { (m_run.*handler)(edit->intValue()); });
+                [run, edit, handler] { (run->*handler)(edit->intValue()); });
     };
     bindSpin(w.RxSpinEdit_Bytes, &PingRun::RxSpinEdit_BytesChange);
     bindSpin(w.RxSpinEdit_TimeOut, &PingRun::RxSpinEdit_TimeOutChange);

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -58,5 +59,40 @@ TEST(SettingsStore, AColumnSectionIsWrittenAfreshWithoutTheKeysOfOlderColumns)
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("TForm_Main"), QStringLiteral("Other"),
                                            QStringLiteral("TForm_Main.View_Columns")}));
 }
+
+// The window's place as the file gives it: taken only where it has a size a window can have.
+// The bad edges come from a damaged file: in the wrong order, or so far apart that the size
+// does not fit a number.
+struct PlaceCase
+{
+    const char *normPos;
+    bool taken;
+};
+
+class SettingsStorePlace : public ::testing::TestWithParam<PlaceCase>
+{};
+
+TEST_P(SettingsStorePlace, IsTakenOnlyAtASizeAWindowCanHave)
+{
+    WindowAccess window = fixedWindow();
+    std::optional<WindowPlacement> set;
+    window.setPlacement = [&](const WindowPlacement &placement) { set = placement; };
+    SettingsStore store(window, {});
+    IniFile ini;
+    ini.parse(QString(QStringLiteral("[TForm_Main]\nFormVersion=54\nPixelsPerInch=96\nNormPos=") +
+                      QLatin1String(GetParam().normPos)));
+    store.readFrom(ini);
+    EXPECT_EQ(set.has_value(), GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsStorePlace,
+                         ::testing::Values(PlaceCase{"30,40,630,440", true},
+                                           PlaceCase{"0,0,16777215,400", true},
+                                           PlaceCase{"-2147483648,0,2147483647,400", false},
+                                           PlaceCase{"0,-2147483648,600,2147483647", false},
+                                           PlaceCase{"$80000000,0,$7FFFFFFF,400", false},
+                                           PlaceCase{"0,0,16777216,400", false},
+                                           PlaceCase{"0,0,600,-5", false},
+                                           PlaceCase{"600,0,0,400", false}));
 
 } // namespace

@@ -515,4 +515,20 @@ TEST_F(Settings, AFailedWriteShowsThePathAndLeavesTheOldFile)
     EXPECT_EQ(mainValue("RxSpinEdit_Bytes_Value"), QStringLiteral("64"));
 }
 
+// A settings file the user made read-only is kept as it is, for root too, who passes every
+// permission check: the close reports it and goes on.
+TEST_F(Settings, AReadOnlyFileIsReportedAndLeftWhole)
+{
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nRxSpinEdit_Bytes_Value=64\n"));
+    const QByteArray old = get(iniPath());
+    ASSERT_TRUE(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::ReadGroup));
+    std::unique_ptr<TForm_Main> form = shownForm();
+
+    EXPECT_TRUE(form->close());
+
+    EXPECT_EQ(failures, QStringList{QStringLiteral("Unable to write to ") + iniPath()});
+    EXPECT_EQ(get(iniPath()), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"Vexmar.INI"});
+}
+
 } // namespace

@@ -1,14 +1,19 @@
 // Handing targets to the desktop: the target's form, one argument and no shell, the result
-// codes, and the background request. A stand-in script plays the desktop's opener.
+// codes, the background request and the logged request. A stand-in script plays the desktop's
+// opener.
 #include "app/ShellOpener.h"
+#include "app/TVlaknoExecute.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
+#include <semaphore>
 
 namespace {
 
@@ -122,4 +127,79 @@ TEST(OpenThroughShellInBackground, RunsTheOpenerOffTheWindowThread)
     EXPECT_FALSE(onWindowThread);
 }
 
+// The Output tab's pane as the logged request sees it: lines, and the thread each came on.
+class LogPane : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList lines;
+    bool allOnWindowThread = true;
+
+public Q_SLOTS:
+    void appendPlainText(const QString &line)
+    {
+        lines.append(line);
+        allOnWindowThread = allOnWindowThread && QThread::currentThread() == thread();
+    }
+};
+
+// The desktop's opener, held until released; it notes the thread it ran on.
+class HeldOpener
+{
+public:
+    HeldOpener()
+        : m_previous(ShellOpener::setOpener([this](const QString &) {
+              ranOffWindowThread = QThread::currentThread() != m_window;
+              m_release.acquire();
+              return 42;
+          }))
+    {}
+    // Also after a failed test: no worker is left waiting on a freed opener.
+    ~HeldOpener()
+    {
+        release();
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+        ShellOpener::setOpener(m_previous);
+    }
+    HeldOpener(const HeldOpener &) = delete;
+    HeldOpener &operator=(const HeldOpener &) = delete;
+
+    void release() { m_release.release(); }
+    std::atomic<bool> ranOffWindowThread{false};
+
+private:
+    QThread *const m_window = QThread::currentThread();
+    std::counting_semaphore<> m_release{0};
+    ShellOpener::Opener m_previous;
+};
+
+TEST(TVlaknoExecute, LogsTheStartAndThenTheEndWithTheCodeOnTheWindowThread)
+{
+    HeldOpener opener;
+    LogPane log;
+    (new TVlaknoExecute(QStringLiteral("\\\\localhost"), &log))->start();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !log.lines.isEmpty(); }));
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("Start ... \\\\localhost")});
+    opener.release();
+    EXPECT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(log.lines, QStringList({QStringLiteral("Start ... \\\\localhost"),
+                                      QStringLiteral("Stop  ... \\\\localhost code: 42")}));
+    EXPECT_TRUE(log.allOnWindowThread);
+    EXPECT_TRUE(opener.ranOffWindowThread);
+}
+
+// The window closed while the desktop was still answering: the request ends without a line.
+TEST(TVlaknoExecute, APaneGoneBeforeTheAnswerIsLeftAlone)
+{
+    HeldOpener opener;
+    auto log = std::make_unique<LogPane>();
+    (new TVlaknoExecute(QStringLiteral("http://localhost"), log.get()))->start();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !log->lines.isEmpty(); }));
+    log.reset();
+    opener.release();
+    EXPECT_TRUE(TestSupport::waitForWorkers());
+}
+
 } // namespace
+
+#include "ShellOpenerTest.moc"

@@ -227,12 +227,17 @@ TEST_F(IniFiles, ANulInANameOrValueEndsItAndTheFileStaysReadable)
 TEST_F(IniFiles, AFailedSaveNamesTheFile)
 {
     QDir(m_dir.path()).mkdir(QStringLiteral("dir.INI"));
+    // Made read-only by its owner: kept whole, for root too.
+    put(path("kept.INI"), "[A]\r\nx=old\r\n");
+    ASSERT_TRUE(QFile::setPermissions(path("kept.INI"), QFile::ReadOwner | QFile::ReadGroup));
     IniFile ini;
     ini.writeString(u"A", u"x", QStringLiteral("new"));
-    for (const QString &file : {path("missing/Vexmar.INI"), path("dir.INI")}) {
+    for (const QString &file : {path("missing/Vexmar.INI"), path("dir.INI"), path("kept.INI")}) {
         EXPECT_FALSE(ini.save(file));
         EXPECT_TRUE(ini.errorString().contains(file)) << ini.errorString().toStdString();
     }
+    EXPECT_EQ(get(path("kept.INI")), QByteArray("[A]\r\nx=old\r\n"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"kept.INI"});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -361,6 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
                            ListDocumentTest::put(path, QByteArray("MZ\x90\0\x03\0\0\0", 8));
                        },
                        "not a text file"},
+        UnreadableCase{"a list with a NUL inside",
+                       [](const QString &path) {
+                           ListDocumentTest::put(path, QByteArray("h1\r\nh\0002\r\nh3\r\n", 13));
+                       },
+                       "not a text file"},
         // Taken for what it is without reading it: 50 MB (here of NUL bytes, made sparse).
         UnreadableCase{"50 MB",
                        [](const QString &path) {
@@ -375,6 +381,12 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "line of more than 65536 characters"},
         UnreadableCase{"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); },
+                       "not a file"},
+        // Nobody writes into it: reading it would wait for good.
+        UnreadableCase{"a pipe",
+                       [](const QString &path) {
+                           ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                       },
                        "not a file"}));
 
 TEST_F(ListDocumentTest, OpenWhilePingingThatFailsToReadLeavesPingingStopped)

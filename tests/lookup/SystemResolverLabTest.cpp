@@ -33,13 +33,21 @@ TEST_F(SystemResolverLabTest, NameWithSeveralAddressesGivesEachOnce)
               QSet<QString>(expected.begin(), expected.end()));
 }
 
-TEST_F(SystemResolverLabTest, DeniedNameIsNotFound)
+// A name the lab's server denies, and one far longer than DNS carries (true), which the system
+// refuses before it asks anybody.
+class NotFoundName : public SystemResolverLabTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(NotFoundName, IsNotFound)
 {
-    socket.DnsLookup(NetLab::value("NAME_MISSING"));
+    const QString tooLong = QString(10'000 - 8, u'a') + QStringLiteral(".invalid");
+    socket.DnsLookup(GetParam() ? tooLong : NetLab::value("NAME_MISSING"));
     ASSERT_TRUE(recorder.waitFor());
     EXPECT_EQ(recorder.codes(), QList<quint16>{DnsError::HostNotFound});
     EXPECT_TRUE(recorder.lastResults().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(DeniedOrTooLong, NotFoundName, ::testing::Bool());
 
 TEST_F(SystemResolverLabTest, ReverseGivesNameThenAliases)
 {

@@ -194,8 +194,10 @@ TEST_F(EchoLab, LocalhostResolvesFromTheHostsFile)
 
 TEST_F(EchoLab, UnresolvableTargetIsBadDestination)
 {
-    for (const QString &target : {NetLab::value("NAME_MISSING"), QString()}) {
-        EXPECT_EQ(send(target), EchoOutcome::BadDestination) << target.toStdString();
+    // The long name is refused by the system before it asks anybody.
+    const QString tooLong = QString(10'000 - 8, u'a') + QStringLiteral(".invalid");
+    for (const QString &target : {NetLab::value("NAME_MISSING"), QString(), tooLong}) {
+        EXPECT_EQ(send(target), EchoOutcome::BadDestination) << target.left(40).toStdString();
         EXPECT_EQ(echo->OutcomeText().toStdString(), "Bad Destination");
     }
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -166,7 +166,8 @@ TEST_P(IcmpPacketRead, AcceptsOnlyWholeWellFormedAnswers)
     const PacketCase &c = GetParam();
     // A copy of exactly the packet's size, so that a read beyond it is caught by ASan.
     std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.packet.size() + !c.packet.size()]);
-    std::memcpy(exact.get(), c.packet.data(), c.packet.size());
+    // std::copy: memcpy from the null data() of an empty packet is undefined.
+    std::copy(c.packet.begin(), c.packet.end(), exact.get());
     Answer answer;
     ASSERT_EQ(parseIpPacket(exact.get(), c.packet.size(), answer), c.accepted);
     if (!c.accepted)

@@ -33,6 +33,13 @@ std::optional<QStringList> readListFile(const QString &path, QString *error)
     const auto tooLong = [](const QString &line) {
         return line.size() > ListDocument::MaxListLineLength;
     };
+    if (lines && lines->size() > ListDocument::MaxListLines) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"") + path +
+                     QStringLiteral("\". It holds more than %1 lines and is no list.")
+                         .arg(ListDocument::MaxListLines);
+        return std::nullopt;
+    }
     if (lines && std::any_of(lines->cbegin(), lines->cend(), tooLong)) {
         if (error)
             *error = QStringLiteral("Cannot open file \"") + path +

@@ -39,6 +39,10 @@ public:
     // A list line is a host and a few words. A file with far longer lines is no list (a data
     // file on one line, say), and the editor would stall for seconds laying out each of them.
     static constexpr qsizetype MaxListLineLength = 65536;
+    // Four whole /16 subnets with their separators fit. The editor, the Ping view and the
+    // passes all grow with the lines; a file of a million short lines would hold the window
+    // for half a minute before it could show anything.
+    static constexpr qsizetype MaxListLines = 262144;
 
     // run must outlive the document; input and dialogs must outlive it or be replaced.
     ListDocument(PingRun &run, InputText &input, DocumentDialogs &dialogs,

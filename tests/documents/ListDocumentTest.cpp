@@ -380,6 +380,15 @@ INSTANTIATE_TEST_SUITE_P(
                            ListDocumentTest::put(path, "h1\r\n" + QByteArray(65537, 'a') + "\r\n");
                        },
                        "line of more than 65536 characters"},
+        // Short lines, few megabytes, but far more of them than any list holds.
+        UnreadableCase{"a million lines",
+                       [](const QString &path) {
+                           QByteArray lines;
+                           for (int i = 0; i < 1000000; ++i)
+                               lines += "h\r\n";
+                           ListDocumentTest::put(path, lines);
+                       },
+                       "more than 262144 lines"},
         UnreadableCase{"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); },
                        "not a file"},
         // Nobody writes into it: reading it would wait for good.

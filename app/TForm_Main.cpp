@@ -335,9 +335,11 @@ void TForm_Main::closeEvent(QCloseEvent *event)
         return;
     }
     // A pass that is still creating its workers pumps between the creations; a close waiting
-    // inside that loop could never see the pass end. The request comes again once the loop
-    // is done.
-    if (Ping->isStartingPass()) {
+    // inside that loop could never see the pass end. A list command (Open, ">> Ping  ", ...)
+    // or a long text going into the editor serves the window while it works; a close in
+    // there would offer to save a text that is half written, and the command would go on
+    // after it. The request comes again once they are done.
+    if (Ping->isStartingPass() || Documents->isBusy() || RichEdit_Input->isReadOnly()) {
         event->ignore();
         if (!m_closeDeferred) {
             m_closeDeferred = true;

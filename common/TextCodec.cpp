@@ -204,7 +204,8 @@ std::optional<QString> readTextFile(const QString &path, qsizetype maxBytes, QSt
     return std::move(decoded.text);
 }
 
-std::optional<QStringList> readLinesFile(const QString &path, QString *error, qsizetype maxBytes)
+std::optional<QStringList> readLinesFile(const QString &path, QString *error, qsizetype maxBytes,
+                                         const std::function<void()> &betweenSteps)
 {
     QString reason;
     const std::optional<QString> text = readTextFile(path, maxBytes, &reason);
@@ -214,6 +215,8 @@ std::optional<QStringList> readLinesFile(const QString &path, QString *error, qs
                 QStringLiteral("Cannot open file ") + quoted(path) + QStringLiteral(". ") + reason;
         return std::nullopt;
     }
+    if (betweenSteps)
+        betweenSteps();
     return splitLines(*text);
 }
 

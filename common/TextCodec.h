@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 namespace TextCodec {
@@ -53,9 +54,11 @@ QString trimBlanksAndControls(QStringView text);
 std::optional<QString> readTextFile(const QString &path, qsizetype maxBytes, QString *reason);
 
 // Reads a whole file and splits it into lines; on failure gives nothing and sets *error to a
-// text for the user that names the file.
+// text for the user that names the file. betweenSteps, when given, runs after the read and
+// before the split (a caller on the window thread serves the window there).
 std::optional<QStringList> readLinesFile(const QString &path, QString *error,
-                                         qsizetype maxBytes = MaxFileBytes);
+                                         qsizetype maxBytes = MaxFileBytes,
+                                         const std::function<void()> &betweenSteps = {});
 
 // Writes the lines through a temporary file and a rename, so a failed write leaves the file
 // as it was. On failure sets *error to a text for the user that names the file.

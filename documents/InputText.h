@@ -15,5 +15,10 @@ public:
     virtual QStringList lines() const = 0;
     // Replaces the whole text, one line per entry.
     virtual void setLines(const QStringList &lines) = 0;
+    // Replaces the whole text as setLines does; a long text may go in parts with the window
+    // served between them, the text closed to the user's edits until it is whole.
+    virtual void loadLines(const QStringList &lines) { setLines(lines); }
+    // True while a long change is being written and the user cannot edit the text.
+    virtual bool isBeingWritten() const { return false; }
     virtual void clear() = 0;
 };

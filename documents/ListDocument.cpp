@@ -10,6 +10,7 @@
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace {
@@ -25,11 +26,13 @@ QString reservedNameText()
            QStringLiteral("\" is reserved name for showing example.");
 }
 
-// The lines of a list file, or nothing with *error set to a text for the user.
-std::optional<QStringList> readListFile(const QString &path, QString *error)
+// The lines of a list file, or nothing with *error set to a text for the user. betweenSteps
+// runs between the file's read and its split into lines.
+std::optional<QStringList> readListFile(const QString &path, QString *error,
+                                        const std::function<void()> &betweenSteps = {})
 {
     std::optional<QStringList> lines =
-        TextCodec::readLinesFile(path, error, ListDocument::MaxListFileBytes);
+        TextCodec::readLinesFile(path, error, ListDocument::MaxListFileBytes, betweenSteps);
     const auto tooLong = [](const QString &line) {
         return line.size() > ListDocument::MaxListLineLength;
     };
@@ -175,14 +178,14 @@ void ListDocument::Open()
         return;
     reload([&] {
         QString error;
-        const std::optional<QStringList> lines = readListFile(*path, &error);
+        const std::optional<QStringList> lines = readListFile(*path, &error, Pump::once);
         if (!lines)
             throw DocumentError(error);
         // Named only once read: a file that failed must not become the name that the next
         // prompt's Yes writes the old text into.
         setFileName(*path);
         UpdateCaption();
-        m_input.setLines(*lines);
+        m_input.loadLines(*lines);
     });
     setInputModified(false);
 }
@@ -234,20 +237,41 @@ void ListDocument::reload(const std::function<void()> &load)
                 throw;
             }
         }
-        // The workers' last steps and the tick that closes the pass run inside this pumping;
-        // parsing only after it means no worker holds an entry of the table it replaces.
-        // With no pass to close there is nothing to wait for, only the window to serve.
-        if (m_run.isIdle())
-            Pump::once();
-        else
-            Pump::waitUntil([this] { return m_run.isIdle(); });
+        waitUntilIdle();
         m_run.setRunMessage(DisplayingIP);
-        showInputList();
+        // The text is parsed aside, with the window served before and after: the table in
+        // use stays whole until the new one replaces it at once.
+        const QStringList lines = m_input.lines();
+        Pump::once();
+        HostTable parsed;
+        ParseInput(lines, parsed);
+        waitUntilIdle();
+        // A walk started meanwhile would write into the wrong rows.
+        if (m_cancelLookups)
+            m_cancelLookups();
+        std::swap(m_run.hosts().table(), parsed);
+        m_run.hosts().ShowIPList();
         m_run.setRunMessage({});
     }
     // Runs the box's click handling when the state changes: a list that was being pinged is
     // pinged again at once, over the new entries.
     m_run.setPingChecked(wasChecked);
+}
+
+void ListDocument::waitUntilIdle()
+{
+    // The workers' last steps and the tick that closes the pass run inside this pumping;
+    // replacing the table only after it means no worker holds an entry of it. A pass started
+    // from the window while it was served is ended the same way.
+    for (;;) {
+        if (m_run.isIdle())
+            Pump::once();
+        else
+            Pump::waitUntil([this] { return m_run.isIdle(); });
+        if (m_run.isIdle())
+            break;
+        m_run.StopPingThreads();
+    }
 }
 
 bool ListDocument::loadStartupList()
@@ -267,6 +291,12 @@ void ListDocument::showInputList()
 
 void ListDocument::showFailure(const std::function<void()> &command)
 {
+    // Open and the reload serve the window while they wait and load; a second list command
+    // clicked in there, or one while another part of the window writes a long text into the
+    // editor, would mix two texts.
+    if (m_busy || m_input.isBeingWritten())
+        return;
+    const QScopedValueRollback<bool> busy(m_busy, true);
     try {
         command();
     } catch (const DocumentError &error) {

@@ -89,6 +89,8 @@ public:
     void ToolButton2Click();
     void ToolButton3Click();
     void Button5Click();
+    // True while one of the click handlers above runs; the others do nothing meanwhile.
+    bool isBusy() const { return m_busy; }
 
     // The start-up load: replaces the Input text by the file that the current file name
     // names. False, with nothing changed and nothing shown, when the file cannot be read.
@@ -119,6 +121,8 @@ private:
     // The reload sequence; load, when given, runs where Open loads its file and may throw
     // to end the sequence there.
     void reload(const std::function<void()> &load);
+    // Serves the window, stopping any pass, until none runs.
+    void waitUntilIdle();
     void showFailure(const std::function<void()> &command);
 
     PingRun &m_run;
@@ -128,6 +132,7 @@ private:
     QString m_appDir;
     QString m_fileName;
     bool m_inputModified = false;
+    bool m_busy = false;
     QString m_insertMark;
     QString m_caption;
 };

@@ -10,12 +10,21 @@ class QPlainTextEdit;
 class EditorText : public InputText
 {
 public:
+    // Some 10 ms of work each on these machines.
+    static constexpr int LinesPerSlice = 4096;
+
     explicit EditorText(QPlainTextEdit *editor);
 
     // Each line as the editor holds it: no-break spaces and other characters that the
     // editor's plain-text export would change stay as they are.
     QStringList lines() const override;
     void setLines(const QStringList &lines) override;
+    // In slices of LinesPerSlice lines, the window served between them; the editor is
+    // read-only and not drawn meanwhile, and keeps no undo history of the old text, as after
+    // setLines.
+    void loadLines(const QStringList &lines) override;
+    // Whoever writes a long change into the editor makes it read-only meanwhile.
+    bool isBeingWritten() const override;
     void clear() override;
 
 private:

@@ -12,6 +12,7 @@
 #include "documents/ListDocument.h"
 #include "documents/ui/WidgetDocumentDialogs.h"
 #include "iplist/HostTable.h"
+#include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +32,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -218,6 +222,138 @@ TEST_F(DocumentWindow, AListOpensSavesAndOpensAgainUnchanged)
               QString::fromUtf8(" caf\xC3\xA9\xC2\xA0"
                                 "bar"));
     EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// Runs step on every pass of the window's queue while the test's command runs.
+class EveryPump
+{
+public:
+    explicit EveryPump(std::function<void()> step)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, std::move(step));
+        m_timer.start(0);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+QByteArray longListFile(int lines, const char *prefix)
+{
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += prefix + QByteArray::number(i) + " = 127.0." + QByteArray::number(i / 256) + '.' +
+                 QByteArray::number(i % 256) + (i % 2 ? "\r\n" : "\n");
+    return bytes;
+}
+
+// A long list goes into the editor in parts with the window served between them. Meanwhile
+// the text takes no keys, and New, Open and ">> Ping  " do nothing; the text ends up whole,
+// with no undo history and the caret at its start, as after a short one.
+TEST_F(DocumentWindow, OpenOfALongListServesTheWindowAndTakesNoSecondListCommand)
+{
+    constexpr int Lines = 3 * 4096 + 5;
+    const QString file = appDir + QStringLiteral("long.IP");
+    put(file, longListFile(Lines, "h"));
+    const QString other = appDir + QStringLiteral("other.IP");
+    put(other, "other\r\n");
+    dialogs.openPath = file;
+    typeInput(QStringLiteral("typed"));
+    dialogs.answers = {DocumentDialogs::Answer::No};
+
+    int servedWhileWritten = 0;
+    {
+        EveryPump during([&] {
+            if (!form->RichEdit_Input->isReadOnly())
+                return;
+            ++servedWhileWritten;
+            dialogs.openPath = other;
+            form->ToolButton1->click();
+            form->ToolButton2->click();
+            form->Button5->click();
+            QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
+        });
+        form->ToolButton2->click();
+    }
+
+    EXPECT_GT(servedWhileWritten, 2);
+    EXPECT_EQ(dialogs.openedIn.size(), 1) << "no second Open";
+    EXPECT_EQ(dialogs.questions.size(), 1) << "no prompt of New";
+    EXPECT_EQ(form->Edit_File->text(), file);
+    const QStringList lines = editorLines();
+    ASSERT_EQ(lines.size(), Lines);
+    EXPECT_EQ(lines.front(), QStringLiteral("h0 = 127.0.0.0"));
+    EXPECT_EQ(lines.back(), QStringLiteral("h12292 = 127.0.48.4"));
+    EXPECT_EQ(lines.filter(QStringLiteral("x")).size(), 0) << "no key went into the text";
+    EXPECT_EQ(rows(), Lines);
+    EXPECT_FALSE(form->RichEdit_Input->isReadOnly());
+    EXPECT_FALSE(form->RichEdit_Input->document()->isUndoAvailable());
+    EXPECT_EQ(form->RichEdit_Input->textCursor().position(), 0);
+    EXPECT_EQ(inputPanel(1), QString());
+}
+
+// A close asked for while the list loads would offer to save half of it; it is carried out
+// once the list is whole, and then there is nothing to ask.
+TEST_F(DocumentWindow, ACloseDuringOpenWaitsForTheWholeList)
+{
+    constexpr int Lines = 2 * 4096 + 1;
+    const QString file = appDir + QStringLiteral("long.IP");
+    const QByteArray bytes = longListFile(Lines, "h");
+    put(file, bytes);
+    dialogs.openPath = file;
+    dialogs.answers = {DocumentDialogs::Answer::Yes, DocumentDialogs::Answer::Yes};
+    bool closedInside = true;
+    {
+        EveryPump during([&] {
+            if (form->RichEdit_Input->isReadOnly() && form->isVisible())
+                closedInside = form->close();
+        });
+        form->ToolButton2->click();
+    }
+    EXPECT_FALSE(closedInside);
+    EXPECT_EQ(editorLines().size(), Lines);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(get(file), bytes) << "the file is as it was";
+}
+
+// Pinging checked, or "1 x Ping" clicked, while ">> Ping  " serves the window: the passes are
+// ended before the new list replaces the table their workers use, and Pinging is left as the
+// reload found it.
+TEST_F(DocumentWindow, PassesStartedDuringThePingButtonsWorkEndBeforeTheListIsReplaced)
+{
+    typeInput(QStringLiteral("a = 127.0.0.1\nb = 127.0.0.2"));
+    form->Button5->click();
+    typeInput(QStringLiteral("\nc = 127.0.0.3"));
+    int started = 0;
+    int servedWhilePinging = 0;
+    bool hadToStopIt = false;
+    {
+        EveryPump during([&] {
+            if (!form->Documents->isBusy())
+                return;
+            if (form->CheckBox_Ping->isChecked() && ++servedWhilePinging > 400) {
+                hadToStopIt = true; // the reload would wait for ever
+                form->CheckBox_Ping->click();
+            }
+            if (form->Ping->isIdle() && started < 2) {
+                ++started;
+                if (started == 1)
+                    form->CheckBox_Ping->click();
+                else
+                    form->Button_1Ping->click();
+            }
+        });
+        form->Button5->click();
+    }
+    EXPECT_EQ(started, 2);
+    EXPECT_FALSE(hadToStopIt);
+    EXPECT_TRUE(form->Ping->isIdle());
+    EXPECT_FALSE(form->CheckBox_Ping->isChecked());
+    ASSERT_EQ(rows(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(form->Hosts->rowImage(row), HostTableModel::NotVisitedImage) << row;
+    EXPECT_EQ(form->ListView->model()->index(2, 0).data().toString(), QStringLiteral("c"));
 }
 
 TEST_F(DocumentWindow, TheFileNameFieldAndTheDocumentAgree)

@@ -254,7 +254,8 @@ TEST_F(ListDocumentTest, YesThenCancelInTheOpenDialogKeepsTheFileWrittenAndTheTe
 }
 
 // The order of the reload while pinging runs: the stop, the lookups' cancel while the old
-// table still stands, the messages, the new rows, and pinging again over them.
+// table still stands (twice: lookups started while the reload serves the window end too), the
+// messages, the new rows, and pinging again over them.
 TEST_F(ListDocumentTest, OpenWhilePingingStopsLoadsAndPingsTheNewList)
 {
     showList({QStringLiteral("h1 = 10.0.0.1"), QStringLiteral("h2 = 10.0.0.2"),
@@ -277,7 +278,7 @@ TEST_F(ListDocumentTest, OpenWhilePingingStopsLoadsAndPingsTheNewList)
 
     document.Open();
 
-    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(cancels, 2) << "at the start, and again just before the table is replaced";
     EXPECT_FALSE(pingingAtCancel);
     EXPECT_EQ(rowsAtCancel,
               QStringList({QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3")}));
@@ -305,7 +306,7 @@ TEST_F(ListDocumentTest, ReloadSendsTheEditedTextAndKeepsPingingOffWhenItWasOff)
 
     document.Button5Click();
 
-    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(cancels, 2);
     EXPECT_EQ(rowNames(), QStringList({QStringLiteral("h1"), QStringLiteral("h2")}));
     EXPECT_EQ(hosts.rowImage(1), HostTableModel::NotVisitedImage);
     EXPECT_TRUE(run.isIdle());

@@ -36,9 +36,9 @@ void TVlaknoPing::body()
 
 void TVlaknoPing::pingLoop()
 {
+    if (!handOver([this] { ClaimNextIP(); }))
+        return; // the program is ending
     for (;;) {
-        if (!handOver([this] { ClaimNextIP(); }))
-            return; // the program is ending
         if (Index == 0)
             return; // the claim found the end of the list and set the stop request
         Echo->SetTarget(Entry.IPNumber);
@@ -53,9 +53,18 @@ void TVlaknoPing::pingLoop()
             Entry.Time = QStringLiteral("----");
             Percent = 0;
         }
-        if (!handOver([this] { PublishResult(); }))
+        // The result and the next claim go over in one hand-over, the claim only when no stop
+        // was requested: the steps run in the same order as with a wait for each, one wait
+        // for the window thread per host instead of two.
+        bool claimsNext = false;
+        if (!handOver([this, &claimsNext] {
+                PublishResult();
+                claimsNext = !stopRequested();
+                if (claimsNext)
+                    ClaimNextIP();
+            }))
             return;
-        if (stopRequested())
+        if (!claimsNext)
             return;
     }
 }

@@ -175,6 +175,8 @@ TEST_F(PingWorker, AStopInTheMiddleOfAVisitPublishesWhatItHas)
     EXPECT_EQ(entry(1).IPNumber, QStringLiteral("10.0.0.9")) << "the lookup's change stays";
     EXPECT_EQ(entry(1).Busy, 0);
     EXPECT_EQ(model.rowStateImage(0), HostTableModel::NoImage);
+    EXPECT_EQ(pool.ClaimCursor, 1) << "nothing claimed after the stop";
+    EXPECT_EQ(model.rowStateImage(1), HostTableModel::NoImage);
     EXPECT_EQ(pool.liveWorkers(), 0);
 }
 

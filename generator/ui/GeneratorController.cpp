@@ -229,7 +229,9 @@ void GeneratorController::Button3Click()
 
 void GeneratorController::Button4Click()
 {
-    if (m_running)
+    // A command that writes a long text into the Input editor makes it read-only meanwhile;
+    // the generator's lines would be mixed into that text.
+    if (m_running || m_input->isReadOnly())
         return;
     Run run(*this);
     m_statusBar->setPanelText(PanelStatus, QStringLiteral("Insertint to Input ... "));

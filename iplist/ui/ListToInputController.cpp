@@ -25,8 +25,9 @@ ListToInputController::ListToInputController(const HostTableModel &hosts,
 void ListToInputController::IPListToInput()
 {
     // A second click from inside the pumps (the Ping tab can be shown again meanwhile) would
-    // write a second list into the first.
-    if (m_writing)
+    // write a second list into the first; so would a click while another command writes a
+    // long text into the editor (it is read-only then).
+    if (m_writing || m_editor->isReadOnly())
         return;
     m_writing = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -248,7 +248,8 @@ QByteArray longListFile(int lines, const char *prefix)
 }
 
 // A long list goes into the editor in parts with the window served between them. Meanwhile
-// the text takes no keys, and New, Open and ">> Ping  " do nothing; the text ends up whole,
+// the text takes no keys, and New, Open, ">> Ping  " and both ">> Input  " do nothing; the
+// text ends up whole,
 // with no undo history and the caret at its start, as after a short one.
 TEST_F(DocumentWindow, OpenOfALongListServesTheWindowAndTakesNoSecondListCommand)
 {
@@ -271,6 +272,8 @@ TEST_F(DocumentWindow, OpenOfALongListServesTheWindowAndTakesNoSecondListCommand
             form->ToolButton1->click();
             form->ToolButton2->click();
             form->Button5->click();
+            form->Button_PingToInput->click();
+            form->Button4->click(); // the generator's ">> Input  "
             QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
         });
         form->ToolButton2->click();

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <linux/errqueue.h>
 #include <linux/filter.h>
+#include <linux/icmp.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -71,6 +72,18 @@ bool attachIdFilter(int fd, std::uint16_t id)
     static_assert(std::size(code) == Drop + 1);
     const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
+}
+
+// Every raw ICMP socket is offered every ICMP packet the host receives, a copy for each socket
+// before its id filter runs; on a busy pass our own echo requests looping back, and all other
+// types, would be copied once per worker for nothing. The kernel's type filter drops them
+// before the copy: only echo replies and the error messages the id filter reads get through.
+bool attachTypeFilter(int fd)
+{
+    icmp_filter types{};
+    types.data = ~((1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) | (1u << ICMP_TIME_EXCEEDED) |
+                   (1u << ICMP_PARAMETERPROB));
+    return setsockopt(fd, SOL_RAW, ICMP_FILTER, &types, sizeof types) == 0;
 }
 
 // Outcome of a request that could not be sent.
@@ -142,7 +155,7 @@ bool LinuxIcmpEcho::open(IcmpSocketKind kind)
         m_id = ntohs(any.sin_port);
     } else {
         m_id = nextRawId();
-        ready = attachIdFilter(fd, m_id);
+        ready = attachTypeFilter(fd) && attachIdFilter(fd, m_id);
         // The filter holds only from now on: whatever was queued before is anyone's.
         std::uint8_t scrap[64];
         while (ready && recv(fd, scrap, sizeof scrap, MSG_DONTWAIT) >= 0) {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -229,11 +230,20 @@ void GeneratorController::Button3Click()
 
 void GeneratorController::Button4Click()
 {
-    // A command that writes a long text into the Input editor makes it read-only meanwhile;
-    // the generator's lines would be mixed into that text.
+    // A command that writes a long text into the Input editor makes it read-only meanwhile (as
+    // this one does); the generator's lines would be mixed into that text.
     if (m_running || m_input->isReadOnly())
         return;
     Run run(*this);
+    // Closed to the user's keys and to the other commands that write the Input text until the
+    // lines are in; a close asked for meanwhile waits for that too.
+    const QPointer<QPlainTextEdit> input = m_input;
+    const bool wasReadOnly = input->isReadOnly();
+    input->setReadOnly(true);
+    const auto reopen = qScopeGuard([&] {
+        if (input)
+            input->setReadOnly(wasReadOnly);
+    });
     m_statusBar->setPanelText(PanelStatus, QStringLiteral("Insertint to Input ... "));
     m_input->clear();
     bool complete = true;

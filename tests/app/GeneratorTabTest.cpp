@@ -4,9 +4,12 @@
 #include "common/TextCodec.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ListDocument.h"
+#include "documents/ScriptedDialogs.h"
 #include "generator/AddressRange.h"
 #include "generator/LocalAddresses.h"
 #include "generator/ui/GeneratorController.h"
+#include "iplist/ui/HostListView.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -219,6 +223,44 @@ TEST_F(GeneratorOnWindow, EscCancelsToInputWhichKeepsTheLinesSoFar)
     EXPECT_EQ(pane().size(), 515);
     EXPECT_EQ(panel(2), QString());
     expectIdleOnTheGeneratorTab();
+}
+
+// While its lines go into the Input editor the editor takes no keys, the list commands do
+// nothing, and a close is carried out once the lines are all in.
+TEST_F(GeneratorOnWindow, ToInputKeepsTheInputTextToItselfUntilItsLinesAreIn)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers = {DocumentDialogs::Answer::No};
+    form->Documents->setDialogs(dialogs);
+    setFields({10, 0, 0, 0, 1, 255});
+    click(form->Button3);
+    form->RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    form->Documents->setInputModified(false);
+    bool probed = false;
+    bool closedInside = true;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (probed || form->RichEdit_Input->blockCount() < 100)
+            return;
+        probed = true;
+        EXPECT_TRUE(form->RichEdit_Input->isReadOnly());
+        QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
+        form->ToolButton1->click(); // New
+        form->Button5->click();     // ">> Ping  "
+        closedInside = form->close();
+    });
+    probe.start(0);
+    click(form->Button4);
+    probe.stop();
+
+    ASSERT_TRUE(probed);
+    EXPECT_FALSE(closedInside);
+    EXPECT_EQ(linesOf(form->RichEdit_Input), pane()) << "all the lines, nothing else";
+    EXPECT_EQ(form->ListView->model()->rowCount(), 2) << "no reload: the two localhost rows";
+    EXPECT_FALSE(form->RichEdit_Input->isReadOnly());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Save modified [noname.IP] ?")})
+        << "asked once, at the close, about the whole list";
 }
 
 TEST_F(GeneratorOnWindow, ToInputToTheEndShowsTheInputTab)

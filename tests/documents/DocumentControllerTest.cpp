@@ -249,8 +249,7 @@ QByteArray longListFile(int lines, const char *prefix)
 
 // A long list goes into the editor in parts with the window served between them. Meanwhile
 // the text takes no keys, and New, Open, ">> Ping  " and both ">> Input  " do nothing; the
-// text ends up whole,
-// with no undo history and the caret at its start, as after a short one.
+// text ends up whole, with no undo history and the caret at its start, as after a short one.
 TEST_F(DocumentWindow, OpenOfALongListServesTheWindowAndTakesNoSecondListCommand)
 {
     constexpr int Lines = 3 * 4096 + 5;

@@ -75,9 +75,9 @@ void TForm_Main::wireSubsystems()
     // Each subsystem's controller is created here and given the controls it works on (the
     // public members). Controllers connect to their controls' signals themselves; a
     // controller that takes over a command replaces its empty slot.
-    Hosts = new HostTableModel(this);
+    HostEntries = new HostList(this);
     // The view draws the row pictures by index from its own small or big list.
-    Hosts->setImages({0, 1, 2, 3});
+    Hosts = new HostTableModel(*HostEntries, this);
     ListView->setModel(Hosts);
     // The view owns the column set; the model, which draws the captions and the alignment,
     // follows every set the view is given (the settings file's included).
@@ -85,7 +85,7 @@ void TForm_Main::wireSubsystems()
         [hosts = Hosts](const ColumnSet &columns) { hosts->setColumns(columns); });
     ListView->setColumns(
         HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
-    Ping = new PingRun(*Hosts, systemEchoOpener(), this);
+    Ping = new PingRun(*HostEntries, systemEchoOpener(), this);
     m_pingController = new PingController(
         *Ping,
         PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
@@ -109,9 +109,9 @@ void TForm_Main::wireSubsystems()
          StatusBar_Gen, RichEdit_Input},
         [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
     m_listToInput = new ListToInputController(
-        *Hosts, Button_PingToInput, RichEdit_Input,
+        *HostEntries, Button_PingToInput, RichEdit_Input,
         [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
-    Dns = new DnsWalk(*Hosts, this);
+    Dns = new DnsWalk(*HostEntries, this);
     new DnsController(
         *Dns, {Button_DNS, Button_RevDNS, Button_CancelDNS, RichEdit_Output, ListView}, this);
     m_documentController =

@@ -16,6 +16,7 @@ class DocumentController;
 class GeneratorController;
 class DnsWalk;
 class HostListView;
+class HostList;
 class HostTableModel;
 class ListDocument;
 class MainWindowSettings;
@@ -148,7 +149,9 @@ public:
     QString AppDir;      // the program's folder, ending in "/"
     QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
 
-    // The host table behind the Ping view and the run control of the ping workers.
+    // The hosts of the list, the Ping view's rows over them and the run control of the ping
+    // workers.
+    HostList *HostEntries = nullptr;
     HostTableModel *Hosts = nullptr;
     PingRun *Ping = nullptr;
     // DNS and RevDNS over the list; the reload, Open and the close end it through its

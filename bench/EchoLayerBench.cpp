@@ -45,13 +45,10 @@ int main(int argc, char **argv)
             workers.emplace_back([&] {
                 const std::unique_ptr<IcmpEcho> echo = open();
                 for (int i = next++; i < hosts; i = next++) {
-                    TIPadr entry;
-                    entry.IPName = entry.IPNumber = addresses[i];
-                    echo->SetTarget(entry.IPNumber);
+                    echo->SetTarget(addresses[i]);
                     echo->DataSize = params.Bytes;
                     echo->TimeoutMs = params.TimeOut;
-                    QString reply;
-                    if (PingVisit(*echo, entry, params, reply, [] { return false; }) == 100)
+                    if (PingVisit(*echo, {}, params, [] { return false; }).percent() == 100)
                         ++good;
                 }
             });

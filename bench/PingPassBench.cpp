@@ -49,10 +49,9 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     form.RichEdit_Input->setPlainText(Bench::loopbackHosts(hosts).join(u'\n'));
-    ParseInput(form.RichEdit_Input->toPlainText().split(u'\n'), form.Hosts->table());
-    form.Hosts->ShowIPList();
+    ParseInput(form.RichEdit_Input->toPlainText().split(u'\n'), *form.HostEntries);
     QCoreApplication::processEvents();
-    std::printf("list of %d hosts loaded and shown in %.2f s\n", form.Hosts->hostCount(),
+    std::printf("list of %d hosts loaded and shown in %.2f s\n", form.HostEntries->hostCount(),
                 clock.elapsed() / 1000.0);
 
     form.RxSpinEdit_Threads->setValue(threads);
@@ -109,7 +108,7 @@ int main(int argc, char **argv)
                     "%d of %d rows good; worst lateness: 1 s timer %lld ms, 10 ms timer %lld "
                     "ms; worst click wait %.0f ms\n",
                     pass, workersEndedMs / 1000.0, idleMs / 1000.0, startMs / 1000.0, good,
-                    form.Hosts->hostCount(), static_cast<long long>(second.worst()),
+                    form.HostEntries->hostCount(), static_cast<long long>(second.worst()),
                     static_cast<long long>(fine.worst()), click);
         std::fflush(stdout);
         passSeconds.push_back(workersEndedMs / 1000.0);

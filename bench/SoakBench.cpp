@@ -49,8 +49,7 @@ int main(int argc, char **argv)
         return 1;
     form.PageControl->setCurrentWidget(form.TabSheet_Ping);
 
-    ParseInput(Bench::loopbackHosts(hosts), form.Hosts->table());
-    form.Hosts->ShowIPList();
+    ParseInput(Bench::loopbackHosts(hosts), *form.HostEntries);
     QCoreApplication::processEvents();
 
     form.RxSpinEdit_Threads->setValue(128);
@@ -61,7 +60,7 @@ int main(int argc, char **argv)
     form.CheckBox_Ping->click();
     std::printf("soak: %d minutes, %d hosts, Test Nonstop, threads %d, per %d, timeout %d ms; "
                 "pinging %s\n",
-                minutes, form.Hosts->hostCount(), run.params().Threads, run.params().Per,
+                minutes, form.HostEntries->hostCount(), run.params().Threads, run.params().Per,
                 run.params().TimeOut, run.isPingChecked() ? "on" : "OFF");
     std::fflush(stdout);
 

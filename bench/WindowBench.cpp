@@ -179,8 +179,7 @@ int main(int argc, char **argv)
         const bool inputShown = form.PageControl->currentWidget() == form.TabSheet_Input;
 
         form.PageControl->setCurrentWidget(form.TabSheet_Ping);
-        ParseInput(dotted, form.Hosts->table());
-        form.Hosts->ShowIPList();
+        ParseInput(dotted, *form.HostEntries);
         form.RichEdit_Output->clear();
         settle(50);
         measure(

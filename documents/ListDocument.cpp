@@ -6,7 +6,7 @@
 #include "documents/DocumentDialogs.h"
 #include "documents/DocumentNames.h"
 #include "documents/InputText.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
 
@@ -249,8 +249,7 @@ void ListDocument::reload(const std::function<void()> &load)
         // A walk started meanwhile would write into the wrong rows.
         if (m_cancelLookups)
             m_cancelLookups();
-        std::swap(m_run.hosts().table(), parsed);
-        m_run.hosts().ShowIPList();
+        m_run.hosts().replace(std::move(parsed));
         m_run.setRunMessage({});
     }
     // Runs the box's click handling when the state changes: a list that was being pinged is
@@ -285,8 +284,9 @@ bool ListDocument::loadStartupList()
 
 void ListDocument::showInputList()
 {
-    ParseInput(m_input.lines(), m_run.hosts().table());
-    m_run.hosts().ShowIPList();
+    HostTable parsed;
+    ParseInput(m_input.lines(), parsed);
+    m_run.hosts().replace(std::move(parsed));
 }
 
 void ListDocument::showFailure(const std::function<void()> &command)

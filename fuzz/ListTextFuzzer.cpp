@@ -1,7 +1,7 @@
 // The list text read into the host table and written back: no input may crash either side,
 // and the written list must read back as the same entries.
 #include "FuzzSupport.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "iplist/ListText.h"
 
 #include <QCoreApplication>
@@ -34,14 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!text)
         return 0;
 
-    HostTableModel model;
-    ParseInput(TextCodec::splitLines(*text), model.table());
-    model.ShowIPList();
-    const HostTable &table = model.table();
+    HostList hosts;
+    ParseInput(TextCodec::splitLines(*text), hosts);
+    const HostTable &table = hosts.table();
     checkTable(table);
 
     QStringList written;
-    IPListToInput(model, [&written](const QString &line) { written.append(line); });
+    IPListToInput(hosts, [&written](const QString &line) { written.append(line); });
     FUZZ_CHECK(written.size() == table.IPCount);
 
     HostTable again;
@@ -54,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TIPadr &after = again.IPList[i];
         FUZZ_CHECK(after.IPName == before.IPName);
         FUZZ_CHECK(after.Busy == before.Busy);
+        FUZZ_CHECK(after.Comment == before.Comment);
         FUZZ_CHECK(after.IPNumber == before.IPNumber);
         // The writer joins a description with " ; ", whose blank the reader keeps.
         FUZZ_CHECK(after.Description ==

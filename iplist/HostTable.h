@@ -1,4 +1,4 @@
-// The host table: the entries parsed from the list text, used 1-based.
+// The host table as the list text gives it: the entries, used 1-based.
 #pragma once
 
 #include "iplist/TIPadr.h"

@@ -1,9 +1,13 @@
-// The rows of the Ping view over the host table.
+// The rows of the Ping view over the host list.
 #include "iplist/HostTableModel.h"
 
-HostTableModel::HostTableModel(QObject *parent)
-    : QAbstractTableModel(parent), m_columns(defaultColumns())
-{}
+HostTableModel::HostTableModel(HostList &hosts, QObject *parent)
+    : QAbstractTableModel(parent), m_hosts(hosts), m_columns(defaultColumns())
+{
+    connect(&hosts, &HostList::aboutToBeReplaced, this, &HostTableModel::beginResetModel);
+    connect(&hosts, &HostList::replaced, this, &HostTableModel::endResetModel);
+    connect(&hosts, &HostList::entryChanged, this, &HostTableModel::entryChanged);
+}
 
 ColumnSet HostTableModel::defaultColumns()
 {
@@ -13,76 +17,85 @@ ColumnSet HostTableModel::defaultColumns()
             designColumn("Description", 100, 10, A::Left)};
 }
 
-void HostTableModel::ShowIPList()
+int HostTableModel::imageOf(const TIPadr &entry)
 {
-    beginResetModel();
-    m_rows.clear();
-    m_rows.reserve(m_table.IPCount);
-    for (int i = 1; i <= m_table.IPCount; ++i) {
-        const TIPadr &entry = m_table.IPList[i];
-        Row row;
-        row.text = {entry.IPName, entry.IPNumber, entry.Status, entry.Time, entry.Description};
-        row.image = entry.Busy == 1 ? NoImage : NotVisitedImage;
-        m_rows.append(std::move(row));
+    if (entry.Comment)
+        return NoImage;
+    switch (entry.Visit.verdict) {
+    case HostVisit::Verdict::NotVisited:
+        break;
+    case HostVisit::Verdict::Bad:
+        return BadImage;
+    case HostVisit::Verdict::Good:
+        return GoodImage;
     }
-    endResetModel();
-    m_hostCount = m_table.hostCount();
-    Q_EMIT hostCountChanged(m_hostCount);
+    return NotVisitedImage;
+}
+
+int HostTableModel::stateImageOf(const TIPadr &entry)
+{
+    return !entry.Comment && entry.Busy ? HeldStateImage : NoImage;
+}
+
+QString HostTableModel::textOf(const TIPadr &entry, int column)
+{
+    switch (column) {
+    case IPNameColumn:
+        return entry.IPName;
+    case IPNumberColumn:
+        return entry.IPNumber;
+    case StatusColumn:
+        return VisitText::status(entry.Visit);
+    case TimeColumn:
+        return VisitText::time(entry.Visit);
+    case DescriptionColumn:
+        return entry.Description;
+    default:
+        return {};
+    }
 }
 
 int HostTableModel::rowImage(int row) const
 {
-    return validRow(row) ? int(m_rows[row].image) : int(NoImage);
+    return m_hosts.validIndex(row + 1) ? imageOf(m_hosts.entry(row + 1)) : int(NoImage);
 }
 
 int HostTableModel::rowStateImage(int row) const
 {
-    return validRow(row) ? int(m_rows[row].stateImage) : int(NoImage);
+    return stateImageOf(m_hosts.entry(row + 1));
 }
 
 QString HostTableModel::rowText(int row, int column) const
 {
-    if (!validRow(row) || column < 0 || column >= TextColumns)
-        return {};
-    return m_rows[row].text[column];
+    return textOf(m_hosts.entry(row + 1), column);
 }
 
-void HostTableModel::setRowImage(int row, int image)
+void HostTableModel::entryChanged(int entryIndex, HostList::Change change)
 {
-    setImageOf(row, &Row::image, image, ImageRole);
-}
-
-void HostTableModel::setRowStateImage(int row, int image)
-{
-    setImageOf(row, &Row::stateImage, image, StateImageRole);
-}
-
-void HostTableModel::setImageOf(int row, qint8 Row::*which, int image, int role)
-{
-    if (!validRow(row) || m_rows[row].*which == image)
-        return;
-    m_rows[row].*which = static_cast<qint8>(image);
-    const QModelIndex cell = index(row, IPNameColumn);
-    Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole, role});
-}
-
-void HostTableModel::setRowText(int row, int column, const QString &text)
-{
-    if (!validRow(row) || column < 0 || column >= TextColumns || m_rows[row].text[column] == text)
-        return;
-    m_rows[row].text[column] = text;
-    if (column < columnCount()) {
-        const QModelIndex cell = index(row, column);
-        Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    const int row = entryIndex - 1;
+    switch (change) {
+    case HostList::Change::Held:
+        cellsChanged(row, IPNameColumn, IPNameColumn, {Qt::DecorationRole, StateImageRole});
+        break;
+    case HostList::Change::Visit:
+        cellsChanged(row, IPNameColumn, TimeColumn,
+                     {Qt::DisplayRole, Qt::DecorationRole, ImageRole, StateImageRole});
+        break;
+    case HostList::Change::Name:
+        cellsChanged(row, IPNameColumn, IPNameColumn, {Qt::DisplayRole});
+        break;
+    case HostList::Change::Number:
+        cellsChanged(row, IPNumberColumn, IPNumberColumn, {Qt::DisplayRole});
+        break;
     }
 }
 
-void HostTableModel::setImages(const QVariantList &images)
+void HostTableModel::cellsChanged(int row, int first, int last, const QList<int> &roles)
 {
-    m_images = images;
-    if (!m_rows.isEmpty() && columnCount() > 0)
-        Q_EMIT dataChanged(index(0, IPNameColumn), index(rowCount() - 1, IPNameColumn),
-                           {Qt::DecorationRole});
+    last = qMin(last, columnCount() - 1);
+    if (row < 0 || row >= rowCount() || first > last)
+        return;
+    Q_EMIT dataChanged(index(row, first), index(row, last), roles);
 }
 
 void HostTableModel::setColumns(const ColumnSet &columns)
@@ -104,7 +117,7 @@ void HostTableModel::setColumns(const ColumnSet &columns)
 
 int HostTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_hosts.IPCount();
 }
 
 int HostTableModel::columnCount(const QModelIndex &parent) const
@@ -129,25 +142,28 @@ QVariant HostTableModel::alignment(int column) const
 
 QVariant HostTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !validRow(index.row()))
+    if (!index.isValid() || !m_hosts.validIndex(index.row() + 1))
         return {};
-    const Row &row = m_rows[index.row()];
+    const TIPadr &entry = m_hosts.entry(index.row() + 1);
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return column < TextColumns ? QVariant(row.text[column]) : QVariant();
+        return column < TextColumns ? QVariant(textOf(entry, column)) : QVariant();
     case Qt::DecorationRole: {
         if (column != IPNameColumn)
             return {};
-        const int image = row.stateImage == HeldStateImage ? int(HeldStateImage) : int(row.image);
-        return image >= 0 ? m_images.value(image) : QVariant();
+        const int state = stateImageOf(entry);
+        const int image = state != NoImage ? state : imageOf(entry);
+        return image != NoImage ? QVariant(image) : QVariant();
     }
     case Qt::TextAlignmentRole:
         return alignment(column);
     case ImageRole:
-        return int(row.image);
+        return imageOf(entry);
     case StateImageRole:
-        return int(row.stateImage);
+        return stateImageOf(entry);
+    case EntryIdRole:
+        return entry.Id;
     default:
         return {};
     }

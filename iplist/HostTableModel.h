@@ -1,18 +1,15 @@
-// The rows of the Ping view over the host table: one row per entry, with its images.
+// The rows of the Ping view over the host list: one row per entry, its texts and pictures
+// made from the entry's typed values.
 #pragma once
 
 #include "common/ColumnInfo.h"
-#include "iplist/HostTable.h"
+#include "iplist/HostList.h"
 
 #include <QAbstractTableModel>
-#include <QVariantList>
-#include <array>
 
-// The model owns the host table and keeps the rows apart from it, as the view's own copy:
-// the parse rebuilds the table without touching the rows, and ShowIPList then rebuilds the
-// rows from the table in one model reset. The ping and lookup steps write an entry and its
-// row by separate calls; every row setter emits dataChanged for the one cell it changed.
-// Window thread only.
+// A thin adapter: it keeps no copy of the entries. Each change the list announces becomes one
+// dataChanged over the cells it touched; a replaced list is one model reset. Window thread
+// only.
 class HostTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -28,7 +25,9 @@ public:
         TextColumns
     };
 
-    // Row images and the state image, as indices into the list setImages() hands in.
+    // Row pictures and the state picture, as indices into the view's image lists; the model
+    // gives them in Qt::DecorationRole (the state picture in place of the row's own while a
+    // worker holds the host).
     enum Image {
         NoImage = -1,
         NotVisitedImage = 0,
@@ -38,30 +37,24 @@ public:
     };
 
     enum Role {
-        ImageRole = Qt::UserRole + 1, // int: the row image
-        StateImageRole                // int: the state image
+        ImageRole = Qt::UserRole + 1, // int: the row picture
+        StateImageRole,               // int: the state picture
+        EntryIdRole                   // quint64: the host's identity
     };
 
-    explicit HostTableModel(QObject *parent = nullptr);
+    // hosts must outlive the model.
+    explicit HostTableModel(HostList &hosts, QObject *parent = nullptr);
 
-    HostTable &table() { return m_table; }
-    const HostTable &table() const { return m_table; }
+    HostList &hosts() const { return m_hosts; }
 
-    // Rebuilds every row from the table in one reset and announces the host count.
-    void ShowIPList();
-    // IPCount - CommentCount as of the last ShowIPList.
-    int hostCount() const { return m_hostCount; }
-
-    // Out-of-range rows read as NoImage / empty and are ignored by the setters.
+    // The pictures and texts of row (0-based: entry row + 1); out of range gives NoImage and
+    // empty texts.
     int rowImage(int row) const;
     int rowStateImage(int row) const;
     QString rowText(int row, int column) const;
-    void setRowImage(int row, int image);
-    void setRowStateImage(int row, int image);
-    void setRowText(int row, int column, const QString &text);
-
-    // The pictures for the image indices, created by the window (QIcon); opaque here.
-    void setImages(const QVariantList &images);
+    static int imageOf(const TIPadr &entry);
+    static int stateImageOf(const TIPadr &entry);
+    static QString textOf(const TIPadr &entry, int column);
 
     static ColumnSet defaultColumns();
     const ColumnSet &columns() const { return m_columns; }
@@ -74,24 +67,11 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-Q_SIGNALS:
-    void hostCountChanged(int count);
-
 private:
-    struct Row
-    {
-        std::array<QString, TextColumns> text;
-        qint8 image = NotVisitedImage;
-        qint8 stateImage = NoImage;
-    };
-
-    bool validRow(int row) const { return row >= 0 && row < m_rows.size(); }
-    void setImageOf(int row, qint8 Row::*which, int image, int role);
+    void entryChanged(int entryIndex, HostList::Change change);
+    void cellsChanged(int row, int first, int last, const QList<int> &roles);
     QVariant alignment(int column) const;
 
-    HostTable m_table;
-    QList<Row> m_rows;
-    int m_hostCount = 0;
-    QVariantList m_images;
+    HostList &m_hosts;
     ColumnSet m_columns;
 };

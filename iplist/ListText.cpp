@@ -2,7 +2,7 @@
 #include "iplist/ListText.h"
 
 #include "common/Pump.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 
 namespace {
 
@@ -44,6 +44,7 @@ void ParseInput(const QStringList &lines, HostTable &table)
         if (semicolon == 0) {
             entry.IPName = rest.mid(1);
             entry.Busy = 1;
+            entry.Comment = true;
             ++table.CommentCount;
             store(table, entry);
             continue;
@@ -74,9 +75,16 @@ void ParseInput(const QStringList &lines, HostTable &table)
     }
 }
 
-QString ListLine(const TIPadr &entry, bool commentRow)
+void ParseInput(const QStringList &lines, HostList &hosts)
 {
-    if (commentRow)
+    HostTable table;
+    ParseInput(lines, table);
+    hosts.replace(std::move(table));
+}
+
+QString ListLine(const TIPadr &entry)
+{
+    if (entry.Comment)
         return u';' + entry.IPName;
     QString line = entry.IPName + QLatin1String(" = ") + entry.IPNumber;
     if (!entry.Description.isEmpty())
@@ -84,13 +92,11 @@ QString ListLine(const TIPadr &entry, bool commentRow)
     return line;
 }
 
-void IPListToInput(const HostTableModel &model,
-                   const std::function<void(const QString &)> &appendLine)
+void IPListToInput(const HostList &hosts, const std::function<void(const QString &)> &appendLine)
 {
-    const HostTable &table = model.table();
     // The count is read again after every pump: a step run there may have replaced the list.
-    for (int row = 0; row < table.IPCount && row + 1 < table.IPList.size(); ++row) {
-        appendLine(ListLine(table.IPList[row + 1], model.rowImage(row) == HostTableModel::NoImage));
+    for (int index = 1; index <= hosts.IPCount(); ++index) {
+        appendLine(ListLine(hosts.entry(index)));
         Pump::once();
     }
 }

@@ -2,7 +2,7 @@
 #include "lookup/DnsWalk.h"
 
 #include "common/Pump.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -27,13 +27,13 @@ private:
     DnsWalk &m_walk;
 };
 
-DnsWalk::DnsWalk(HostTableModel &hosts, QObject *parent)
+DnsWalk::DnsWalk(HostList &hosts, QObject *parent)
     : QObject(parent), m_hosts(hosts), m_socket(std::make_unique<TWSocket>())
 {
     bindSocket();
 }
 
-DnsWalk::DnsWalk(HostTableModel &hosts, std::shared_ptr<ResolverBackend> backend, QObject *parent)
+DnsWalk::DnsWalk(HostList &hosts, std::shared_ptr<ResolverBackend> backend, QObject *parent)
     : QObject(parent), m_hosts(hosts), m_socket(std::make_unique<TWSocket>(std::move(backend)))
 {
     bindSocket();
@@ -74,14 +74,13 @@ void DnsWalk::start(bool forward)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const Handling handling(*this);
-    const HostTable &table = m_hosts.table();
-    if (table.hostCount() <= 0)
+    if (m_hosts.hostCount() <= 0)
         return;
-    // Bounded by the list, should the rows ever disagree with the table's counts.
+    // Bounded by the list, should the counts ever disagree with the entries.
     int first = 1;
-    while (first <= table.IPCount && isCommentRow(first - 1))
+    while (first <= m_hosts.IPCount() && isCommentRow(first - 1))
         ++first;
-    if (first > table.IPCount)
+    if (first > m_hosts.IPCount())
         return;
 
     setIdleButtons(false);
@@ -121,40 +120,34 @@ void DnsWalk::WSocketDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
 
 void DnsWalk::takeAnswer(quint16 ErrCode)
 {
-    HostTable &table = m_hosts.table();
     if (ErrCode != 0) {
         logLine(QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode));
     } else {
         const QStringList &results = m_socket->DnsResultList();
         for (const QString &line : results)
             logLine(line);
-        if (!results.isEmpty() && DnsIndex >= 1 && DnsIndex <= table.IPCount) {
-            const QString &value = results.first();
-            const int row = DnsIndex - 1;
-            if (DnsForward) {
-                table.IPList[DnsIndex].IPNumber = value;
-                m_hosts.setRowText(row, HostTableModel::IPNumberColumn, value);
-            } else {
-                table.IPList[DnsIndex].IPName = value;
-                m_hosts.setRowText(row, HostTableModel::IPNameColumn, value);
-            }
+        if (!results.isEmpty() && m_hosts.validIndex(DnsIndex)) {
+            if (DnsForward)
+                m_hosts.setIPNumber(DnsIndex, results.first());
+            else
+                m_hosts.setIPName(DnsIndex, results.first());
         }
     }
     // The skip stops on the last entry without looking at it; goesOn() does.
     ++DnsIndex;
-    while (DnsIndex < table.IPCount && isCommentRow(DnsIndex - 1))
+    while (DnsIndex < m_hosts.IPCount() && isCommentRow(DnsIndex - 1))
         ++DnsIndex;
 }
 
 bool DnsWalk::goesOn() const
 {
-    return m_cancelDnsEnabled && DnsIndex <= m_hosts.table().IPCount && !isCommentRow(DnsIndex - 1);
+    return m_cancelDnsEnabled && DnsIndex <= m_hosts.IPCount() && !isCommentRow(DnsIndex - 1);
 }
 
 bool DnsWalk::startAndSeeAnswered()
 {
     // Copied: the answer that comes inside the call writes into the entry.
-    const TIPadr &entry = m_hosts.table().IPList[DnsIndex];
+    const TIPadr &entry = m_hosts.entry(DnsIndex);
     const QString text = DnsForward ? entry.IPName : entry.IPNumber;
     m_inStart = true;
     m_answeredInStart = false;
@@ -221,7 +214,8 @@ void DnsWalk::handOver()
 
 bool DnsWalk::isCommentRow(int row) const
 {
-    return m_hosts.rowImage(row) == HostTableModel::NoImage;
+    // Out of range counts as a comment: the walk never steps onto it.
+    return !m_hosts.validIndex(row + 1) || m_hosts.entry(row + 1).Comment;
 }
 
 void DnsWalk::setIdleButtons(bool idle)

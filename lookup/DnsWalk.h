@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-class HostTableModel;
+class HostList;
 
 // The engine of the Ping tab's DNS, RevDNS and Cancel DNS buttons. It holds their enabled
 // states (Cancel DNS enabled exactly while a walk runs) and asks a window binding, through its
@@ -30,9 +30,8 @@ class DnsWalk : public QObject
 public:
     // hosts must outlive the walk. Names are looked up through the system's resolver, or
     // through the given backend.
-    explicit DnsWalk(HostTableModel &hosts, QObject *parent = nullptr);
-    DnsWalk(HostTableModel &hosts, std::shared_ptr<ResolverBackend> backend,
-            QObject *parent = nullptr);
+    explicit DnsWalk(HostList &hosts, QObject *parent = nullptr);
+    DnsWalk(HostList &hosts, std::shared_ptr<ResolverBackend> backend, QObject *parent = nullptr);
     ~DnsWalk() override;
 
     // A new resolver over backend (tests script one); a lookup pending on the old one is
@@ -101,7 +100,7 @@ private:
     void setIdleButtons(bool idle);
     void setEnabled(bool &field, bool value, void (DnsWalk::*changed)(bool));
 
-    HostTableModel &m_hosts;
+    HostList &m_hosts;
     std::unique_ptr<TWSocket> m_socket;
 
     int DnsIndex = 1;

@@ -16,7 +16,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct EchoReply {
+struct EchoReply
+{
     quint32 SourceAddress = 0; // IPv4 address in host byte order
     int RoundTripMs = 0;       // whole milliseconds, rounded down
 };
@@ -43,6 +44,9 @@ public:
     virtual void SendEcho() = 0;
     virtual int Outcome() const = 0;
     virtual EchoReply LastReply() const = 0;
+    // The address the last request was sent to (host byte order): for a name, the address it
+    // resolved to for that request; 0 when nothing was sent.
+    virtual quint32 TargetAddress() const = 0;
 
     QString OutcomeText() const { return outcomeText(Outcome()); }
     static QString outcomeText(int code);

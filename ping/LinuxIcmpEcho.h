@@ -35,6 +35,7 @@ public:
     void SendEcho() override;
     int Outcome() const override { return m_outcome; }
     EchoReply LastReply() const override { return m_reply; }
+    quint32 TargetAddress() const override { return m_resolved ? m_address : 0; }
 
 private:
     struct Match

@@ -1,7 +1,7 @@
 // What the ping workers share.
 #include "ping/PingPool.h"
 
-PingPool::PingPool(HostTableModel &hosts, QObject *parent) : QObject(parent), m_hosts(hosts) {}
+PingPool::PingPool(HostList &hosts, QObject *parent) : QObject(parent), m_hosts(hosts) {}
 
 void PingPool::setLiveWorkers(int count)
 {

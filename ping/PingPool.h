@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-class HostTableModel;
+class HostList;
 
 // Window thread only: workers reach it through their handed-over steps.
 class PingPool : public QObject
@@ -14,9 +14,9 @@ class PingPool : public QObject
     Q_OBJECT
 public:
     // hosts must outlive the pool.
-    explicit PingPool(HostTableModel &hosts, QObject *parent = nullptr);
+    explicit PingPool(HostList &hosts, QObject *parent = nullptr);
 
-    HostTableModel &hosts() const { return m_hosts; }
+    HostList &hosts() const { return m_hosts; }
     // The live parameters; each worker copies them at its claim.
     PingParams &params() { return m_params; }
     const PingParams &params() const { return m_params; }
@@ -40,7 +40,7 @@ Q_SIGNALS:
     void echoOpenFailed(const QString &text);
 
 private:
-    HostTableModel &m_hosts;
+    HostList &m_hosts;
     PingParams m_params;
     int LiveWorkers = 0;
     int VisitCount = 0;

@@ -2,7 +2,7 @@
 #include "ping/PingRun.h"
 
 #include "common/Pump.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "ping/TVlaknoPing.h"
 
 namespace {
@@ -13,7 +13,7 @@ const QString ShuttingThreads = QStringLiteral("Shutting threads ... ");
 
 } // namespace
 
-PingRun::PingRun(HostTableModel &hosts, EchoOpener openEcho, QObject *parent)
+PingRun::PingRun(HostList &hosts, EchoOpener openEcho, QObject *parent)
     : QObject(parent), m_pool(hosts), m_openEcho(std::move(openEcho))
 {
     connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
@@ -88,7 +88,7 @@ void PingRun::StartPingPass()
 
     // Always fewer workers than hosts, none for a list of one host or none; never more
     // than the pool has slots, whatever was typed into Threads.
-    const int hostCount = hosts().table().hostCount();
+    const int hostCount = hosts().hostCount();
     int count = params().Threads;
     if (hostCount <= count)
         count = hostCount - 1;

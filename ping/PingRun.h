@@ -11,7 +11,7 @@
 #include <array>
 #include <memory>
 
-class HostTableModel;
+class HostList;
 
 // The engine side of the Ping tab's run controls. It holds the states the window shows
 // (whether Pinging is checked and enabled, whether "1 x Ping" is enabled, the run message,
@@ -25,12 +25,12 @@ public:
     static constexpr int MaxWorkers = 128;
 
     // hosts must outlive the run control. The refresh timer starts here.
-    PingRun(HostTableModel &hosts, EchoOpener openEcho, QObject *parent = nullptr);
+    PingRun(HostList &hosts, EchoOpener openEcho, QObject *parent = nullptr);
     ~PingRun() override;
 
     void setEchoOpener(EchoOpener openEcho) { m_openEcho = std::move(openEcho); }
     PingPool &pool() { return m_pool; }
-    HostTableModel &hosts() const { return m_pool.hosts(); }
+    HostList &hosts() const { return m_pool.hosts(); }
     // PingParams, kept by the Setup handlers below; read by the workers and the trace.
     PingParams &params() { return m_pool.params(); }
     const PingParams &params() const { return m_pool.params(); }

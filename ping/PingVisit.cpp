@@ -1,53 +1,59 @@
 // One visit of a host.
 #include "ping/PingVisit.h"
 
-#include "iplist/HostTableModel.h"
 #include "ping/IcmpEcho.h"
 
-int PingVisit(IcmpEcho &echo, TIPadr &entry, const PingParams &params, QString &replyAddress,
-              const std::function<bool()> &stopRequested)
+#include <QDateTime>
+
+HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &params,
+                    const std::function<bool()> &stopRequested)
 {
     // A Per below one (typed, not yet corrected by its field) would never end the visit.
     const int per = qMax(1, params.Per);
-    int good = 0;
-    int bad = 0;
-    int sum = 0;
+    HostVisit visit;
+    visit.status = before.status;
+    visit.statusValue = before.statusValue;
     int k = 0;
     do {
         ++k;
         echo.SendEcho();
-        if (echo.OutcomeText() != QLatin1String("No error")) {
-            ++bad;
-            entry.Status = echo.OutcomeText();
-            if (bad > params.PerBad)
+        ++visit.requests;
+        if (const int outcome = echo.Outcome(); outcome != EchoOutcome::NoError) {
+            ++visit.bad;
+            visit.failure = outcome;
+            visit.status = HostVisit::Status::Failure;
+            visit.statusValue = outcome;
+            if (visit.bad > params.PerBad)
                 k = per;
         } else {
             // A reply from another address is bad but never ends the visit early, and its
             // time still goes into the sum.
             const EchoReply reply = echo.LastReply();
-            replyAddress = IcmpEcho::dotted(reply.SourceAddress);
-            if (replyAddress == entry.IPNumber)
-                ++good;
+            visit.replyFrom = reply.SourceAddress;
+            if (reply.SourceAddress == echo.TargetAddress())
+                ++visit.good;
             else
-                ++bad;
-            sum += reply.RoundTripMs;
+                ++visit.bad;
+            visit.sumMs += reply.RoundTripMs;
+            visit.minMs =
+                visit.minMs < 0 ? reply.RoundTripMs : qMin(visit.minMs, reply.RoundTripMs);
+            visit.maxMs = qMax(visit.maxMs, reply.RoundTripMs);
         }
     } while (k < per && !stopRequested());
 
-    const int percent = good * 100 / (good + bad);
-    if (bad == 0) {
-        entry.Status = QStringLiteral(" OK ");
-        entry.Time = QString::number(sum / good);
-    } else if (good > 0) {
-        entry.Time = QString::number(sum / good);
-        entry.Status = QString::number(percent) + QLatin1String(" %");
-    } else {
-        entry.Time = QStringLiteral("----");
+    const int percent = visit.percent();
+    if (visit.bad == 0) {
+        visit.status = HostVisit::Status::Ok;
+        visit.statusValue = 0;
+    } else if (visit.good > 0) {
+        visit.status = HostVisit::Status::Share;
+        visit.statusValue = percent;
     }
-    return percent;
+    visit.whenMs = QDateTime::currentMSecsSinceEpoch();
+    return visit;
 }
 
-int visitImage(int percent, int statusLimit)
+HostVisit::Verdict visitVerdict(int percent, int statusLimit)
 {
-    return percent < statusLimit ? HostTableModel::BadImage : HostTableModel::GoodImage;
+    return percent < statusLimit ? HostVisit::Verdict::Bad : HostVisit::Verdict::Good;
 }

@@ -1,20 +1,21 @@
-// One visit of a host: up to Per echo requests, summed up as Status, Time and a percentage.
+// One visit of a host: up to Per echo requests, summed up as the host's last visit.
 #pragma once
 
-#include "iplist/TIPadr.h"
+#include "iplist/HostVisit.h"
 #include "ping/PingParams.h"
 
 #include <functional>
 
 class IcmpEcho;
 
-// Sends the visit's requests through echo (its target and sizes already set) and writes the
-// result texts into entry's Status and Time; gives back the success percentage. Only a
-// request's outcome decides whether it is bad; a reply counts as the host's own only when
-// its dotted source address is exactly entry.IPNumber. replyAddress receives the source of
-// the last reply. stopRequested is asked after each request.
-int PingVisit(IcmpEcho &echo, TIPadr &entry, const PingParams &params, QString &replyAddress,
-              const std::function<bool()> &stopRequested);
+// Sends the visit's requests through echo (its target and sizes already set) and gives back
+// the visit: the counts, the round trips and the status (the verdict is the publisher's). Only a
+// request's outcome decides whether it failed; a reply counts as the host's own when it came from
+// the address the request was sent to. A visit that neither got a reply from the host nor had a
+// request fail keeps the status of before, the host's last visit. stopRequested is asked after each
+// request.
+HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &params,
+                    const std::function<bool()> &stopRequested);
 
-// The row image a visit earns: bad below the status limit, good at or above it.
-int visitImage(int percent, int statusLimit);
+// The verdict a visit earns: bad below the status limit, good at or above it.
+HostVisit::Verdict visitVerdict(int percent, int statusLimit);

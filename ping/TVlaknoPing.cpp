@@ -1,7 +1,7 @@
 // One thread of the ping pool.
 #include "ping/TVlaknoPing.h"
 
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "ping/PingPool.h"
 #include "ping/PingVisit.h"
 
@@ -9,6 +9,9 @@
 #include <QThread>
 
 namespace {
+
+// What a request the facility gave up on shows.
+constexpr int GeneralFailure = 11050;
 
 void assertWindowThread()
 {
@@ -45,14 +48,18 @@ void TVlaknoPing::pingLoop()
         Echo->DataSize = qMax(0, Params.Bytes);
         Echo->TimeoutMs = qMax(0, Params.TimeOut);
         try {
-            Percent =
-                PingVisit(*Echo, Entry, Params, ReplyAddress, [this] { return stopRequested(); });
-        } catch (const std::exception &e) {
+            Entry.Visit = PingVisit(*Echo, Entry.Visit, Params, [this] { return stopRequested(); });
+        } catch (const std::exception &) {
             // The facility gave up on this request; the entry must still be released.
-            Entry.Status = QString::fromLocal8Bit(e.what());
-            Entry.Time = QStringLiteral("----");
-            Percent = 0;
+            HostVisit failed;
+            failed.requests = 1;
+            failed.bad = 1;
+            failed.failure = failed.statusValue = GeneralFailure;
+            failed.status = HostVisit::Status::Failure;
+            Entry.Visit = failed;
         }
+        Percent = Entry.Visit.percent();
+        ReplyAddress = Entry.Visit.replyFrom;
         // The result and the next claim go over in one hand-over, the claim only when no stop
         // was requested: the steps run in the same order as with a wait for each, one wait
         // for the window thread per host instead of two.
@@ -78,7 +85,8 @@ void TVlaknoPing::ClaimNextIP()
         return;
     }
     PingPool &pool = *m_pool;
-    HostTable &table = pool.hosts().table();
+    HostList &hosts = pool.hosts();
+    const HostTable &table = hosts.table();
     // Looking at every entry once is enough: a longer search finds nothing free either. The
     // pass start keeps workers fewer than hosts, so this only ends a worker that would
     // otherwise search for ever (a list of comments only).
@@ -99,10 +107,8 @@ void TVlaknoPing::ClaimNextIP()
             break;
     }
     Index = pool.ClaimCursor;
-    TIPadr &claimed = table.IPList[Index];
-    claimed.Busy = 1;
-    Entry = claimed;
-    pool.hosts().setRowStateImage(Index - 1, HostTableModel::HeldStateImage);
+    hosts.setHeld(Index, true);
+    Entry = hosts.entry(Index);
     Params = pool.params();
 }
 
@@ -112,21 +118,11 @@ void TVlaknoPing::PublishResult()
     if (!m_pool)
         return;
     PingPool &pool = *m_pool;
-    HostTableModel &hosts = pool.hosts();
-    HostTable &table = hosts.table();
     pool.countVisit();
-    if (Index < 1 || Index > table.IPCount)
-        return;
-    // Only Status and Time: a name or address a lookup changed during the visit stays.
-    TIPadr &published = table.IPList[Index];
-    published.Status = Entry.Status;
-    published.Time = Entry.Time;
-    const int row = Index - 1;
-    hosts.setRowImage(row, visitImage(Percent, Params.StatusLimit));
-    hosts.setRowStateImage(row, HostTableModel::NoImage);
-    hosts.setRowText(row, HostTableModel::StatusColumn, published.Status);
-    hosts.setRowText(row, HostTableModel::TimeColumn, published.Time);
-    published.Busy = 0;
+    // The verdict with the status limit of the claim's parameters. Only the visit is written:
+    // a name or address a lookup changed during the visit stays.
+    Entry.Visit.verdict = visitVerdict(Percent, Params.StatusLimit);
+    pool.hosts().publishVisit(Index, Entry.Visit);
 }
 
 void TVlaknoPing::ThreadEnded()

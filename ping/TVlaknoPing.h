@@ -38,9 +38,9 @@ private:
 
     int Index = 0;   // 1-based IPList index of the claimed entry; 0: nothing claimed
     int Percent = 0; // success percentage of the visit
-    TIPadr Entry;    // copy of the claimed entry; the visit writes Status and Time
+    TIPadr Entry;    // copy of the claimed entry; the visit writes its last visit
     PingParams Params;
-    QString ReplyAddress;
+    quint32 ReplyAddress = 0; // source of the last reply, host byte order
     std::unique_ptr<IcmpEcho> Echo;
 
     QPointer<PingPool> m_pool; // read on the window thread only

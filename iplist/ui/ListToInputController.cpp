@@ -11,8 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-ListToInputController::ListToInputController(const HostTableModel &hosts,
-                                             QPushButton *Button_PingToInput,
+ListToInputController::ListToInputController(const HostList &hosts, QPushButton *Button_PingToInput,
                                              QPlainTextEdit *RichEdit_Input,
                                              std::function<void()> showInputTab, QObject *parent)
     : QObject(parent), m_hosts(hosts), m_editor(RichEdit_Input),

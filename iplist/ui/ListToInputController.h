@@ -4,7 +4,7 @@
 #include <QObject>
 #include <functional>
 
-class HostTableModel;
+class HostList;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -14,7 +14,7 @@ class ListToInputController : public QObject
 public:
     // hosts and the widgets must outlive the controller. showInputTab makes the Input tab the shown
     // one.
-    ListToInputController(const HostTableModel &hosts, QPushButton *Button_PingToInput,
+    ListToInputController(const HostList &hosts, QPushButton *Button_PingToInput,
                           QPlainTextEdit *RichEdit_Input, std::function<void()> showInputTab,
                           QObject *parent = nullptr);
 
@@ -26,7 +26,7 @@ public:
     bool isWriting() const { return m_writing; }
 
 private:
-    const HostTableModel &m_hosts;
+    const HostList &m_hosts;
     QPlainTextEdit *m_editor;
     std::function<void()> m_showInputTab;
     bool m_writing = false;

@@ -4,7 +4,7 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "ping/PingRun.h"
 
 #include <QCheckBox>
@@ -67,7 +67,7 @@ void PingController::bindRunControls()
             [bar](const QString &text) { bar->setPanelText(RunMessagePanel, text); });
     connect(&m_run, &PingRun::liveWorkersChanged, bar, showNumber(LiveWorkersPanel));
     connect(&m_run, &PingRun::visitCountChanged, bar, showNumber(VisitCountPanel));
-    connect(&m_run.hosts(), &HostTableModel::hostCountChanged, bar, showNumber(HostCountPanel));
+    connect(&m_run.hosts(), &HostList::hostCountChanged, bar, showNumber(HostCountPanel));
 }
 
 void PingController::bindSetup()

@@ -49,8 +49,7 @@ int main(int argc, char **argv)
     run.started = [](TForm_Main &form) {
         ShellOpener::setOpener(slowOpener);
         new GoneFlag(&form);
-        ParseInput({QStringLiteral("localhost")}, form.Hosts->table());
-        form.Hosts->ShowIPList();
+        ParseInput({QStringLiteral("localhost")}, *form.HostEntries);
         form.ListView->selectRow(0);
         form.PopupMenuPopup();
         form.OpenIPName1->trigger();

@@ -18,8 +18,7 @@ protected:
     // The Ping view shows these list lines; the menu is opened on row.
     void openMenuOn(const QStringList &lines, int row)
     {
-        ParseInput(lines, form->Hosts->table());
-        form->Hosts->ShowIPList();
+        ParseInput(lines, *form->HostEntries);
         form->ListView->selectRow(row);
         form->PopupMenuPopup();
     }

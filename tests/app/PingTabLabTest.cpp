@@ -39,8 +39,7 @@ protected:
         for (int i = 1; i <= Hosts; ++i)
             text += QStringLiteral("lo%1 = 127.0.0.%1\n").arg(i);
         form->RichEdit_Input->setPlainText(text);
-        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), form->Hosts->table());
-        form->Hosts->ShowIPList();
+        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), *form->HostEntries);
     }
 
     void TearDown() override

@@ -62,8 +62,7 @@ protected:
         form->RxSpinEdit_Wait->setValue(5);
         ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
         form->RichEdit_Input->setPlainText(LoopbackList);
-        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), form->Hosts->table());
-        form->Hosts->ShowIPList();
+        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), *form->HostEntries);
     }
 
     void TearDown() override

@@ -102,9 +102,10 @@ protected:
     }
 
     QString appDir;
-    HostTableModel hosts;
+    HostList list;
+    HostTableModel hosts{list};
     ScriptedNetwork network;
-    PingRun run{hosts, network.opener()};
+    PingRun run{list, network.opener()};
     ScriptedInput input;
     ScriptedDialogs dialogs;
     ListDocument document{run, input, dialogs};

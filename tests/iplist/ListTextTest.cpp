@@ -1,6 +1,6 @@
 // The list text in both directions: the line forms, the table's growth, the written lines.
 #include "iplist/ListText.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@ TIPadr comment(const QString &text)
     TIPadr entry;
     entry.IPName = text;
     entry.Busy = 1;
+    entry.Comment = true;
     return entry;
 }
 
@@ -174,26 +175,26 @@ TEST(ListLine, WritesTheThreeForms)
 {
     const TIPadr described =
         host(QStringLiteral("a"), QStringLiteral("1.2.3.4"), QStringLiteral(" d e"));
-    EXPECT_EQ(ListLine(comment(QStringLiteral(" c")), true), QStringLiteral("; c"));
-    EXPECT_EQ(ListLine(host(QStringLiteral("a"), QStringLiteral("a")), false),
-              QStringLiteral("a = a"));
-    EXPECT_EQ(ListLine(described, false), QStringLiteral("a = 1.2.3.4 ;  d e"));
-    // The row image decides, not the entry: a comment entry shown as a host row is a host line.
-    EXPECT_EQ(ListLine(comment(QStringLiteral("c")), false), QStringLiteral("c = "));
+    EXPECT_EQ(ListLine(comment(QStringLiteral(" c"))), QStringLiteral("; c"));
+    EXPECT_EQ(ListLine(host(QStringLiteral("a"), QStringLiteral("a"))), QStringLiteral("a = a"));
+    EXPECT_EQ(ListLine(described), QStringLiteral("a = 1.2.3.4 ;  d e"));
+    // Busy alone makes no comment: a host that a worker holds is written as a host.
+    TIPadr held = host(QStringLiteral("c"), QStringLiteral("c"));
+    held.Busy = 1;
+    EXPECT_EQ(ListLine(held), QStringLiteral("c = c"));
 }
 
-QStringList writeBack(const QStringList &lines, HostTableModel &model)
+QStringList writeBack(const QStringList &lines, HostList &hosts)
 {
-    ParseInput(lines, model.table());
-    model.ShowIPList();
+    ParseInput(lines, hosts);
     QStringList written;
-    IPListToInput(model, [&](const QString &line) { written << line; });
+    IPListToInput(hosts, [&](const QString &line) { written << line; });
     return written;
 }
 
 TEST(IPListToInput, RoundTripAddsOneBlankBeforeEachDescription)
 {
-    HostTableModel model;
+    HostList model;
     const QStringList first =
         writeBack({QStringLiteral("; delimiter info"),
                    QStringLiteral("localhost = 127.0.0.1 ; this local computer description"),
@@ -215,28 +216,30 @@ TEST(IPListToInput, RoundTripAddsOneBlankBeforeEachDescription)
 
 TEST(IPListToInput, AHeldHostIsWrittenAsAHostAndStatusIsLeftOut)
 {
-    HostTableModel model;
-    ParseInput({QStringLiteral("a = 10.0.0.1"), QStringLiteral(";c")}, model.table());
-    model.ShowIPList();
-    model.table().IPList[1].Busy = 1; // a worker holds it
-    model.table().IPList[1].Status = QStringLiteral(" OK ");
-    model.table().IPList[1].Time = QStringLiteral("3");
+    HostList hosts;
+    ParseInput({QStringLiteral("a = 10.0.0.1"), QStringLiteral(";c")}, hosts);
+    HostVisit visit;
+    visit.verdict = HostVisit::Verdict::Good;
+    visit.status = HostVisit::Status::Ok;
+    visit.requests = visit.good = 1;
+    visit.sumMs = 3;
+    hosts.publishVisit(1, visit);
+    hosts.setHeld(1, true); // a worker holds it
     QStringList written;
-    IPListToInput(model, [&](const QString &line) { written << line; });
+    IPListToInput(hosts, [&](const QString &line) { written << line; });
     EXPECT_EQ(written, (QStringList{QStringLiteral("a = 10.0.0.1"), QStringLiteral(";c")}));
 }
 
 TEST(IPListToInput, PumpsAfterEachLine)
 {
-    HostTableModel model;
-    ParseInput(numbered(3), model.table());
-    model.ShowIPList();
+    HostList hosts;
+    ParseInput(numbered(3), hosts);
     QStringList written;
     qsizetype linesWhenPumped = -1;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&] { linesWhenPumped = written.size(); },
         Qt::QueuedConnection);
-    IPListToInput(model, [&](const QString &line) { written << line; });
+    IPListToInput(hosts, [&](const QString &line) { written << line; });
     EXPECT_EQ(linesWhenPumped, 1);
     EXPECT_EQ(written.size(), 3);
 }

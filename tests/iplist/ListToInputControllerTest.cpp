@@ -20,8 +20,7 @@ protected:
     {
         ParseInput(
             {QStringLiteral("; lab"), QStringLiteral("a = 10.0.0.1 ; first"), QStringLiteral("b")},
-            hosts.table());
-        hosts.ShowIPList();
+            hosts);
         editor->setPlainText(QStringLiteral("old text\nof two lines"));
         window.show();
     }
@@ -35,7 +34,8 @@ protected:
     QWidget window;
     QPushButton *button = new QPushButton(QStringLiteral(">> Input  "), &window);
     QPlainTextEdit *editor = new QPlainTextEdit(&window);
-    HostTableModel hosts;
+    HostList hosts;
+    HostTableModel rows{hosts};
     int tabShown = 0;
     ListToInputController controller{hosts, button, editor, [this] { ++tabShown; }};
 };
@@ -59,7 +59,10 @@ TEST_P(ListToInputOverOldText, TheClickReplacesTheEditorsTextInOneUndoableChange
     EXPECT_EQ(editor->toPlainText(), old.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(OldLines, ListToInputOverOldText, ::testing::Values(2, 10000));
+INSTANTIATE_TEST_SUITE_P(OldLines, ListToInputOverOldText, ::testing::Values(2, 10000),
+                         [](const auto &info) {
+                             return info.param > 4096 ? "longer_than_a_slice" : "a_few_lines";
+                         });
 
 TEST_F(ListToInput, WhileWritingTheCursorIsBusyAndTheEditorTakesNoKeys)
 {
@@ -92,15 +95,18 @@ TEST_F(ListToInput, ASecondClickDuringTheWriteIsIgnored)
 
 TEST_F(ListToInput, TheTableAndItsRowsStayAsTheyAre)
 {
-    hosts.setRowImage(1, HostTableModel::GoodImage);
-    hosts.setRowText(1, HostTableModel::StatusColumn, QStringLiteral(" OK "));
+    HostVisit visit;
+    visit.verdict = HostVisit::Verdict::Good;
+    visit.status = HostVisit::Status::Ok;
+    visit.requests = visit.good = 1;
+    hosts.publishVisit(2, visit);
     const HostTable before = hosts.table();
-    QSignalSpy changed(&hosts, &QAbstractItemModel::dataChanged);
-    QSignalSpy reset(&hosts, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&rows, &QAbstractItemModel::modelReset);
     controller.IPListToInput();
     EXPECT_EQ(hosts.table().IPList, before.IPList);
-    EXPECT_EQ(hosts.rowImage(1), HostTableModel::GoodImage);
-    EXPECT_EQ(hosts.rowText(1, HostTableModel::StatusColumn), QStringLiteral(" OK "));
+    EXPECT_EQ(rows.rowImage(1), HostTableModel::GoodImage);
+    EXPECT_EQ(rows.rowText(1, HostTableModel::StatusColumn), QStringLiteral(" OK "));
     EXPECT_EQ(changed.count() + reset.count(), 0);
 }
 

@@ -54,8 +54,7 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
     const QString missingName = NetLab::value("NAME_MISSING");
     ParseInput(
         {"; lab hosts", targetName + " ; the target", twinName, ";", aliasedName, missingName},
-        form->Hosts->table());
-    form->Hosts->ShowIPList();
+        *form->HostEntries);
     using C = HostTableModel::Column;
 
     const QStringList forward = walkWith(form->Button_DNS);
@@ -83,7 +82,7 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
     EXPECT_EQ(cell(5, C::IPNameColumn), missingName);
 
     QStringList listText;
-    IPListToInput(*form->Hosts, [&listText](const QString &line) { listText.append(line); });
+    IPListToInput(*form->HostEntries, [&listText](const QString &line) { listText.append(line); });
     EXPECT_EQ(listText, (QStringList{"; lab hosts", targetName + " = " + target + " ;  the target",
                                      twinName + " = " + twin, ";", aliasedName + " = " + aliased,
                                      missingName + " = " + missingName}));

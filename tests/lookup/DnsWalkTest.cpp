@@ -39,11 +39,7 @@ protected:
                          [this] { events.append(QStringLiteral("focus")); });
     }
 
-    void setList(const QStringList &listLines)
-    {
-        ParseInput(listLines, hosts.table());
-        hosts.ShowIPList();
-    }
+    void setList(const QStringList &listLines) { ParseInput(listLines, hosts); }
 
     // Runs every answer already given; a scripted answer is posted the moment it is given.
     void settle()
@@ -67,8 +63,8 @@ protected:
         return !walk.isDnsEnabled() && !walk.isRevDnsEnabled() && walk.isCancelDnsEnabled();
     }
 
-    const TIPadr &entry(int index) { return hosts.table().IPList[index]; }
-    QString rowText(int index, int column) const { return hosts.rowText(index - 1, column); }
+    const TIPadr &entry(int index) { return hosts.entry(index); }
+    QString rowText(int index, int column) const { return rows.rowText(index - 1, column); }
 
     QStringList requestTexts() const
     {
@@ -78,7 +74,8 @@ protected:
         return texts;
     }
 
-    HostTableModel hosts;
+    HostList hosts;
+    HostTableModel rows{hosts};
     std::shared_ptr<ScriptedResolverBackend> backend = std::make_shared<ScriptedResolverBackend>();
     DnsWalk walk{hosts, backend};
     QStringList lines;
@@ -118,8 +115,8 @@ TEST_P(CommentRows, AreSkippedAndNeverSelected)
     EXPECT_EQ(requestTexts(), c.looked);
     EXPECT_EQ(events, QStringList{QStringLiteral("focus")} + c.expected);
     EXPECT_TRUE(idleButtons());
-    for (int i = 1; i <= hosts.table().IPCount; ++i) {
-        const bool comment = hosts.rowImage(i - 1) == HostTableModel::NoImage;
+    for (int i = 1; i <= hosts.IPCount(); ++i) {
+        const bool comment = rows.rowImage(i - 1) == HostTableModel::NoImage;
         EXPECT_EQ(entry(i).IPNumber, comment ? QString() : QStringLiteral("10.0.0.9")) << i;
         EXPECT_EQ(rowText(i, HostTableModel::IPNumberColumn), entry(i).IPNumber) << i;
     }
@@ -199,12 +196,11 @@ TEST_P(Direction, LogsWholeAnswerAndStoresFirstLine)
     EXPECT_EQ(walk.dnsForward(), c.forward);
 
     EXPECT_EQ(lines, c.answer + QStringList{"NOT FOUND, ERROR #11004"});
-    const TIPadr stored{QString::fromLatin1(c.storedName),
-                        QString::fromLatin1(c.storedNumber),
-                        {},
-                        {},
-                        QStringLiteral(" kept"),
-                        0};
+    TIPadr stored;
+    stored.Id = entry(1).Id; // any identity; the rest is the list's line and the answer
+    stored.IPName = QString::fromLatin1(c.storedName);
+    stored.IPNumber = QString::fromLatin1(c.storedNumber);
+    stored.Description = QStringLiteral(" kept");
     EXPECT_EQ(entry(1), stored);
     EXPECT_EQ(rowText(1, HostTableModel::IPNameColumn), stored.IPName);
     EXPECT_EQ(rowText(1, HostTableModel::IPNumberColumn), stored.IPNumber);
@@ -397,7 +393,7 @@ TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
 
     quintptr lowest = ~quintptr(0);
     quintptr highest = 0;
-    QObject::connect(&hosts, &HostTableModel::dataChanged, &walk, [&] {
+    QObject::connect(&rows, &HostTableModel::dataChanged, &walk, [&] {
         const char here = 0;
         const auto at = reinterpret_cast<quintptr>(&here);
         lowest = std::min(lowest, at);

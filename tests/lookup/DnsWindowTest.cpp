@@ -42,11 +42,7 @@ protected:
         form.reset();
     }
 
-    void setList(const QStringList &lines)
-    {
-        ParseInput(lines, form->Hosts->table());
-        form->Hosts->ShowIPList();
-    }
+    void setList(const QStringList &lines) { ParseInput(lines, *form->HostEntries); }
 
     void showPingTab()
     {
@@ -74,7 +70,7 @@ protected:
     QStringList listText() const
     {
         QStringList lines;
-        IPListToInput(*form->Hosts, [&lines](const QString &line) { lines.append(line); });
+        IPListToInput(*form->HostEntries, [&lines](const QString &line) { lines.append(line); });
         return lines;
     }
 

@@ -3,7 +3,7 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
 #include "support/ScriptedEcho.h"
@@ -55,11 +55,7 @@ protected:
         EXPECT_TRUE(TestSupport::waitForWorkers());
     }
 
-    void load(const QStringList &lines)
-    {
-        ParseInput(lines, model.table());
-        model.ShowIPList();
-    }
+    void load(const QStringList &lines) { ParseInput(lines, list); }
 
     QString panel(int index) const { return w.StatusBar_Ping->panelText(index); }
 
@@ -71,9 +67,9 @@ protected:
         EXPECT_EQ(panel(PingController::RunMessagePanel), message);
     }
 
-    HostTableModel model;
+    HostList list;
     ScriptedNetwork network;
-    PingRun run{model, network.opener()};
+    PingRun run{list, network.opener()};
     QWidget window;
     PingWidgets w;
     std::unique_ptr<PingController> controller;

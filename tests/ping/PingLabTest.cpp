@@ -37,7 +37,7 @@ protected:
     QList<Host> hosts() const
     {
         const RowResult ok{" OK ", "", HostTableModel::GoodImage};
-        const RowResult nameNeverMatches{"", "----", HostTableModel::BadImage};
+        const RowResult repliesFromElsewhere{"", "----", HostTableModel::BadImage};
         auto line = [](const char *name, const char *key) -> QString {
             return QString::fromLatin1(name) + QStringLiteral(" = ") + NetLab::value(key);
         };
@@ -54,9 +54,10 @@ protected:
              {"Destination host unreachable", "----", HostTableModel::BadImage}},
             // Its replies come from another address: every one counts bad, no time, and the
             // status stays what it was (empty after the parse).
-            {line("masq", "MASQ"), nameNeverMatches},
-            // A name is pinged as it stands; the replies' dotted source never equals it.
-            {NetLab::value("NAME_TARGET"), nameNeverMatches},
+            {line("masq", "MASQ"), repliesFromElsewhere},
+            // A name is pinged at the address it resolves to, and its replies come from there.
+            {NetLab::value("NAME_TARGET"), ok},
+            {QStringLiteral("masq by name = ") + NetLab::value("NAME_MASQ"), repliesFromElsewhere},
         };
     }
 };
@@ -73,10 +74,10 @@ TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
         kinds.prepend(IcmpSocketKind::Datagram);
     for (const IcmpSocketKind kind : kinds) {
         SCOPED_TRACE(kind == IcmpSocketKind::Raw ? "raw sockets" : "datagram sockets");
-        HostTableModel model;
-        ParseInput(lines, model.table());
-        model.ShowIPList();
-        PingRun run(model, echoOpener(kind));
+        HostList hosts;
+        HostTableModel model(hosts);
+        ParseInput(lines, hosts);
+        PingRun run(hosts, echoOpener(kind));
         run.refreshTimer().stop();
         run.RxSpinEdit_TimeOutChange(TimeOutMs);
         run.RxSpinEdit_PerChange(4);
@@ -88,7 +89,7 @@ TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
         ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }, 20000));
         run.Timer_RefreshTimer();
         EXPECT_TRUE(run.isIdle());
-        EXPECT_EQ(run.visitCount(), model.hostCount());
+        EXPECT_EQ(run.visitCount(), hosts.hostCount());
 
         for (int row = 0; row < list.size(); ++row) {
             const RowResult &want = list[row].result;
@@ -104,7 +105,7 @@ TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
             }
             EXPECT_EQ(model.rowImage(row), want.image);
             EXPECT_EQ(model.rowStateImage(row), HostTableModel::NoImage);
-            EXPECT_EQ(model.table().IPList[row + 1].Busy, want.image == HostTableModel::NoImage);
+            EXPECT_EQ(hosts.entry(row + 1).Busy, want.image == HostTableModel::NoImage);
         }
     }
 }

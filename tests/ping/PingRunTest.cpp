@@ -1,7 +1,7 @@
 // The run control: worker counts, the repeating, nonstop and single passes, stopping, the
 // wait, the counters and the Setup parameters. The timer is stopped; the tests tick it.
 #include "ping/PingRun.h"
-#include "iplist/HostTableModel.h"
+#include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
@@ -33,8 +33,7 @@ protected:
             lines << QStringLiteral("; comment %1").arg(i);
         for (int i = 1; i <= hosts; ++i)
             lines << QStringLiteral("h%1 = 10.0.%2.%3").arg(i).arg(i / 256).arg(i % 256);
-        ParseInput(lines, model.table());
-        model.ShowIPList();
+        ParseInput(lines, list);
     }
 
     bool waitForPassEnd()
@@ -60,9 +59,9 @@ protected:
         EXPECT_EQ(run.runMessage(), message);
     }
 
-    HostTableModel model;
+    HostList list;
     ScriptedNetwork network;
-    PingRun run{model, network.opener()};
+    PingRun run{list, network.opener()};
 };
 
 const QString Pinging = QStringLiteral("Pinging ... ");
@@ -234,7 +233,7 @@ TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
     run.Timer_RefreshTimer();
     expectIdle();
     for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(model.table().IPList[i].Busy, 0);
+        EXPECT_EQ(list.entry(i).Busy, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Stopping,
@@ -314,7 +313,7 @@ TEST_F(PingRunTest, StartsWithTheStartUpValues)
     EXPECT_EQ(run.waitValue(), 15);
     EXPECT_EQ(run.perBadMaximum(), 4);
     expectIdle();
-    PingRun fresh(model, network.opener());
+    PingRun fresh(list, network.opener());
     EXPECT_TRUE(fresh.refreshTimer().isActive());
     EXPECT_EQ(fresh.refreshTimer().interval(), 1000);
 }

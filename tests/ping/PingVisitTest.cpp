@@ -1,6 +1,6 @@
-// The visit rules: scripted outcomes against Status, Time, Percent, image and requests sent.
+// The visit rules: scripted outcomes against Status, Time, Percent, verdict and requests sent.
 #include "ping/PingVisit.h"
-#include "iplist/HostTableModel.h"
+#include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +18,12 @@ struct VisitCase
     int perBad = 1;
     int statusLimit = 70;
     QString ipNumber = Target;
-    QString statusBefore;
+    HostVisit before;
     int stopAfter = 0; // the stop request is set once this many requests were sent
     QString status;
     QString time;
     int percent = 0;
-    int image = 0;
+    HostVisit::Verdict verdict = HostVisit::Verdict::NotVisited;
     int requests = 0;
 };
 
@@ -33,7 +33,7 @@ void PrintTo(const VisitCase &c, std::ostream *os)
 }
 
 VisitCase visit(const char *name, QList<EchoStep> script, QString status, QString time, int percent,
-                int image, int requests)
+                HostVisit::Verdict verdict, int requests)
 {
     VisitCase c;
     c.name = name;
@@ -41,7 +41,7 @@ VisitCase visit(const char *name, QList<EchoStep> script, QString status, QStrin
     c.status = std::move(status);
     c.time = std::move(time);
     c.percent = percent;
-    c.image = image;
+    c.verdict = verdict;
     c.requests = requests;
     return c;
 }
@@ -55,8 +55,8 @@ VisitCase with(VisitCase c, const std::function<void(VisitCase &)> &change)
 const QString TimedOut = QStringLiteral("Request timed out");
 const QString Ok = QStringLiteral(" OK ");
 const QString NoTime = QStringLiteral("----");
-constexpr int Bad = HostTableModel::BadImage;
-constexpr int Good = HostTableModel::GoodImage;
+constexpr HostVisit::Verdict Bad = HostVisit::Verdict::Bad;
+constexpr HostVisit::Verdict Good = HostVisit::Verdict::Good;
 
 class Visit : public ::testing::TestWithParam<VisitCase>
 {};
@@ -65,26 +65,24 @@ TEST_P(Visit, SumsUpTheRequests)
 {
     const VisitCase &c = GetParam();
     ScriptedNetwork network;
+    network.resolve(QStringLiteral("hostname"), Target);
     network.script(c.ipNumber, c.script);
     const std::unique_ptr<IcmpEcho> echo = network.opener()();
     echo->SetTarget(c.ipNumber);
 
-    TIPadr entry;
-    entry.IPNumber = c.ipNumber;
-    entry.Status = c.statusBefore;
     PingParams params;
     params.Per = c.per;
     params.PerBad = c.perBad;
     params.StatusLimit = c.statusLimit;
-    QString replyAddress;
-    const int percent = PingVisit(*echo, entry, params, replyAddress, [&] {
+    const HostVisit visit = PingVisit(*echo, c.before, params, [&] {
         return c.stopAfter > 0 && network.requests() >= c.stopAfter;
     });
 
-    EXPECT_EQ(entry.Status, c.status);
-    EXPECT_EQ(entry.Time, c.time);
-    EXPECT_EQ(percent, c.percent);
-    EXPECT_EQ(visitImage(percent, c.statusLimit), c.image);
+    EXPECT_EQ(VisitText::status(visit), c.status);
+    EXPECT_EQ(VisitText::time(visit), c.time);
+    EXPECT_EQ(visit.percent(), c.percent);
+    EXPECT_EQ(visitVerdict(visit.percent(), c.statusLimit), c.verdict);
+    EXPECT_EQ(visit.requests, c.requests);
     EXPECT_EQ(network.requests(), c.requests);
 }
 
@@ -108,15 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
              [](VisitCase &c) { c.per = 2; }),
         visit("a mismatched reply counts towards the bad limit",
               {reply(5, Other), lost(), reply(5)}, TimedOut, NoTime, 0, Bad, 2),
-        with(visit("a name as IPNumber never matches; Status stays empty",
-                   {reply(5, Target), reply(5, Target), reply(5, Target), reply(5, Target)},
-                   QString(), NoTime, 0, Bad, 4),
+        with(visit("a name matches the address it resolved to",
+                   {reply(5, Target), reply(5, Target), reply(5, Target), reply(5, Target)}, Ok,
+                   QStringLiteral("5"), 100, Good, 4),
              [](VisitCase &c) { c.ipNumber = QStringLiteral("hostname"); }),
+        with(visit("a name's replies from elsewhere keep the status empty",
+                   {reply(5, Other), reply(5, Other), reply(5, Other), reply(5, Other)}, QString(),
+                   NoTime, 0, Bad, 4),
+             [](VisitCase &c) { c.ipNumber = QStringLiteral("hostname"); }),
+        with(visit("a name that does not resolve", {}, QStringLiteral("Bad Destination"), NoTime, 0,
+                   Bad, 2),
+             [](VisitCase &c) { c.ipNumber = QStringLiteral("nosuchname"); }),
         with(visit("all mismatched keeps the status of the claim",
                    {reply(5, Other), reply(5, Other)}, Ok, NoTime, 0, Bad, 2),
              [](VisitCase &c) {
                  c.per = 2;
-                 c.statusBefore = QStringLiteral(" OK ");
+                 c.before.verdict = HostVisit::Verdict::Good;
+                 c.before.status = HostVisit::Status::Ok;
              }),
         with(visit("PerBad at Per: every request is sent", {lost(), lost(), lost()}, TimedOut,
                    NoTime, 0, Bad, 3),
@@ -134,6 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
         with(visit("stop after the first reply", {reply(12), reply(99)}, Ok, QStringLiteral("12"),
                    100, Good, 1),
              [](VisitCase &c) { c.stopAfter = 1; })),
-    [](const auto &info) { return "Case" + std::to_string(info.index); });
+    TestSupport::NamedRow());
 
 } // namespace

@@ -15,11 +15,7 @@ namespace {
 class PingWorker : public ::testing::Test
 {
 protected:
-    void load(const QStringList &lines)
-    {
-        ParseInput(lines, model.table());
-        model.ShowIPList();
-    }
+    void load(const QStringList &lines) { ParseInput(lines, hosts); }
 
     std::unique_ptr<TVlaknoPing> idleWorker()
     {
@@ -45,10 +41,16 @@ protected:
         EXPECT_TRUE(TestSupport::waitForWorkers());
     }
 
-    const TIPadr &entry(int index) const { return model.table().IPList[index]; }
+    const TIPadr &entry(int index) const { return hosts.entry(index); }
+    QString status(int index) const
+    {
+        return model.rowText(index - 1, HostTableModel::StatusColumn);
+    }
+    QString time(int index) const { return model.rowText(index - 1, HostTableModel::TimeColumn); }
 
-    HostTableModel model;
-    PingPool pool{model};
+    HostList hosts;
+    HostTableModel model{hosts};
+    PingPool pool{hosts};
     ScriptedNetwork network;
     std::vector<std::shared_ptr<WorkerThread::Handle>> handles;
 };
@@ -102,8 +104,8 @@ TEST_F(PingWorker, PublishingReleasesTheEntryWithTheParametersOfTheClaim)
     pool.params().StatusLimit = 0; // any visit is good
     auto worker = idleWorker();
     worker->ClaimNextIP();
-    pool.params().StatusLimit = 100;                            // too late for this visit
-    model.table().IPList[2].IPName = QStringLiteral("renamed"); // as a lookup would
+    pool.params().StatusLimit = 100;               // too late for this visit
+    hosts.setIPName(2, QStringLiteral("renamed")); // as a lookup would
     QSignalSpy visits(&pool, &PingPool::visitCountChanged);
 
     worker->PublishResult();
@@ -124,29 +126,32 @@ TEST_F(PingWorker, APassPublishesAndReleasesEveryHostOnce)
     load(Lab + QStringList{QStringLiteral("d = 10.0.0.4"), QStringLiteral("e = 10.0.0.5"),
                            QStringLiteral("f")});
     network.script(QStringLiteral("10.0.0.2"), {lost(), lost()});
-    network.script(QStringLiteral("f"), {reply(3, QStringLiteral("10.0.0.6"))});
+    // A host given by name: its replies come from the address the name resolved to.
+    network.resolve(QStringLiteral("f"), QStringLiteral("10.0.0.6"));
+    network.script(QStringLiteral("f"), {reply(3, QStringLiteral("10.0.0.6")), reply(5)});
     pool.StopAtListEnd = true;
     start(3);
     ASSERT_TRUE(TestSupport::waitForWorkers());
 
     EXPECT_EQ(pool.liveWorkers(), 0);
     EXPECT_EQ(pool.visitCount(), 6);
-    const HostTable &table = model.table();
-    for (int i = 1; i <= table.IPCount; ++i) {
-        const bool comment = model.rowImage(i - 1) == HostTableModel::NoImage;
-        EXPECT_EQ(table.IPList[i].Busy, comment ? 1 : 0) << i;
+    for (int i = 1; i <= hosts.IPCount(); ++i) {
+        const bool comment = entry(i).Comment;
+        EXPECT_EQ(entry(i).Busy, comment ? 1 : 0) << i;
         EXPECT_EQ(model.rowStateImage(i - 1), HostTableModel::NoImage) << i;
-        if (!comment) {
-            EXPECT_EQ(model.rowText(i - 1, HostTableModel::TimeColumn), table.IPList[i].Time) << i;
-        }
+        EXPECT_EQ(entry(i).Visit.visited(), !comment) << i;
     }
     EXPECT_EQ(network.requests(QStringLiteral("10.0.0.1")), 4);
     EXPECT_EQ(network.requests(QStringLiteral("10.0.0.2")), 2);
-    EXPECT_EQ(entry(3).Status, QStringLiteral("Request timed out"));
+    EXPECT_EQ(status(3), QStringLiteral("Request timed out"));
+    EXPECT_EQ(time(3), QStringLiteral("----"));
     EXPECT_EQ(model.rowImage(2), HostTableModel::BadImage);
-    EXPECT_EQ(entry(2).Status, QStringLiteral(" OK "));
+    EXPECT_EQ(status(2), QStringLiteral(" OK "));
     EXPECT_EQ(model.rowImage(1), HostTableModel::GoodImage);
-    EXPECT_EQ(entry(8).Time, QStringLiteral("----")) << "f, pinged by name";
+    EXPECT_EQ(status(8), QStringLiteral(" OK ")) << "f, pinged by name";
+    EXPECT_EQ(time(8), QStringLiteral("2"));
+    EXPECT_EQ(model.rowImage(7), HostTableModel::GoodImage);
+    EXPECT_EQ(entry(8).Visit.replyFrom, parseDotted(QStringLiteral("10.0.0.6")));
     EXPECT_EQ(network.requests(), 4 + 2 + 4 + 4 + 4 + 4);
 }
 
@@ -162,7 +167,7 @@ TEST_F(PingWorker, AStopInTheMiddleOfAVisitPublishesWhatItHas)
     EXPECT_EQ(model.rowStateImage(0), HostTableModel::HeldStateImage);
 
     pool.params().Bytes = 8; // reaches the worker at its next claim only
-    model.table().IPList[1].IPNumber = QStringLiteral("10.0.0.9");
+    hosts.setIPNumber(1, QStringLiteral("10.0.0.9"));
     handles.front()->stop.store(true);
     network.release(1);
     ASSERT_TRUE(TestSupport::waitForWorkers());
@@ -170,8 +175,9 @@ TEST_F(PingWorker, AStopInTheMiddleOfAVisitPublishesWhatItHas)
     EXPECT_EQ(network.requests(), 1);
     EXPECT_EQ(network.lastDataSize(), 64);
     EXPECT_EQ(network.lastTimeoutMs(), 300);
-    EXPECT_EQ(entry(1).Status, QStringLiteral(" OK "));
-    EXPECT_EQ(entry(1).Time, QStringLiteral("17"));
+    EXPECT_EQ(status(1), QStringLiteral(" OK "));
+    EXPECT_EQ(time(1), QStringLiteral("17"));
+    EXPECT_EQ(entry(1).Visit.requests, 1);
     EXPECT_EQ(entry(1).IPNumber, QStringLiteral("10.0.0.9")) << "the lookup's change stays";
     EXPECT_EQ(entry(1).Busy, 0);
     EXPECT_EQ(model.rowStateImage(0), HostTableModel::NoImage);
@@ -199,7 +205,7 @@ TEST_F(PingWorker, AWorkerOutlivingItsPoolEndsWithoutTouchingIt)
     load(Lab);
     network.closeGate();
     {
-        PingPool shortLived(model);
+        PingPool shortLived(hosts);
         auto *worker = new TVlaknoPing(shortLived, network.opener());
         handles.push_back(worker->handle());
         worker->start();
@@ -208,7 +214,7 @@ TEST_F(PingWorker, AWorkerOutlivingItsPoolEndsWithoutTouchingIt)
     network.openGate();
     ASSERT_TRUE(TestSupport::waitForWorkers());
     EXPECT_EQ(entry(2).Busy, 1) << "the pool is gone, so is the release";
-    EXPECT_EQ(entry(2).Status, QString());
+    EXPECT_FALSE(entry(2).Visit.visited());
 }
 
 } // namespace

@@ -11,6 +11,7 @@ struct ScriptedNetwork::State
     std::condition_variable gateMoved;
     QHash<QString, QList<EchoStep>> scripts;
     QHash<QString, int> sentTo;
+    QHash<QString, quint32> names;
     EchoStep defaultStep;
     QString openFailure;
     bool gated = false;
@@ -51,18 +52,25 @@ public:
     void SendEcho() override
     {
         const EchoStep step = m_state->send(m_target, DataSize, TimeoutMs);
-        m_outcome = step.outcome;
-        m_reply.SourceAddress = parseDotted(step.from.isEmpty() ? m_target : step.from);
+        m_address = parseDotted(m_target);
+        if (m_address == 0) {
+            std::lock_guard lock(m_state->mutex);
+            m_address = m_state->names.value(m_target);
+        }
+        m_outcome = m_address == 0 ? EchoOutcome::BadDestination : step.outcome;
+        m_reply.SourceAddress = step.from.isEmpty() ? m_address : parseDotted(step.from);
         m_reply.RoundTripMs = step.roundTripMs;
     }
     int Outcome() const override { return m_outcome; }
     EchoReply LastReply() const override { return m_reply; }
+    quint32 TargetAddress() const override { return m_address; }
 
 private:
     std::shared_ptr<ScriptedNetwork::State> m_state;
     QString m_target;
     int m_outcome = EchoOutcome::TimedOut;
     EchoReply m_reply;
+    quint32 m_address = 0;
 };
 
 } // namespace
@@ -116,6 +124,12 @@ void ScriptedNetwork::failOpen(const QString &text)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->openFailure = text;
+}
+
+void ScriptedNetwork::resolve(const QString &name, const QString &dotted)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->names.insert(name, parseDotted(dotted));
 }
 
 void ScriptedNetwork::closeGate()

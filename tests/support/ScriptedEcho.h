@@ -32,6 +32,9 @@ public:
     // for targets without a script) the default step, a 1 ms reply from the target.
     void script(const QString &target, const QList<EchoStep> &steps);
     void setDefaultStep(const EchoStep &step);
+    // What a host name resolves to (dotted). A name that is not known fails every request
+    // with "Bad Destination", as a name the resolver cannot find does.
+    void resolve(const QString &name, const QString &dotted);
     // Opening an instance throws TICMPException with text from now on.
     void failOpen(const QString &text);
 

@@ -1,0 +1,93 @@
+// The hosts of the list in use.
+#include "iplist/HostList.h"
+
+#include <QHash>
+#include <QPair>
+#include <utility>
+
+HostList::HostList(QObject *parent) : QObject(parent)
+{
+    m_table.IPList.resize(1);
+}
+
+const TIPadr &HostList::entry(int index) const
+{
+    static const TIPadr none;
+    return validIndex(index) ? m_table.IPList[index] : none;
+}
+
+int HostList::indexOf(quint64 id) const
+{
+    for (int i = 1; i <= m_table.IPCount; ++i) {
+        if (m_table.IPList[i].Id == id)
+            return i;
+    }
+    return 0;
+}
+
+void HostList::replace(HostTable table)
+{
+    using Key = QPair<QString, QString>;
+    // Each name and number of the old list with its identities in list order.
+    QHash<Key, QList<quint64>> known;
+    known.reserve(m_table.hostCount());
+    for (int i = 1; i <= m_table.IPCount; ++i) {
+        const TIPadr &old = m_table.IPList[i];
+        if (!old.Comment)
+            known[Key(old.IPName, old.IPNumber)].append(old.Id);
+    }
+    for (int i = 1; i <= table.IPCount; ++i) {
+        TIPadr &entry = table.IPList[i];
+        entry.Visit = {};
+        entry.Busy = entry.Comment ? 1 : 0;
+        entry.Id = 0;
+        if (!entry.Comment) {
+            const auto found = known.find(Key(entry.IPName, entry.IPNumber));
+            if (found != known.end() && !found->isEmpty())
+                entry.Id = found->takeFirst();
+        }
+        if (entry.Id == 0)
+            entry.Id = ++m_lastId;
+    }
+    Q_EMIT aboutToBeReplaced();
+    m_table = std::move(table);
+    if (m_table.IPList.isEmpty())
+        m_table.IPList.resize(1);
+    Q_EMIT replaced();
+    Q_EMIT hostCountChanged(hostCount());
+}
+
+void HostList::setHeld(int index, bool held)
+{
+    if (!validIndex(index) || m_table.IPList[index].Comment)
+        return;
+    const quint8 busy = held ? 1 : 0;
+    if (std::exchange(m_table.IPList[index].Busy, busy) != busy)
+        Q_EMIT entryChanged(index, Change::Held);
+}
+
+void HostList::publishVisit(int index, const HostVisit &visit)
+{
+    if (!validIndex(index) || m_table.IPList[index].Comment)
+        return;
+    TIPadr &entry = m_table.IPList[index];
+    entry.Visit = visit;
+    entry.Busy = 0;
+    Q_EMIT entryChanged(index, Change::Visit);
+}
+
+void HostList::setIPName(int index, const QString &name)
+{
+    if (!validIndex(index) || m_table.IPList[index].IPName == name)
+        return;
+    m_table.IPList[index].IPName = name;
+    Q_EMIT entryChanged(index, Change::Name);
+}
+
+void HostList::setIPNumber(int index, const QString &number)
+{
+    if (!validIndex(index) || m_table.IPList[index].IPNumber == number)
+        return;
+    m_table.IPList[index].IPNumber = number;
+    Q_EMIT entryChanged(index, Change::Number);
+}

@@ -1,0 +1,50 @@
+// A host's last visit as typed values, and the texts and pictures the Ping view makes of them.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+struct HostVisit
+{
+    // The row's verdict: not visited since the list was shown, or the last visit below the
+    // status limit (bad) or at or above it (good).
+    enum class Verdict : quint8 { NotVisited, Bad, Good };
+    // What the Status column says: nothing yet, " OK ", a share of replies, or the text of a
+    // failed request's outcome. A visit that neither got a reply from the host nor had a
+    // request fail keeps the status the host had before.
+    enum class Status : quint8 { None, Ok, Share, Failure };
+
+    Verdict verdict = Verdict::NotVisited;
+    Status status = Status::None;
+    int statusValue = 0; // the share in percent, or the outcome code of the failure
+
+    int requests = 0; // requests sent
+    int good = 0;     // replies from the host itself
+    int bad = 0;      // failed requests and replies from another address
+    qint64 sumMs = 0; // round trips of every reply, the host's own or not
+    int minMs = -1;   // shortest and longest round trip of a reply; -1: no reply
+    int maxMs = -1;
+    int failure = 0;       // outcome code of the visit's last failed request; 0: none failed
+    quint32 replyFrom = 0; // source of the last reply, host byte order; 0: no reply
+    qint64 whenMs = 0;     // when the visit was published, ms since the epoch
+
+    bool visited() const { return requests > 0; }
+    // The share of replies from the host itself, 0..100.
+    int percent() const { return good + bad > 0 ? good * 100 / (good + bad) : 0; }
+    // The average round trip of the host's own replies (the sum takes every reply); -1 when
+    // none came from the host.
+    qint64 averageMs() const { return good > 0 ? sumMs / good : -1; }
+
+    bool operator==(const HostVisit &) const = default;
+};
+
+namespace VisitText {
+// The texts of an echo outcome code ("No error", "Request timed out", ..., "ICMP error #n").
+QString outcome(int code);
+// Status and Time as the Ping view shows them: "" before a visit; " OK ", "75 %" or a failure's
+// text; the average round trip in ms or "----".
+QString status(const HostVisit &visit);
+QString time(const HostVisit &visit);
+// Dotted-decimal text of an IPv4 address in host byte order.
+QString dotted(quint32 address);
+} // namespace VisitText

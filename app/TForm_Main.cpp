@@ -22,6 +22,7 @@
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
 #include "ping/ui/PingController.h"
+#include "session/Session.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
 
@@ -75,7 +76,8 @@ void TForm_Main::wireSubsystems()
     // Each subsystem's controller is created here and given the controls it works on (the
     // public members). Controllers connect to their controls' signals themselves; a
     // controller that takes over a command replaces its empty slot.
-    HostEntries = new HostList(this);
+    Engine = new Session(systemEchoOpener(), std::make_shared<SystemResolverBackend>(), this);
+    HostEntries = &Engine->hosts();
     // The view draws the row pictures by index from its own small or big list.
     Hosts = new HostTableModel(*HostEntries, this);
     ListView->setModel(Hosts);
@@ -85,7 +87,7 @@ void TForm_Main::wireSubsystems()
         [hosts = Hosts](const ColumnSet &columns) { hosts->setColumns(columns); });
     ListView->setColumns(
         HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
-    Ping = new PingRun(*HostEntries, systemEchoOpener(), this);
+    Ping = &Engine->ping();
     m_pingController = new PingController(
         *Ping,
         PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
@@ -96,9 +98,7 @@ void TForm_Main::wireSubsystems()
         {Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace, StatusBar_Trace,
          RichEdit_Output2, PageControl, TabSheet_Trace, ListView, TracebyIPName1, TracebyIPNumber1,
          ImageListSmall, [this] { return PopupIPName; }, [this] { return PopupIPNumber; }},
-        new TraceEngine(std::make_shared<SystemResolverBackend>(), systemEchoOpener(),
-                        [ping = Ping] { return ping->params(); }),
-        this);
+        &Engine->trace(), this);
     // As for the Ping view: the trace's column layout owns the set, its row model follows.
     TraceColumns->setModelColumns([rows = m_trace->engine()->rows()](const ColumnSet &columns) {
         rows->setColumns(columns);
@@ -107,11 +107,11 @@ void TForm_Main::wireSubsystems()
         {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
          ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,
          StatusBar_Gen, RichEdit_Input},
-        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
+        Engine->gate(), [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
     m_listToInput = new ListToInputController(
-        *HostEntries, Button_PingToInput, RichEdit_Input,
+        *HostEntries, Engine->gate(), Button_PingToInput, RichEdit_Input,
         [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
-    Dns = new DnsWalk(*HostEntries, this);
+    Dns = &Engine->lookups();
     new DnsController(
         *Dns, {Button_DNS, Button_RevDNS, Button_CancelDNS, RichEdit_Output, ListView}, this);
     m_documentController =
@@ -328,33 +328,29 @@ void TForm_Main::FormActivate()
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    // A second request while the first one waits for the workers changes nothing: the first
-    // ends the program once they have ended.
-    if (m_closing) {
+    CommandGate &gate = Engine->gate();
+    CommandGate::Ticket closing = gate.enter(CommandGate::Command::Close);
+    if (!closing) {
         event->ignore();
-        return;
-    }
-    // A pass that is still creating its workers pumps between the creations; a close waiting
-    // inside that loop could never see the pass end. A list command (Open, ">> Ping  ", ...)
-    // or a long text going into the editor serves the window while it works; a close in
-    // there would offer to save a text that is half written, and the command would go on
-    // after it. The request comes again once they are done.
-    if (Ping->isStartingPass() || Documents->isBusy() || RichEdit_Input->isReadOnly()) {
-        event->ignore();
-        if (!m_closeDeferred) {
-            m_closeDeferred = true;
-            QTimer::singleShot(Pump::FrameMs, this, [this] {
-                m_closeDeferred = false;
-                close();
+        // A second request while the first one waits for the workers changes nothing: the
+        // first ends the program once they have ended. A pass that is still creating its
+        // workers serves the window between the creations, and a close waiting inside that
+        // loop could never see the pass end; a list command (Open, ">> Ping  ", ...) or a long
+        // text going into the editor serves the window while it works, and a close in there
+        // would offer to save a text that is half written, with the command going on after
+        // it. Such a request is made again once they are done, from the event loop.
+        if (!gate.isRunning(CommandGate::Command::Close) && !m_deferredClose) {
+            m_deferredClose = connect(&gate, &CommandGate::closeMayGoOn, this, [this] {
+                disconnect(std::exchange(m_deferredClose, {}));
+                QTimer::singleShot(0, this, &QWidget::close);
             });
         }
         return;
     }
     // The settings first, as the user left them, before the close stops anything.
     SaveSettings();
-    m_closing = true;
     const bool closes = FormClose();
-    m_closing = false;
+    closing.release();
     if (!closes) {
         event->ignore();
         return;

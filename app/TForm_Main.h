@@ -42,6 +42,7 @@ class QToolBar;
 class QToolButton;
 class RxSlider;
 class RxSpinEdit;
+class Session;
 class TForm_About;
 class TraceController;
 
@@ -149,8 +150,9 @@ public:
     QString AppDir;      // the program's folder, ending in "/"
     QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
 
-    // The hosts of the list, the Ping view's rows over them and the run control of the ping
-    // workers.
+    // The engine of this run, and of it the hosts of the list, the Ping view's rows over them
+    // and the run control of the ping workers.
+    Session *Engine = nullptr;
     HostList *HostEntries = nullptr;
     HostTableModel *Hosts = nullptr;
     PingRun *Ping = nullptr;
@@ -242,6 +244,6 @@ private:
     TraceController *m_trace = nullptr;
     GeneratorController *m_generator = nullptr;
     bool m_activated = false;
-    bool m_closing = false;       // a close is waiting for the workers
-    bool m_closeDeferred = false; // a close waits for a pass to finish creating its workers
+    // A close that had to wait for a command to end, made again once it has.
+    QMetaObject::Connection m_deferredClose;
 };

@@ -18,7 +18,5 @@ public:
     // Replaces the whole text as setLines does; a long text may go in parts with the window
     // served between them, the text closed to the user's edits until it is whole.
     virtual void loadLines(const QStringList &lines) { setLines(lines); }
-    // True while a long change is being written and the user cannot edit the text.
-    virtual bool isBeingWritten() const { return false; }
     virtual void clear() = 0;
 };

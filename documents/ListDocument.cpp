@@ -1,17 +1,15 @@
 // The Input text as a document.
 #include "documents/ListDocument.h"
 
+#include "common/CommandGate.h"
 #include "common/Pump.h"
-#include "common/TextCodec.h"
 #include "documents/DocumentDialogs.h"
 #include "documents/DocumentNames.h"
 #include "documents/InputText.h"
 #include "iplist/HostList.h"
+#include "iplist/ListFile.h"
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
-
-#include <QScopedValueRollback>
-#include <algorithm>
 
 namespace {
 
@@ -24,34 +22,6 @@ QString reservedNameText()
 {
     return QLatin1Char('"') + DocumentNames::exampleFileName() +
            QStringLiteral("\" is reserved name for showing example.");
-}
-
-// The lines of a list file, or nothing with *error set to a text for the user. betweenSteps
-// runs between the file's read and its split into lines.
-std::optional<QStringList> readListFile(const QString &path, QString *error,
-                                        const std::function<void()> &betweenSteps = {})
-{
-    std::optional<QStringList> lines =
-        TextCodec::readLinesFile(path, error, ListDocument::MaxListFileBytes, betweenSteps);
-    const auto tooLong = [](const QString &line) {
-        return line.size() > ListDocument::MaxListLineLength;
-    };
-    if (lines && lines->size() > ListDocument::MaxListLines) {
-        if (error)
-            *error = QStringLiteral("Cannot open file \"") + path +
-                     QStringLiteral("\". It holds more than %1 lines and is no list.")
-                         .arg(ListDocument::MaxListLines);
-        return std::nullopt;
-    }
-    if (lines && std::any_of(lines->cbegin(), lines->cend(), tooLong)) {
-        if (error)
-            *error = QStringLiteral("Cannot open file \"") + path +
-                     QStringLiteral("\". It holds a line of more than %1 characters and is no "
-                                    "list.")
-                         .arg(ListDocument::MaxListLineLength);
-        return std::nullopt;
-    }
-    return lines;
 }
 
 } // namespace
@@ -134,7 +104,7 @@ void ListDocument::writeInput(const QString &path)
 {
     BusyCursor busy(*this);
     QString error;
-    if (!TextCodec::writeLinesFile(path, m_input.lines(), &error))
+    if (!ListFile::write(path, m_input.lines(), &error))
         throw DocumentError(error);
 }
 
@@ -178,13 +148,16 @@ void ListDocument::Open()
         return;
     reload([&] {
         QString error;
-        const std::optional<QStringList> lines = readListFile(*path, &error, Pump::once);
+        const std::optional<QStringList> lines = ListFile::read(*path, &error, Pump::once);
         if (!lines)
             throw DocumentError(error);
         // Named only once read: a file that failed must not become the name that the next
         // prompt's Yes writes the old text into.
         setFileName(*path);
         UpdateCaption();
+        // A long text goes in slices with the window served between them; meanwhile no other
+        // command may write into the editor.
+        const CommandGate::Ticket writing = m_run.gate().enter(CommandGate::Command::InputWrite);
         m_input.loadLines(*lines);
     });
     setInputModified(false);
@@ -275,7 +248,7 @@ void ListDocument::waitUntilIdle()
 
 bool ListDocument::loadStartupList()
 {
-    const std::optional<QStringList> lines = readListFile(m_fileName, nullptr);
+    const std::optional<QStringList> lines = ListFile::read(m_fileName, nullptr);
     if (!lines)
         return false;
     m_input.setLines(*lines);
@@ -294,9 +267,9 @@ void ListDocument::showFailure(const std::function<void()> &command)
     // Open and the reload serve the window while they wait and load; a second list command
     // clicked in there, or one while another part of the window writes a long text into the
     // editor, would mix two texts.
-    if (m_busy || m_input.isBeingWritten())
+    const CommandGate::Ticket ticket = m_run.gate().enter(CommandGate::Command::ListCommand);
+    if (!ticket)
         return;
-    const QScopedValueRollback<bool> busy(m_busy, true);
     try {
         command();
     } catch (const DocumentError &error) {

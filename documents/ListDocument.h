@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+class CommandGate;
 class DocumentDialogs;
 class InputText;
 class PingRun;
@@ -33,18 +34,9 @@ public:
     enum class Page { Input, Ping };
 
     static constexpr int InsertKey = 45;
-    // A list of 65,536 hosts with descriptions takes a few megabytes; a larger file is no
-    // list, and loading it would stall the editor for a long time.
-    static constexpr qsizetype MaxListFileBytes = 16 * 1024 * 1024;
-    // A list line is a host and a few words. A file with far longer lines is no list (a data
-    // file on one line, say), and the editor would stall for seconds laying out each of them.
-    static constexpr qsizetype MaxListLineLength = 65536;
-    // Four whole /16 subnets with their separators fit. The editor, the Ping view and the
-    // passes all grow with the lines; a file of a million short lines would hold the window
-    // for half a minute before it could show anything.
-    static constexpr qsizetype MaxListLines = 262144;
 
-    // run must outlive the document; input and dialogs must outlive it or be replaced.
+    // run must outlive the document; input and dialogs must outlive it or be replaced. The
+    // commands serve the window while they wait and load; they hold run's gate meanwhile.
     ListDocument(PingRun &run, InputText &input, DocumentDialogs &dialogs,
                  QObject *parent = nullptr);
 
@@ -84,13 +76,13 @@ public:
     void Open();
     void Save();
     void ReloadIPList();
-    // The click handlers: the commands above, with a failure shown in the error box.
+    // The click handlers: the commands above, with a failure shown in the error box. Each
+    // does nothing while another list command runs or a long text is being written into the
+    // Input editor (see CommandGate).
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton3Click();
     void Button5Click();
-    // True while one of the click handlers above runs; the others do nothing meanwhile.
-    bool isBusy() const { return m_busy; }
 
     // The start-up load: replaces the Input text by the file that the current file name
     // names. False, with nothing changed and nothing shown, when the file cannot be read.
@@ -132,7 +124,6 @@ private:
     QString m_appDir;
     QString m_fileName;
     bool m_inputModified = false;
-    bool m_busy = false;
     QString m_insertMark;
     QString m_caption;
 };

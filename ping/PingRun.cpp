@@ -13,8 +13,8 @@ const QString ShuttingThreads = QStringLiteral("Shutting threads ... ");
 
 } // namespace
 
-PingRun::PingRun(HostList &hosts, EchoOpener openEcho, QObject *parent)
-    : QObject(parent), m_pool(hosts), m_openEcho(std::move(openEcho))
+PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObject *parent)
+    : QObject(parent), m_pool(hosts), m_gate(gate), m_openEcho(std::move(openEcho))
 {
     connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
     connect(&m_pool, &PingPool::visitCountChanged, this, &PingRun::visitCountChanged);
@@ -95,7 +95,10 @@ void PingRun::StartPingPass()
     clearWorkers();
     WorkerCount = qBound(0, count, MaxWorkers);
 
-    m_starting = true;
+    // Kept only when it could be had: a start inside another's creation must not end that
+    // one's hold on the gate.
+    if (CommandGate::Ticket ticket = m_gate.enter(CommandGate::Command::PassStart))
+        m_passStart = std::move(ticket);
     const quint64 generation = ++m_passGeneration;
     for (int i = 1; i <= WorkerCount; ++i) {
         auto *worker = new TVlaknoPing(m_pool, m_openEcho);
@@ -107,7 +110,7 @@ void PingRun::StartPingPass()
         if (generation != m_passGeneration)
             return;
     }
-    m_starting = false;
+    m_passStart.release();
     PassRunning = true;
 }
 
@@ -129,10 +132,10 @@ void PingRun::StopPingThreads()
     }
     clearWorkers();
     WaitCountdown = 0;
-    if (m_starting) {
+    if (m_passStart) {
         // Stopped while the pass was still being created: the creation ends here, and the
         // pass counts as started so that the timer closes it once its workers have ended.
-        m_starting = false;
+        m_passStart.release();
         ++m_passGeneration;
         PassRunning = true;
     }
@@ -142,7 +145,7 @@ void PingRun::CheckBox_PingClick()
 {
     if (m_pingChecked) {
         // Only reachable from code while a pool runs; the running pass goes on.
-        if (WorkerCount > 0 || m_starting)
+        if (WorkerCount > 0 || m_passStart)
             return;
         setRunMessage(Pinging);
         m_pool.StopAtListEnd = !m_nonstopChecked;

@@ -2,6 +2,7 @@
 // controls' states, the one-second timer, the run message and the Setup parameters.
 #pragma once
 
+#include "common/CommandGate.h"
 #include "common/WorkerThread.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingPool.h"
@@ -24,8 +25,9 @@ class PingRun : public QObject
 public:
     static constexpr int MaxWorkers = 128;
 
-    // hosts must outlive the run control. The refresh timer starts here.
-    PingRun(HostList &hosts, EchoOpener openEcho, QObject *parent = nullptr);
+    // hosts and gate must outlive the run control. The refresh timer starts here. A pass
+    // start holds the gate while it creates its workers.
+    PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObject *parent = nullptr);
     ~PingRun() override;
 
     void setEchoOpener(EchoOpener openEcho) { m_openEcho = std::move(openEcho); }
@@ -44,9 +46,10 @@ public:
     bool isOnePingEnabled() const { return m_onePingEnabled; }
     // No worker left and the pass closed: the box enabled and unchecked, "1 x Ping" enabled.
     bool isIdle() const { return m_pingEnabled && !m_pingChecked && m_onePingEnabled; }
-    // True while StartPingPass creates workers (it pumps between them): a waiting close
-    // must not begin in there, where the end of the pass cannot be seen.
-    bool isStartingPass() const { return m_starting; }
+    // True while StartPingPass creates workers (it serves the window between them): a
+    // waiting close must not begin in there, where the end of the pass cannot be seen.
+    bool isStartingPass() const { return bool(m_passStart); }
+    CommandGate &gate() const { return m_gate; }
 
     // Panel 6 of the Ping status bar; other commands put their own messages there too.
     QString runMessage() const { return m_runMessage; }
@@ -117,6 +120,7 @@ private:
     void closePass();
 
     PingPool m_pool;
+    CommandGate &m_gate;
     EchoOpener m_openEcho;
     QTimer Timer_Refresh;
 
@@ -130,7 +134,7 @@ private:
     bool m_pingEnabled = true;
     bool m_onePingEnabled = true;
     QString m_runMessage;
-    bool m_starting = false;
+    CommandGate::Ticket m_passStart;
     quint64 m_passGeneration = 0;
 
     bool m_nonstopChecked = false;

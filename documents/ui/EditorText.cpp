@@ -74,8 +74,3 @@ void EditorText::loadLines(const QStringList &lines)
     editor->setUpdatesEnabled(true);
     editor->setReadOnly(wasReadOnly);
 }
-
-bool EditorText::isBeingWritten() const
-{
-    return m_editor && m_editor->isReadOnly();
-}

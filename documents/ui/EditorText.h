@@ -23,8 +23,6 @@ public:
     // read-only and not drawn meanwhile, and keeps no undo history of the old text, as after
     // setLines.
     void loadLines(const QStringList &lines) override;
-    // Whoever writes a long change into the editor makes it read-only meanwhile.
-    bool isBeingWritten() const override;
     void clear() override;
 
 private:

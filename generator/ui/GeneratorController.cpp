@@ -25,24 +25,22 @@ constexpr int PanelStatus = 2;
 
 } // namespace
 
-// A Generate or ">> Input  " run: the busy cursor and the Running state for its life, taken
-// back however the run ends.
+// A Generate or ">> Input  " run: the busy cursor, the Running state and its place in the
+// gate for its life, taken back however the run ends.
 class GeneratorController::Run
 {
 public:
-    explicit Run(GeneratorController &controller) : m_controller(controller), m_alive(&controller)
+    Run(GeneratorController &controller, CommandGate::Ticket ticket)
+        : m_controller(controller), m_alive(&controller), m_ticket(std::move(ticket))
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         controller.SetGenIdle(false);
-        controller.m_running = true;
     }
     ~Run()
     {
-        if (m_alive) {
-            m_controller.m_running = false;
-            if (m_controller.widgetsAlive())
-                m_controller.SetGenIdle(true);
-        }
+        m_ticket.release();
+        if (m_alive && m_controller.widgetsAlive())
+            m_controller.SetGenIdle(true);
         QApplication::restoreOverrideCursor();
     }
     Run(const Run &) = delete;
@@ -60,12 +58,14 @@ public:
 private:
     GeneratorController &m_controller;
     const QPointer<GeneratorController> m_alive;
+    CommandGate::Ticket m_ticket;
 };
 
-GeneratorController::GeneratorController(const GeneratorWidgets &widgets,
+GeneratorController::GeneratorController(const GeneratorWidgets &widgets, CommandGate &gate,
                                          std::function<void()> activateInputTab, QObject *parent)
     : QObject(parent), m_w(widgets), m_gen(widgets.RichEdit_Gen), m_input(widgets.RichEdit_Input),
-      m_statusBar(widgets.StatusBar_Gen), m_activateInputTab(std::move(activateInputTab)),
+      m_statusBar(widgets.StatusBar_Gen), m_gate(&gate),
+      m_activateInputTab(std::move(activateInputTab)),
       m_localAddressSource(&Generator::LocalAddressList)
 {
     m_reportError = [this](const QString &text) {
@@ -170,7 +170,7 @@ void GeneratorController::SetGenIdle(bool idle)
 
 void GeneratorController::Button1Click()
 {
-    if (m_running)
+    if (isRunning())
         return;
     SetGenIdle(false);
     m_gen->clear();
@@ -209,9 +209,10 @@ bool GeneratorController::Button2Click()
 
 void GeneratorController::Button3Click()
 {
-    if (m_running)
+    CommandGate::Ticket ticket = m_gate->enter(CommandGate::Command::GeneratorRun);
+    if (!ticket)
         return;
-    Run run(*this);
+    Run run(*this, std::move(ticket));
     appendLine(QStringLiteral(";"));
     Generator::AddressRectangle rectangle(readFields());
     while (!rectangle.atEnd()) {
@@ -230,13 +231,15 @@ void GeneratorController::Button3Click()
 
 void GeneratorController::Button4Click()
 {
-    // A command that writes a long text into the Input editor makes it read-only meanwhile (as
-    // this one does); the generator's lines would be mixed into that text.
-    if (m_running || m_input->isReadOnly())
+    // The generator's lines would be mixed into the text of another command that writes a
+    // long text into the Input editor.
+    if (!m_gate->mayStart(CommandGate::Command::GeneratorRun) ||
+        !m_gate->mayStart(CommandGate::Command::InputWrite))
         return;
-    Run run(*this);
-    // Closed to the user's keys and to the other commands that write the Input text until the
-    // lines are in; a close asked for meanwhile waits for that too.
+    Run run(*this, m_gate->enter(CommandGate::Command::GeneratorRun));
+    // Closed to the other commands that write the Input text until the lines are in; a close
+    // asked for meanwhile waits for that too. The user's keys stay out as well.
+    const CommandGate::Ticket writing = m_gate->enter(CommandGate::Command::InputWrite);
     const QPointer<QPlainTextEdit> input = m_input;
     const bool wasReadOnly = input->isReadOnly();
     input->setReadOnly(true);

@@ -3,6 +3,7 @@
 // the timer and the workers' hand-overs run in between.
 #pragma once
 
+#include "common/CommandGate.h"
 #include "generator/AddressRange.h"
 
 #include <QObject>
@@ -46,9 +47,10 @@ public:
     using AddressSource = std::function<QStringList()>;
     using ErrorReport = std::function<void(const QString &text)>;
 
-    // Connects the widgets' events. activateInputTab makes the Input tab the active one.
-    GeneratorController(const GeneratorWidgets &widgets, std::function<void()> activateInputTab,
-                        QObject *parent = nullptr);
+    // Connects the widgets' events. activateInputTab makes the Input tab the active one. Runs
+    // hold gate (which must outlive the controller's runs) while they serve the window.
+    GeneratorController(const GeneratorWidgets &widgets, CommandGate &gate,
+                        std::function<void()> activateInputTab, QObject *parent = nullptr);
 
     // Where Local IP gets the machine's addresses; Generator::LocalAddressList by default.
     void setLocalAddressSource(AddressSource source);
@@ -60,7 +62,10 @@ public:
     void setGenMask(quint32 mask) { m_genMask = mask; }
     bool genStop() const { return m_genStop; }
     // True while Generate or ">> Input  " runs.
-    bool isRunning() const { return m_running; }
+    bool isRunning() const
+    {
+        return m_gate && m_gate->isRunning(CommandGate::Command::GeneratorRun);
+    }
     // The pane's lines, an empty last line not counted.
     int paneLineCount() const;
 
@@ -92,12 +97,12 @@ private:
     QPointer<QPlainTextEdit> m_gen;
     QPointer<QPlainTextEdit> m_input;
     QPointer<PanelBar> m_statusBar;
+    QPointer<CommandGate> m_gate;
     std::function<void()> m_activateInputTab;
     AddressSource m_localAddressSource;
     ErrorReport m_reportError;
     quint32 m_genMask = Generator::DefaultGenMask;
     bool m_genStop = true;
-    bool m_running = false;
     // Brings the pane to its end once a frame while lines come in, see appendLine().
     QTimer m_follow;
 };

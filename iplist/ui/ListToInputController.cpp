@@ -11,10 +11,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-ListToInputController::ListToInputController(const HostList &hosts, QPushButton *Button_PingToInput,
+ListToInputController::ListToInputController(const HostList &hosts, CommandGate &gate,
+                                             QPushButton *Button_PingToInput,
                                              QPlainTextEdit *RichEdit_Input,
                                              std::function<void()> showInputTab, QObject *parent)
-    : QObject(parent), m_hosts(hosts), m_editor(RichEdit_Input),
+    : QObject(parent), m_hosts(hosts), m_gate(gate), m_editor(RichEdit_Input),
       m_showInputTab(std::move(showInputTab))
 {
     Q_ASSERT(Button_PingToInput && RichEdit_Input);
@@ -25,10 +26,11 @@ void ListToInputController::IPListToInput()
 {
     // A second click from inside the pumps (the Ping tab can be shown again meanwhile) would
     // write a second list into the first; so would a click while another command writes a
-    // long text into the editor (it is read-only then).
-    if (m_writing || m_editor->isReadOnly())
+    // long text into the editor.
+    CommandGate::Ticket ticket = m_gate.enter(CommandGate::Command::InputWrite);
+    if (!ticket)
         return;
-    m_writing = true;
+    m_writing = std::move(ticket);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (m_showInputTab)
         m_showInputTab();
@@ -68,5 +70,5 @@ void ListToInputController::IPListToInput()
     editor->setUpdatesEnabled(true);
     editor->setReadOnly(wasReadOnly);
     QApplication::restoreOverrideCursor();
-    m_writing = false;
+    m_writing.release();
 }

@@ -1,6 +1,8 @@
 // The Ping tab's ">> Input  ": writes the host table back into the Input editor as list text.
 #pragma once
 
+#include "common/CommandGate.h"
+
 #include <QObject>
 #include <functional>
 
@@ -12,22 +14,23 @@ class ListToInputController : public QObject
 {
     Q_OBJECT
 public:
-    // hosts and the widgets must outlive the controller. showInputTab makes the Input tab the shown
-    // one.
-    ListToInputController(const HostList &hosts, QPushButton *Button_PingToInput,
+    // hosts, gate and the widgets must outlive the controller. showInputTab makes the Input tab
+    // the shown one.
+    ListToInputController(const HostList &hosts, CommandGate &gate, QPushButton *Button_PingToInput,
                           QPlainTextEdit *RichEdit_Input, std::function<void()> showInputTab,
                           QObject *parent = nullptr);
 
     // Button_PingToInputClick. The table, its rows and the pinging stay as they are; the
     // queue is pumped after every line, so workers, the timer and the user's commands run
-    // in between.
+    // in between. Does nothing while another long text is being written into the editor.
     void IPListToInput();
     // True while the lines are being written.
-    bool isWriting() const { return m_writing; }
+    bool isWriting() const { return bool(m_writing); }
 
 private:
     const HostList &m_hosts;
+    CommandGate &m_gate;
     QPlainTextEdit *m_editor;
     std::function<void()> m_showInputTab;
-    bool m_writing = false;
+    CommandGate::Ticket m_writing;
 };

@@ -19,6 +19,7 @@
 #include "lookup/QStringPrinter.h"
 #include "lookup/ScriptedResolverBackend.h"
 #include "ping/PingRun.h"
+#include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
@@ -332,7 +333,7 @@ TEST_F(DocumentWindow, PassesStartedDuringThePingButtonsWorkEndBeforeTheListIsRe
     bool hadToStopIt = false;
     {
         EveryPump during([&] {
-            if (!form->Documents->isBusy())
+            if (!form->Engine->gate().isRunning(CommandGate::Command::ListCommand))
                 return;
             if (form->CheckBox_Ping->isChecked() && ++servedWhilePinging > 400) {
                 hadToStopIt = true; // the reload would wait for ever

@@ -105,7 +105,8 @@ protected:
     HostList list;
     HostTableModel hosts{list};
     ScriptedNetwork network;
-    PingRun run{list, network.opener()};
+    CommandGate gate;
+    PingRun run{list, gate, network.opener()};
     ScriptedInput input;
     ScriptedDialogs dialogs;
     ListDocument document{run, input, dialogs};

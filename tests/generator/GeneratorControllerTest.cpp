@@ -56,7 +56,7 @@ protected:
             w.StatusBar_Gen->addPanel(50, Qt::AlignHCenter, PanelBar::Bevel::None,
                                       QLatin1String(text));
         w.RichEdit_Input = new QPlainTextEdit(window);
-        controller = std::make_unique<GeneratorController>(w, [this] { ++inputActivations; });
+        controller = std::make_unique<GeneratorController>(w, gate, [this] { ++inputActivations; });
         controller->setErrorReport([this](const QString &text) { errors.append(text); });
         controller->setLocalAddressSource([this] {
             if (!hostNameError.empty())
@@ -113,6 +113,7 @@ protected:
 
     std::unique_ptr<QWidget> m_window = std::make_unique<QWidget>();
     GeneratorWidgets w;
+    CommandGate gate;
     std::unique_ptr<GeneratorController> controller;
     int inputActivations = 0;
     QStringList errors;

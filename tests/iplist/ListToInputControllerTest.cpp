@@ -37,7 +37,8 @@ protected:
     HostList hosts;
     HostTableModel rows{hosts};
     int tabShown = 0;
-    ListToInputController controller{hosts, button, editor, [this] { ++tabShown; }};
+    CommandGate gate;
+    ListToInputController controller{hosts, gate, button, editor, [this] { ++tabShown; }};
 };
 
 // The old text's lines: a few, and more than the editor gives up in one slice.

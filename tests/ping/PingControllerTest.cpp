@@ -69,7 +69,8 @@ protected:
 
     HostList list;
     ScriptedNetwork network;
-    PingRun run{list, network.opener()};
+    CommandGate gate;
+    PingRun run{list, gate, network.opener()};
     QWidget window;
     PingWidgets w;
     std::unique_ptr<PingController> controller;

@@ -77,7 +77,8 @@ TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
         HostList hosts;
         HostTableModel model(hosts);
         ParseInput(lines, hosts);
-        PingRun run(hosts, echoOpener(kind));
+        CommandGate gate;
+        PingRun run(hosts, gate, echoOpener(kind));
         run.refreshTimer().stop();
         run.RxSpinEdit_TimeOutChange(TimeOutMs);
         run.RxSpinEdit_PerChange(4);

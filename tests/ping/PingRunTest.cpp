@@ -61,7 +61,8 @@ protected:
 
     HostList list;
     ScriptedNetwork network;
-    PingRun run{list, network.opener()};
+    CommandGate gate;
+    PingRun run{list, gate, network.opener()};
 };
 
 const QString Pinging = QStringLiteral("Pinging ... ");
@@ -313,7 +314,7 @@ TEST_F(PingRunTest, StartsWithTheStartUpValues)
     EXPECT_EQ(run.waitValue(), 15);
     EXPECT_EQ(run.perBadMaximum(), 4);
     expectIdle();
-    PingRun fresh(list, network.opener());
+    PingRun fresh(list, gate, network.opener());
     EXPECT_TRUE(fresh.refreshTimer().isActive());
     EXPECT_EQ(fresh.refreshTimer().interval(), 1000);
 }

@@ -27,7 +27,6 @@ constexpr int PanelStatus = 1;
 TraceController::TraceController(const TraceWidgets &widgets, TraceEngine *engine, QObject *parent)
     : QObject(parent), m_w(widgets), m_engine(engine)
 {
-    m_engine->setParent(this);
     m_reportError = [this](const QString &text) {
         QWidget *window = m_w.Button_Trace ? m_w.Button_Trace->window() : nullptr;
         QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), text);

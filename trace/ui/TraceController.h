@@ -46,8 +46,8 @@ class TraceController : public QObject
 public:
     using ErrorReport = std::function<void(const QString &text)>;
 
-    // Takes the engine over (it becomes this controller's child), shows its state on the
-    // widgets and connects their events.
+    // Shows the engine's state on the widgets and connects their events; the engine must
+    // outlive the controller.
     TraceController(const TraceWidgets &widgets, TraceEngine *engine, QObject *parent = nullptr);
 
     TraceEngine *engine() const { return m_engine; }

@@ -1,0 +1,56 @@
+// The engine of one run of the program, assembled without widgets: the hosts of the list, the
+// ping run with its parameters, the lookups over the list, the trace and the gate for
+// commands that serve the event loop while they run. The window builds its tabs over one; a
+// program without widgets (QCoreApplication) can build one too.
+#pragma once
+
+#include "common/CommandGate.h"
+#include "iplist/HostList.h"
+#include "ping/IcmpEcho.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class DnsWalk;
+class PingRun;
+class ResolverBackend;
+class TraceEngine;
+struct PingParams;
+
+// Everything here runs on the thread that owns the event loop (the window thread).
+class Session : public QObject
+{
+    Q_OBJECT
+public:
+    // The echo facility and the resolver the program uses, or the given ones (tests script
+    // them). The ping run's one-second timer starts here.
+    explicit Session(QObject *parent = nullptr);
+    Session(EchoOpener openEcho, std::shared_ptr<ResolverBackend> resolver,
+            QObject *parent = nullptr);
+    ~Session() override;
+
+    CommandGate &gate() { return m_gate; }
+    HostList &hosts() { return m_hosts; }
+    const HostList &hosts() const { return m_hosts; }
+    PingRun &ping() const { return *m_ping; }
+    PingParams &params();
+    DnsWalk &lookups() const { return *m_lookups; }
+    TraceEngine &trace() const { return *m_trace; }
+
+    // Makes the list text the hosts of the list (it must not be pinged meanwhile: no worker
+    // may hold an entry of the list it replaces).
+    void setListText(const QStringList &lines);
+    // Reads a list file with the limits of the program's list files and makes it the hosts of
+    // the list. False, with the list as it was and *error (when given) telling why, when the
+    // file cannot be read or is no list.
+    bool loadListFile(const QString &path, QString *error = nullptr);
+
+private:
+    CommandGate m_gate;
+    HostList m_hosts;
+    PingRun *m_ping = nullptr;
+    DnsWalk *m_lookups = nullptr;
+    TraceEngine *m_trace = nullptr;
+};

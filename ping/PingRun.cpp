@@ -213,7 +213,7 @@ void PingRun::RxSpinEdit_TimeOutChange(int value)
 void PingRun::RxSpinEdit_PerChange(int value)
 {
     params().Per = value;
-    update(m_perBadMaximum, value, &PingRun::perBadMaximumChanged);
+    update(m_perBadMaximum, SetupParams::perBadMaximum(value), &PingRun::perBadMaximumChanged);
 }
 
 void PingRun::RxSpinEdit_PerBadChange(int value)
@@ -241,4 +241,42 @@ void PingRun::CheckBox_NonstopClick(bool checked)
 {
     m_nonstopChecked = checked;
     setWaitEnabled(!checked);
+}
+
+int PingRun::setupValue(SetupParams::Field field) const
+{
+    return field == SetupParams::Wait ? m_waitValue : SetupParams::valueOf(params(), field);
+}
+
+void PingRun::setSetupValue(SetupParams::Field field, int value)
+{
+    using namespace SetupParams;
+    const int before = setupValue(field);
+    switch (field) {
+    case Bytes:
+        RxSpinEdit_BytesChange(value);
+        break;
+    case TimeOut:
+        RxSpinEdit_TimeOutChange(value);
+        break;
+    case Per:
+        RxSpinEdit_PerChange(value);
+        break;
+    case PerBad:
+        RxSpinEdit_PerBadChange(value);
+        break;
+    case StatusLimit:
+        RxSlider_StatusChange(value);
+        break;
+    case Threads:
+        RxSpinEdit_ThreadsChange(value);
+        break;
+    case Wait:
+        RxSpinEdit_WaitChange(value);
+        break;
+    case FieldCount:
+        return;
+    }
+    if (value != before)
+        Q_EMIT setupValueChanged(field, value);
 }

@@ -6,6 +6,7 @@
 #include "common/WorkerThread.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingPool.h"
+#include "ping/SetupParams.h"
 
 #include <QObject>
 #include <QTimer>
@@ -93,6 +94,13 @@ public:
     int waitValue() const { return m_waitValue; }
     void setWaitValue(int seconds) { m_waitValue = seconds; }
 
+    // A Setup value as its control shows it (Wait: the Wait field's value, not the unused
+    // PingParams' Wait).
+    int setupValue(SetupParams::Field field) const;
+    // Sets a Setup value as a change of its control would, and announces it so that a Setup
+    // tab shows it (the settings file and a program without widgets set the values so).
+    void setSetupValue(SetupParams::Field field, int value);
+
 Q_SIGNALS:
     void pingCheckedChanged(bool checked);
     void pingEnabledChanged(bool enabled);
@@ -102,6 +110,7 @@ Q_SIGNALS:
     void visitCountChanged(int count);
     void waitEnabledChanged(bool enabled);
     void perBadMaximumChanged(int maximum);
+    void setupValueChanged(SetupParams::Field field, int value);
 
 private:
     // Stores value and announces it, when it differs.

@@ -3,17 +3,18 @@
 
 #include "app/TForm_Main.h"
 #include "common/ui/ColumnLayout.h"
-#include "common/ui/RxSlider.h"
-#include "common/ui/RxSpinEdit.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/PingRun.h"
+#include "ping/SetupParams.h"
+#include "ping/ui/PingTab.h"
+#include "session/Session.h"
+#include "trace/ui/TraceTab.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -48,21 +49,13 @@ StoredProp::Boolean down(QToolButton *button)
             [button](bool value) { button->setChecked(value); }};
 }
 
-StoredProp::Boolean checked(QCheckBox *box)
+StoredProp::Number setupValue(PingRun *ping, SetupParams::Field field)
 {
-    // Setting the state runs the box's handling, as the user's click would (toggled).
-    return {[box] { return box->isChecked(); }, [box](bool value) { box->setChecked(value); }};
-}
-
-StoredProp::Number spinValue(RxSpinEdit *edit)
-{
-    // Setting a value that differs runs the field's change handling, as typing it would. The
-    // range is read at the time of setting: the top of "Max bad pings" follows "Pings per IP",
-    // which comes first.
-    return {[edit] { return static_cast<double>(edit->intValue()); },
-            [edit](double value) {
-                edit->setValue(
-                    SettingsValues::clampAndRound(value, edit->minimum(), edit->maximum()));
+    // Set as a change of its field would set it, within the field's range; the top of "Max bad
+    // pings" follows "Pings per IP", which comes first.
+    return {[ping, field] { return static_cast<double>(ping->setupValue(field)); },
+            [ping, field](double value) {
+                ping->setSetupValue(field, SetupParams::bounded(field, value, ping->params().Per));
             }};
 }
 
@@ -83,11 +76,11 @@ MainWindowSettings::~MainWindowSettings() = default;
 std::vector<StoredProp> MainWindowSettings::storedProps(TForm_Main &f)
 {
     using P = StoredProp;
-    HostListView *view = f.ListView;
-    QTableView *trace = f.ListView_Trace;
-    PingRun *ping = f.Ping;
-    QLineEdit *file = f.Edit_File;
-    RxSlider *slider = f.RxSlider_Status;
+    using S = SetupParams::Field;
+    HostListView *view = f.TabSheet_Ping->ListView;
+    TraceTab *trace = f.TabSheet_Trace;
+    PingRun *ping = &f.session().ping();
+    ListDocument *document = &f.TabSheet_Input->document();
     const QStringList styles{QStringLiteral("vsIcon"), QStringLiteral("vsSmallIcon"),
                              QStringLiteral("vsList"), QStringLiteral("vsReport")};
     return {
@@ -105,28 +98,34 @@ std::vector<StoredProp> MainWindowSettings::storedProps(TForm_Main &f)
                             view->setViewStyle(static_cast<HostListView::ViewStyle>(style));
                         }}},
         {QStringLiteral("ListView.Columns"), columnsOf(view->columnLayout())},
-        {QStringLiteral("RxSpinEdit_Bytes.Value"), spinValue(f.RxSpinEdit_Bytes)},
-        {QStringLiteral("RxSpinEdit_TimeOut.Value"), spinValue(f.RxSpinEdit_TimeOut)},
-        {QStringLiteral("RxSpinEdit_Per.Value"), spinValue(f.RxSpinEdit_Per)},
-        {QStringLiteral("RxSpinEdit_PerBad.Value"), spinValue(f.RxSpinEdit_PerBad)},
+        {QStringLiteral("RxSpinEdit_Bytes.Value"), setupValue(ping, S::Bytes)},
+        {QStringLiteral("RxSpinEdit_TimeOut.Value"), setupValue(ping, S::TimeOut)},
+        {QStringLiteral("RxSpinEdit_Per.Value"), setupValue(ping, S::Per)},
+        {QStringLiteral("RxSpinEdit_PerBad.Value"), setupValue(ping, S::PerBad)},
         {QStringLiteral("RxSlider_Status.Value"),
-         P::Integer{[slider] { return slider->value(); },
-                    [slider](int value) { slider->setValue(value); }}},
-        {QStringLiteral("RxSpinEdit_Threads.Value"), spinValue(f.RxSpinEdit_Threads)},
-        {QStringLiteral("CheckBox_Nonstop.Checked"), checked(f.CheckBox_Nonstop)},
-        {QStringLiteral("RxSpinEdit_Wait.Value"), spinValue(f.RxSpinEdit_Wait)},
+         P::Integer{[ping] { return ping->setupValue(S::StatusLimit); },
+                    [ping](int value) {
+                        ping->setSetupValue(S::StatusLimit,
+                                            SetupParams::bounded(S::StatusLimit, value, 0));
+                    }}},
+        {QStringLiteral("RxSpinEdit_Threads.Value"), setupValue(ping, S::Threads)},
+        // Setting the state runs the box's handling, as the user's click would.
+        {QStringLiteral("CheckBox_Nonstop.Checked"),
+         P::Boolean{[ping] { return ping->isNonstopChecked(); },
+                    [ping](bool on) { ping->CheckBox_NonstopClick(on); }}},
+        {QStringLiteral("RxSpinEdit_Wait.Value"), setupValue(ping, S::Wait)},
         // Without the click handling: the first activation starts pinging once the list is
         // loaded.
         {QStringLiteral("CheckBox_Ping.Checked"),
          P::Boolean{[ping] { return ping->isPingChecked(); },
                     [ping](bool on) { ping->restorePingChecked(on); }}},
         {QStringLiteral("Edit_File.Text"),
-         P::Text{[file] { return file->text(); },
-                 [file](const QString &text) { file->setText(text); }}},
-        {QStringLiteral("ListView_Trace.Columns"), columnsOf(f.TraceColumns)},
+         P::Text{[document] { return document->fileName(); },
+                 [document](const QString &text) { document->setFileName(text); }}},
+        {QStringLiteral("ListView_Trace.Columns"), columnsOf(trace->TraceColumns)},
         {QStringLiteral("ListView_Trace.GridLines"),
-         P::Boolean{[trace] { return trace->showGrid(); },
-                    [trace](bool on) { trace->setShowGrid(on); }}},
+         P::Boolean{[trace] { return trace->gridLines(); },
+                    [trace](bool on) { trace->setGridLines(on); }}},
     };
 }
 

@@ -1,7 +1,7 @@
 // The About box.
 #include "app/TForm_About.h"
 
-#include "app/Pictures.h"
+#include "common/ui/Pictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,64 +1,95 @@
-// The main window: start values and the commands that belong to the window itself.
+// The main window: the tool bar, the tabs over the session's engine, the start values, the
+// window's own commands, the first activation and the close.
 #include "app/TForm_Main.h"
 
 #include "app/MainWindowSettings.h"
+#include "app/OutputTab.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "common/Pump.h"
-#include "common/ui/ColumnLayout.h"
+#include "common/ui/Layout.h"
+#include "common/ui/Pictures.h"
 #include "documents/DocumentDialogs.h"
 #include "documents/DocumentNames.h"
 #include "documents/ListDocument.h"
-#include "documents/ui/DocumentController.h"
+#include "documents/ui/InputTab.h"
 #include "generator/ui/GeneratorController.h"
+#include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
-#include "iplist/ui/ListToInputController.h"
 #include "lookup/DnsWalk.h"
 #include "lookup/SystemResolverBackend.h"
-#include "lookup/ui/DnsController.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingRun.h"
-#include "ping/ui/PingController.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
 #include "session/Session.h"
 #include "trace/TraceEngine.h"
-#include "trace/ui/TraceController.h"
+#include "trace/TraceRowModel.h"
+#include "trace/ui/TraceTab.h"
 
-#include <QAction>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QShowEvent>
+#include <QStyleOption>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <sys/utsname.h>
+
+namespace {
+
+// A gap in the tool bar. It is a button only so that its down flag, which the settings
+// file keeps, has a place; it takes no clicks and shows no state.
+class ToolSeparator : public QToolButton
+{
+public:
+    explicit ToolSeparator(QWidget *parent) : QToolButton(parent)
+    {
+        setCheckable(true);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(46, 22);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        option.rect = QRect(width() / 2 - 3, 0, 6, height());
+        option.state |= QStyle::State_Horizontal;
+        style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
+    }
+};
+
+} // namespace
 
 TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     : QMainWindow(parent),
       m_programDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir)
 {
     setObjectName(QStringLiteral("Form_Main"));
-    buildImageLists();
+    // The engine exists before the tabs, which are built over it, and before the start
+    // values, which the create handler hands it.
+    m_session = new Session(systemEchoOpener(), std::make_shared<SystemResolverBackend>(), this);
+    ImageList_Menu = Pictures::menuImages();
+    setWindowIcon(QIcon(Pictures::rowImage(Pictures::Good, 32)));
     buildToolBar();
-    buildPageControl();
-    buildPopupMenu();
-    connectHandlers();
+    buildTabs();
+    wireTabs();
     resize(792, 573);
     // The frame adds to these, so the whole window stays at least 500 x 300.
     setMinimumSize(500, 300);
-    // The engines exist before the start values are given, so that the create handler can
-    // hand them theirs.
-    wireSubsystems();
-    // After the wiring, so that the captions measured are those of the trace's model.
-    TraceColumns->setColumns(HostListView::fittedToCaptions(ListView_Trace, designColumnsTrace()));
     FormCreate();
     FormStorage = std::make_unique<MainWindowSettings>(*this);
 }
@@ -71,58 +102,149 @@ TForm_Main::~TForm_Main()
         FormStorage->SaveSettings(SettingsStore::Moment::Destruction);
 }
 
-void TForm_Main::wireSubsystems()
+void TForm_Main::buildToolBar()
 {
-    // Each subsystem's controller is created here and given the controls it works on (the
-    // public members). Controllers connect to their controls' signals themselves; a
-    // controller that takes over a command replaces its empty slot.
-    Engine = new Session(systemEchoOpener(), std::make_shared<SystemResolverBackend>(), this);
-    HostEntries = &Engine->hosts();
-    // The view draws the row pictures by index from its own small or big list.
-    Hosts = new HostTableModel(*HostEntries, this);
-    ListView->setModel(Hosts);
-    // The view owns the column set; the model, which draws the captions and the alignment,
-    // follows every set the view is given (the settings file's included).
-    ListView->columnLayout()->setModelColumns(
-        [hosts = Hosts](const ColumnSet &columns) { hosts->setColumns(columns); });
-    ListView->setColumns(
-        HostListView::fittedToCaptions(ListView->tableView(), designColumnsPing()));
-    Ping = &Engine->ping();
-    m_pingController = new PingController(
-        *Ping,
-        PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping, RxSpinEdit_Bytes,
-                    RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad, RxSlider_Status,
-                    RxSpinEdit_Threads, RxSpinEdit_Wait, CheckBox_Nonstop},
-        this);
-    m_trace = new TraceController(
-        {Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace, StatusBar_Trace,
-         RichEdit_Output2, PageControl, TabSheet_Trace, ListView, TracebyIPName1, TracebyIPNumber1,
-         ImageListSmall, [this] { return PopupIPName; }, [this] { return PopupIPNumber; }},
-        &Engine->trace(), this);
-    // As for the Ping view: the trace's column layout owns the set, its row model follows.
-    TraceColumns->setModelColumns([rows = m_trace->engine()->rows()](const ColumnSet &columns) {
-        rows->setColumns(columns);
+    ToolBar = Layout::named(new QToolBar(this), "ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar->setMinimumHeight(29);
+    ToolBar->setStyleSheet(QStringLiteral("QToolBar { spacing: 0px; }"));
+    // The bar is always there: no menu to hide it.
+    ToolBar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+
+    struct Design
+    {
+        QToolButton **member;
+        const char *name;
+        const char *hint;
+        int image; // -1: a separator
+        bool check;
+        void (TForm_Main::*handler)();
+    };
+    const Design buttons[] = {
+        {&ToolButton1, "ToolButton1", "New IP address list", 0, false, nullptr},
+        {&ToolButton2, "ToolButton2", "Open IP address list ...", 1, false, nullptr},
+        {&ToolButton3, "ToolButton3", "Save IP address list in Input table ...", 2, false, nullptr},
+        {&ToolButton4, "ToolButton4", "", -1, false, nullptr},
+        {&ToolButton5, "ToolButton5", "Grid lines", 3, true, &TForm_Main::ToolButton5Click},
+        {&ToolButton6, "ToolButton6", "Big icon", 4, true, &TForm_Main::ToolButton6Click},
+        {&ToolButton7, "ToolButton7", "Small icon", 5, true, &TForm_Main::ToolButton7Click},
+        {&ToolButton8, "ToolButton8", "List", 6, true, &TForm_Main::ToolButton8Click},
+        {&ToolButton9, "ToolButton9", "Detail", 7, true, &TForm_Main::ToolButton9Click},
+        {&ToolButton10, "ToolButton10", "", -1, false, nullptr},
+        {&ToolButton11, "ToolButton11", "WWW Home Page ...", 8, false,
+         &TForm_Main::ToolButton11Click},
+        {&ToolButton13, "ToolButton13", "Help ...", 15, false, &TForm_Main::ToolButton13Click},
+        {&ToolButton12, "ToolButton12", "About ...", 9, false, &TForm_Main::ToolButton12Click},
+    };
+    for (const Design &design : buttons) {
+        QToolButton *tool = nullptr;
+        if (design.image < 0) {
+            tool = new ToolSeparator(ToolBar);
+            tool->setAccessibleName(QStringLiteral("Separator"));
+        } else {
+            tool = new QToolButton(ToolBar);
+            tool->setIcon(ImageList_Menu.value(design.image));
+            tool->setToolTip(QLatin1String(design.hint));
+            tool->setAccessibleName(QLatin1String(design.hint));
+            tool->setCheckable(design.check);
+            tool->setAutoRaise(true);
+            tool->setMinimumSize(23, 22);
+            tool->setFocusPolicy(Qt::NoFocus);
+        }
+        tool->setObjectName(QLatin1String(design.name));
+        ToolBar->addWidget(tool);
+        if (design.handler)
+            connect(tool, &QToolButton::clicked, this, design.handler);
+        *design.member = tool;
+    }
+
+    // Exactly one style is down; an exclusive group does not let the down one rise.
+    m_viewStyles = new QButtonGroup(this);
+    m_viewStyles->setExclusive(true);
+    for (QToolButton *style : {ToolButton6, ToolButton7, ToolButton8, ToolButton9})
+        m_viewStyles->addButton(style);
+    ToolButton9->setChecked(true);
+}
+
+void TForm_Main::buildTabs()
+{
+    PageControl = Layout::named(new QTabWidget(this), "PageControl");
+    PageControl->setUsesScrollButtons(true);
+    PageControl->setIconSize(QSize(16, 16));
+    setCentralWidget(PageControl);
+
+    Session &engine = *m_session;
+    // The Input tab first: the Ping and IP Generator tabs write lists into its editor.
+    TabSheet_Input = new InputTab(engine.ping(), PageControl);
+    InputWriter &input = TabSheet_Input->writer();
+    TabSheet_Ping = new PingTab(engine.hosts(), engine.ping(), engine.lookups(), input,
+                                ImageList_Menu, PageControl);
+    TabSheet_Output = new OutputTab(PageControl);
+    TabSheet_Gen = new GeneratorTab(engine.gate(), input, PageControl);
+    TabSheet_Setup = new SetupTab(engine.ping(), PageControl);
+    TabSheet_Trace = new TraceTab(engine.trace(), PageControl);
+
+    const std::pair<QWidget *, std::pair<const char *, int>> tabs[] = {
+        {TabSheet_Ping, {"Ping", 11}},     {TabSheet_Input, {"Input", 12}},
+        {TabSheet_Output, {"Output", 12}}, {TabSheet_Gen, {"IP Generator", 14}},
+        {TabSheet_Setup, {"Setup", 13}},   {TabSheet_Trace, {"Trace", 16}},
+    };
+    for (const auto &[tab, design] : tabs)
+        PageControl->addTab(tab, ImageList_Menu.value(design.second), QLatin1String(design.first));
+}
+
+void TForm_Main::wireTabs()
+{
+    Session &engine = *m_session;
+    ListDocument &document = TabSheet_Input->document();
+    connect(ToolButton1, &QToolButton::clicked, &document, &ListDocument::ToolButton1Click);
+    connect(ToolButton2, &QToolButton::clicked, &document, &ListDocument::ToolButton2Click);
+    connect(ToolButton3, &QToolButton::clicked, &document, &ListDocument::ToolButton3Click);
+    connect(&document, &ListDocument::captionChanged, this, &QWidget::setWindowTitle);
+    connect(&document, &ListDocument::pageRequested, this, [this](ListDocument::Page page) {
+        showTab(page == ListDocument::Page::Input ? static_cast<QWidget *>(TabSheet_Input)
+                                                  : TabSheet_Ping);
     });
-    m_generator = new GeneratorController(
-        {RxSpinEdit1, RxSpinEdit2, RxSpinEdit3, RxSpinEdit4, RxSpinEdit5, RxSpinEdit6,
-         ComboBox_Mask, Button_Mask, Button1, Button2, Button3, Button4, Button7, RichEdit_Gen,
-         StatusBar_Gen, RichEdit_Input},
-        Engine->gate(), [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
-    m_listToInput = new ListToInputController(
-        *HostEntries, Engine->gate(), Button_PingToInput, RichEdit_Input,
-        [this] { PageControl->setCurrentWidget(TabSheet_Input); }, this);
-    Dns = &Engine->lookups();
-    new DnsController(
-        *Dns, {Button_DNS, Button_RevDNS, Button_CancelDNS, RichEdit_Output, ListView}, this);
-    m_documentController =
-        new DocumentController(*Ping,
-                               DocumentWidgets{this, Edit_File, RichEdit_Input, StatusBar_Input,
-                                               PageControl, TabSheet_Input, TabSheet_Ping,
-                                               ToolButton1, ToolButton2, ToolButton3, Button5},
-                               this);
-    Documents = &m_documentController->document();
+    // The Setup tab keeps the list file's name in its hidden field, as the layout has it.
+    TabSheet_Setup->setListFileName(document.fileName());
+    connect(&document, &ListDocument::fileNameChanged, TabSheet_Setup, &SetupTab::setListFileName);
     // The reload and Open end a running DNS or RevDNS walk before they replace the list.
-    Documents->setCancelLookups([dns = Dns] { dns->Button_CancelDNSClick(); });
+    document.setCancelLookups([dns = &engine.lookups()] { dns->Button_CancelDNSClick(); });
+
+    connect(TabSheet_Ping, &PingTab::inputTabRequested, this, [this] { showTab(TabSheet_Input); });
+    connect(TabSheet_Gen, &GeneratorTab::inputTabRequested, this,
+            [this] { showTab(TabSheet_Input); });
+    connect(TabSheet_Ping, &PingTab::traceRequested, this, [this](const QString &host) {
+        TabSheet_Trace->traceBy(host);
+        showTab(TabSheet_Trace);
+    });
+    connect(TabSheet_Ping, &PingTab::openRequested, this, &TForm_Main::openOnDesktop);
+    connect(&engine.lookups(), &DnsWalk::outputLines, TabSheet_Output,
+            &OutputTab::appendOutputLines);
+    connect(&engine.trace(), &TraceEngine::outputLine, TabSheet_Output,
+            &OutputTab::appendTraceLine);
+    connect(TabSheet_Setup, &SetupTab::Button_NewVersionClick, this,
+            &TForm_Main::Button_NewVersionClick);
+}
+
+void TForm_Main::showTab(QWidget *tab)
+{
+    PageControl->setCurrentWidget(tab);
+}
+
+ColumnSet TForm_Main::designColumnsPing()
+{
+    return HostTableModel::defaultColumns();
+}
+
+ColumnSet TForm_Main::designColumnsTrace()
+{
+    return TraceRowModel::designColumns();
 }
 
 QString TForm_Main::homePage()
@@ -157,45 +279,45 @@ QStringList TForm_Main::SocketInfoLines()
 
 void TForm_Main::FormCreate()
 {
-    m_generator->setGenMask(Generator::DefaultGenMask);
+    TabSheet_Gen->generator()->setGenMask(Generator::DefaultGenMask);
     for (const QString &line : SocketInfoLines())
-        RichEdit_Output->appendPlainText(line);
+        TabSheet_Output->appendOutputLine(line);
     setWindowTitle(QLatin1String(CaptionPrefix));
     // The wait countdown starts at 0 (the ping run control sets it).
-    PageControl->setCurrentWidget(TabSheet_Input);
+    showTab(TabSheet_Input);
     // No ping worker is counted yet, and the ping parameters start at Bytes 32, TimeOut
     // 1000, Per 4, PerBad 1, Threads 4, StatusLimit 70, Wait 0, with no stop at the list's
     // end (the ping engine sets them).
     AppDir = appDirOf(m_programDir);
     IniFileName = AppDir + QStringLiteral("Vexmar.INI");
-    Documents->setAppDir(AppDir);
+    TabSheet_Input->document().setAppDir(AppDir);
 }
 
 void TForm_Main::ToolButton5Click()
 {
     const bool on = ToolButton5->isChecked();
-    ListView->setGridLines(on);
-    ListView_Trace->setShowGrid(on);
+    TabSheet_Ping->setGridLines(on);
+    TabSheet_Trace->setGridLines(on);
 }
 
 void TForm_Main::ToolButton6Click()
 {
-    ListView->setViewStyle(HostListView::ViewStyle::Icon);
+    TabSheet_Ping->ListView->setViewStyle(HostListView::ViewStyle::Icon);
 }
 
 void TForm_Main::ToolButton7Click()
 {
-    ListView->setViewStyle(HostListView::ViewStyle::SmallIcon);
+    TabSheet_Ping->ListView->setViewStyle(HostListView::ViewStyle::SmallIcon);
 }
 
 void TForm_Main::ToolButton8Click()
 {
-    ListView->setViewStyle(HostListView::ViewStyle::List);
+    TabSheet_Ping->ListView->setViewStyle(HostListView::ViewStyle::List);
 }
 
 void TForm_Main::ToolButton9Click()
 {
-    ListView->setViewStyle(HostListView::ViewStyle::Report);
+    TabSheet_Ping->ListView->setViewStyle(HostListView::ViewStyle::Report);
 }
 
 void TForm_Main::ToolButton11Click()
@@ -219,53 +341,10 @@ void TForm_Main::ToolButton12Click()
         Form_About->exec();
 }
 
-void TForm_Main::PopupMenuPopup()
-{
-    const int row = ListView->selectedRow();
-    if (row < 0)
-        return;
-    const QAbstractItemModel *hosts = ListView->model();
-    const QString name = hosts->index(row, 0).data().toString();
-    const QString number = hosts->index(row, 1).data().toString();
-    const QString trace = QStringLiteral("Trace    ");
-    const QString share = QStringLiteral("Open   \\\\");
-    const QString web = QStringLiteral("http://");
-    TracebyIPName1->setText(trace + name);
-    TracebyIPNumber1->setText(trace + number);
-    OpenIPName1->setText(share + name);
-    OpenIPNumber1->setText(share + number);
-    OpenhttpIPName1->setText(web + name);
-    OpenhttpIPNumber1->setText(web + number);
-    PopupIPName = name;
-    PopupIPNumber = number;
-}
-
-void TForm_Main::OpenIPName1Click()
-{
-    openOnDesktop(QStringLiteral("\\\\") + PopupIPName);
-}
-
-void TForm_Main::OpenIPNumber1Click()
-{
-    openOnDesktop(QStringLiteral("\\\\") + PopupIPNumber);
-}
-
-void TForm_Main::OpenhttpIPName1Click()
-{
-    openOnDesktop(QStringLiteral("http://") + PopupIPName);
-}
-
-void TForm_Main::OpenhttpIPNumber1Click()
-{
-    openOnDesktop(QStringLiteral("http://") + PopupIPNumber);
-}
-
 void TForm_Main::openOnDesktop(const QString &target)
 {
-    if (ListView->selectedRow() < 0)
-        return;
     // Nobody waits for or stops the request: it logs its own start and end.
-    (new TVlaknoExecute(target, RichEdit_Output1))->start();
+    (new TVlaknoExecute(target, TabSheet_Output->RichEdit_Output1))->start();
 }
 
 void TForm_Main::RestoreSettings()
@@ -302,33 +381,35 @@ void TForm_Main::FormActivate()
     if (m_activated)
         return;
     m_activated = true;
+    ListDocument &document = TabSheet_Input->document();
+    PingRun &ping = m_session->ping();
     // The trace's history starts empty with its engine.
-    Documents->setInputModified(false);
+    document.setInputModified(false);
     // A failure has been shown; the user loads a list with Open.
-    if (!m_generator->Button2Click())
+    if (!TabSheet_Gen->generator()->Button2Click())
         return;
     // The example is meant as the one beside the program, not one in the current folder.
-    if (Documents->fileName() == DocumentNames::exampleFileName())
-        Documents->setFileName(DocumentNames::reservedExamplePath(AppDir));
-    if (!Documents->loadStartupList()) {
+    if (document.fileName() == DocumentNames::exampleFileName())
+        document.setFileName(DocumentNames::reservedExamplePath(AppDir));
+    if (!document.loadStartupList()) {
         // No message: a list that moved away is no reason to hold up the start.
-        Ping->setPingChecked(false);
-        Documents->setFileName(DocumentNames::noNameFileName());
+        ping.setPingChecked(false);
+        document.setFileName(DocumentNames::noNameFileName());
     }
-    Documents->UpdateCaption();
-    Documents->showInputList();
-    PageControl->setCurrentWidget(TabSheet_Ping);
+    document.UpdateCaption();
+    document.showInputList();
+    showTab(TabSheet_Ping);
     // The load's change event marked the text modified.
-    Documents->setInputModified(false);
+    document.setInputModified(false);
     // The loaded rows are drawn before the first pass keeps the window busy.
     repaint();
-    Ping->CheckBox_PingClick();
+    ping.CheckBox_PingClick();
     repaint();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    CommandGate &gate = Engine->gate();
+    CommandGate &gate = m_session->gate();
     CommandGate::Ticket closing = gate.enter(CommandGate::Command::Close);
     if (!closing) {
         event->ignore();
@@ -360,31 +441,27 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 
 bool TForm_Main::FormClose()
 {
-    Ping->StopPingThreads();
-    Dns->Button_CancelDNSClick();
+    PingRun &ping = m_session->ping();
+    TraceEngine &trace = m_session->trace();
+    ListDocument &document = TabSheet_Input->document();
+    ping.StopPingThreads();
+    m_session->lookups().Button_CancelDNSClick();
     // A trace that runs is not stopped: the wait below lets it reach its end.
-    m_trace->engine()->CancelPendingLookup();
+    trace.CancelPendingLookup();
     try {
-        if (!Documents->AskSaveModified())
+        if (!document.AskSaveModified())
             return false;
     } catch (const DocumentError &error) {
-        Documents->dialogs().showError(error.text());
+        document.dialogs().showError(error.text());
         return false;
     }
-    PageControl->setCurrentWidget(TabSheet_Ping);
-    Ping->setRunMessage(QLatin1String(ShuttingProgram));
-    Ping->setWaitCountdown(0);
+    showTab(TabSheet_Ping);
+    ping.setRunMessage(QLatin1String(ShuttingProgram));
+    ping.setWaitCountdown(0);
     // The workers' last hand-overs, the tick that closes the pass and the trace's steps all
     // run inside this pumping.
-    Pump::waitUntil([this] { return Ping->isIdle() && m_trace->engine()->isTraceIdle(); });
+    Pump::waitUntil([&] { return ping.isIdle() && trace.isTraceIdle(); });
     return true;
-}
-
-void TForm_Main::Button6Click()
-{
-    RichEdit_Output->clear();
-    RichEdit_Output1->clear();
-    RichEdit_Output2->clear();
 }
 
 void TForm_Main::keyPressEvent(QKeyEvent *event)
@@ -393,33 +470,11 @@ void TForm_Main::keyPressEvent(QKeyEvent *event)
     // the cancel button of the tab that is shown.
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const int key = event->key();
-    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) && pressDefaultButton())
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        TabSheet_Trace->pressDefaultButton())
         return;
-    if (plain && key == Qt::Key_Escape && pressCancelButton())
+    if (plain && key == Qt::Key_Escape &&
+        (TabSheet_Trace->pressCancelButton() || TabSheet_Gen->pressCancelButton()))
         return;
     QMainWindow::keyPressEvent(event);
-}
-
-bool TForm_Main::pressDefaultButton()
-{
-    if (!TabSheet_Trace->isVisible())
-        return false;
-    // A focused button takes Enter itself, as the default button gives way to it.
-    auto *focused = qobject_cast<QPushButton *>(focusWidget());
-    QPushButton *button = focused ? focused : Button_Trace;
-    if (!button->isEnabled())
-        return false;
-    button->click();
-    return true;
-}
-
-bool TForm_Main::pressCancelButton()
-{
-    for (QPushButton *button : {Button_TraceCancel, Button7}) {
-        if (button->isVisible() && button->isEnabled()) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
 }

@@ -1,5 +1,5 @@
-// The main window: builds the layout, holds the commands of the window itself, and hands each
-// subsystem's controller the controls it works on.
+// The main window: the tool bar, the six tabs and the commands of the window itself; it
+// assembles the tabs over the session's engine and wires them to each other.
 #pragma once
 
 #include "common/ColumnInfo.h"
@@ -11,43 +11,22 @@
 #include <QStringList>
 #include <memory>
 
-class ColumnLayout;
-class DocumentController;
-class GeneratorController;
-class DnsWalk;
-class HostListView;
-class HostList;
-class HostTableModel;
-class ListDocument;
+class GeneratorTab;
+class InputTab;
 class MainWindowSettings;
-class ListToInputController;
-class PingController;
-class PingRun;
-class PanelBar;
-class QAction;
+class OutputTab;
+class PingTab;
 class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
-class QTableView;
 class QToolBar;
 class QToolButton;
-class RxSlider;
-class RxSpinEdit;
 class Session;
+class SetupTab;
 class TForm_About;
-class TraceController;
+class TraceTab;
 
-// The controls are public members named as the controls themselves, so that the controllers
-// created in wireSubsystems() and the tests reach them directly; the window owns them all.
+// The tool bar, the tab control and the tabs are public members named as the controls of the
+// window's layout; each tab owns its own controls (TabSheet_Ping->CheckBox_Ping, ...).
 class TForm_Main : public QMainWindow
 {
     Q_OBJECT
@@ -79,102 +58,30 @@ public:
     QToolButton *ToolButton11 = nullptr, *ToolButton12 = nullptr, *ToolButton13 = nullptr;
 
     QTabWidget *PageControl = nullptr;
-    QWidget *TabSheet_Ping = nullptr, *TabSheet_Input = nullptr, *TabSheet_Output = nullptr;
-    QWidget *TabSheet_Gen = nullptr, *TabSheet_Setup = nullptr, *TabSheet_Trace = nullptr;
+    PingTab *TabSheet_Ping = nullptr;
+    InputTab *TabSheet_Input = nullptr;
+    OutputTab *TabSheet_Output = nullptr;
+    GeneratorTab *TabSheet_Gen = nullptr;
+    SetupTab *TabSheet_Setup = nullptr;
+    TraceTab *TabSheet_Trace = nullptr;
 
-    // Ping tab
-    HostListView *ListView = nullptr;
-    QFrame *Panel3 = nullptr;
-    QCheckBox *CheckBox_Ping = nullptr;
-    QPushButton *Button_1Ping = nullptr, *Button_PingToInput = nullptr, *Button_DNS = nullptr;
-    QPushButton *Button_RevDNS = nullptr, *Button_CancelDNS = nullptr;
-    PanelBar *StatusBar_Ping = nullptr;
+    // Pictures by index: the tool bar's, the tabs' and the context menu's (16 x 16).
+    QList<QIcon> ImageList_Menu;
 
-    // Input tab
-    QPlainTextEdit *RichEdit_Input = nullptr;
-    QFrame *Panel1 = nullptr;
-    QPushButton *Button5 = nullptr;
-    QLabel *Label8 = nullptr;
-    PanelBar *StatusBar_Input = nullptr;
-
-    // Output tab
-    QPlainTextEdit *RichEdit_Output = nullptr, *RichEdit_Output1 = nullptr,
-                   *RichEdit_Output2 = nullptr;
-    QFrame *Panel2 = nullptr;
-    QPushButton *Button6 = nullptr;
-
-    // IP Generator tab
-    QFrame *Bevel2 = nullptr;
-    RxSpinEdit *RxSpinEdit1 = nullptr, *RxSpinEdit2 = nullptr, *RxSpinEdit3 = nullptr;
-    RxSpinEdit *RxSpinEdit4 = nullptr, *RxSpinEdit5 = nullptr, *RxSpinEdit6 = nullptr;
-    QComboBox *ComboBox_Mask = nullptr;
-    QPushButton *Button_Mask = nullptr, *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
-    QPushButton *Button4 = nullptr, *Button7 = nullptr;
-    QPlainTextEdit *RichEdit_Gen = nullptr;
-    PanelBar *StatusBar_Gen = nullptr;
-
-    // Setup tab
-    QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
-    QLabel *Image1 = nullptr, *Image2 = nullptr;
-    RxSpinEdit *RxSpinEdit_Bytes = nullptr, *RxSpinEdit_TimeOut = nullptr,
-               *RxSpinEdit_Per = nullptr;
-    RxSpinEdit *RxSpinEdit_PerBad = nullptr, *RxSpinEdit_Threads = nullptr,
-               *RxSpinEdit_Wait = nullptr;
-    RxSlider *RxSlider_Status = nullptr;
-    QCheckBox *CheckBox_Nonstop = nullptr;
-    QPushButton *Button_NewVersion = nullptr;
-    QLineEdit *Edit_File = nullptr;
-
-    // Trace tab
-    QFrame *Bevel1 = nullptr;
-    QLabel *Label11 = nullptr, *Labels = nullptr;
-    QComboBox *Edit_Trace = nullptr;
-    QPushButton *Button_Trace = nullptr, *Button_TraceCancel = nullptr;
-    QTableView *ListView_Trace = nullptr;
-    // The one owner of the trace view's column set, which the settings file keeps. The trace's
-    // model follows it once handed over: TraceColumns->setModelColumns(its setColumns).
-    ColumnLayout *TraceColumns = nullptr;
-    PanelBar *StatusBar_Trace = nullptr;
-
-    // Context menu of the Ping view
-    QMenu *PopupMenu = nullptr;
-    QAction *TracebyIPName1 = nullptr, *TracebyIPNumber1 = nullptr, *N1 = nullptr;
-    QAction *OpenIPName1 = nullptr, *OpenIPNumber1 = nullptr, *N2 = nullptr;
-    QAction *OpenhttpIPName1 = nullptr, *OpenhttpIPNumber1 = nullptr;
-
-    // Pictures by index: menu 19 (16 x 16), row images 5 small, 4 big (32 x 32).
-    QList<QIcon> ImageList_Menu, ImageListSmall, ImageListBig;
-
-    // The host of the row on which the context menu was last opened.
-    QString PopupIPName, PopupIPNumber;
     QString AppDir;      // the program's folder, ending in "/"
     QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
 
-    // The engine of this run, and of it the hosts of the list, the Ping view's rows over them
-    // and the run control of the ping workers.
-    Session *Engine = nullptr;
-    HostList *HostEntries = nullptr;
-    HostTableModel *Hosts = nullptr;
-    PingRun *Ping = nullptr;
-    // DNS and RevDNS over the list; the reload, Open and the close end it through its
-    // Button_CancelDNSClick.
-    DnsWalk *Dns = nullptr;
-    // The list files: New, Open, Save, the reload, the modified mark and the caption.
-    ListDocument *Documents = nullptr;
+    // The engine of this run: the hosts, the ping run, the lookups, the trace, the gate.
+    Session &session() const { return *m_session; }
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
 
-    // The Trace tab and its engine (the close waits for its trace).
-    TraceController *traceController() const { return m_trace; }
     // The settings file: applied at the first showing, written at each close request and,
     // when no write has succeeded, once more at the window's destruction.
     std::unique_ptr<MainWindowSettings> FormStorage;
     void RestoreSettings();
     bool SaveSettings();
-
-    // The IP Generator tab's commands (Local IP is also run by the first activation).
-    GeneratorController *generator() const { return m_generator; }
 
     // The first activation: loads the remembered list, shows it and resumes pinging as it was
     // left. Runs once; later activations (back from a box, a dialog or another program) do
@@ -199,15 +106,6 @@ public Q_SLOTS:
     void ToolButton12Click();
     void ToolButton13Click();
     void Button_NewVersionClick();
-    void PopupMenuPopup();
-    void Button6Click();
-    void RichEdit_OutputChange() {}
-
-    // The context menu's items that hand the host to the desktop.
-    void OpenIPName1Click();
-    void OpenIPNumber1Click();
-    void OpenhttpIPName1Click();
-    void OpenhttpIPNumber1Click();
 
 protected:
     bool event(QEvent *event) override;
@@ -216,33 +114,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Layout, one piece per part of the window (TForm_MainLayout.cpp).
-    void buildImageLists();
     void buildToolBar();
-    void buildPageControl();
-    void buildPingTab();
-    void buildInputTab();
-    void buildOutputTab();
-    void buildGenTab();
-    void buildSetupTab();
-    void buildTraceTab();
-    void buildPopupMenu();
-    void connectHandlers();
-    // Creates the subsystems' controllers and hands them their controls.
-    void wireSubsystems();
-
-    bool pressDefaultButton();
-    bool pressCancelButton();
+    void buildTabs();
+    // Connects the tabs to each other and to the window's commands.
+    void wireTabs();
+    void showTab(QWidget *tab);
+    // Hands target to the desktop; the request logs its own start and end.
     void openOnDesktop(const QString &target);
 
     QString m_programDir;
+    Session *m_session = nullptr;
     QButtonGroup *m_viewStyles = nullptr;
-    PingController *m_pingController = nullptr;
-    ListToInputController *m_listToInput = nullptr;
-    DocumentController *m_documentController = nullptr;
-    QStandardItemModel *m_tracePlaceholder = nullptr;
-    TraceController *m_trace = nullptr;
-    GeneratorController *m_generator = nullptr;
     bool m_activated = false;
     // A close that had to wait for a command to end, made again once it has.
     QMetaObject::Connection m_deferredClose;

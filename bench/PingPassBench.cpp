@@ -10,9 +10,13 @@
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,16 +52,17 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
-    form.RichEdit_Input->setPlainText(Bench::loopbackHosts(hosts).join(u'\n'));
-    ParseInput(form.RichEdit_Input->toPlainText().split(u'\n'), *form.HostEntries);
+    form.TabSheet_Input->RichEdit_Input->setPlainText(Bench::loopbackHosts(hosts).join(u'\n'));
+    ParseInput(form.TabSheet_Input->RichEdit_Input->toPlainText().split(u'\n'),
+               form.session().hosts());
     QCoreApplication::processEvents();
-    std::printf("list of %d hosts loaded and shown in %.2f s\n", form.HostEntries->hostCount(),
+    std::printf("list of %d hosts loaded and shown in %.2f s\n", form.session().hosts().hostCount(),
                 clock.elapsed() / 1000.0);
 
-    form.RxSpinEdit_Threads->setValue(threads);
-    form.RxSpinEdit_Per->setValue(per);
-    form.RxSpinEdit_TimeOut->setValue(timeoutMs);
-    PingRun &run = *form.Ping;
+    form.TabSheet_Setup->RxSpinEdit_Threads->setValue(threads);
+    form.TabSheet_Setup->RxSpinEdit_Per->setValue(per);
+    form.TabSheet_Setup->RxSpinEdit_TimeOut->setValue(timeoutMs);
+    PingRun &run = form.session().ping();
     std::printf("threads %d, per %d, timeout %d ms\n", run.params().Threads, run.params().Per,
                 run.params().TimeOut);
 
@@ -94,7 +99,7 @@ int main(int argc, char **argv)
         fineTimer.start();
         probe.restart();
         clock.restart();
-        form.Button_1Ping->click();
+        form.TabSheet_Ping->Button_1Ping->click();
         const qint64 startMs = clock.elapsed();
         loop.exec();
         const qint64 idleMs = clock.elapsed();
@@ -102,13 +107,13 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         const double click = probe.worstMs();
         int good = 0;
-        for (int row = 0; row < form.Hosts->rowCount(); ++row)
-            good += form.Hosts->rowImage(row) == HostTableModel::GoodImage;
+        for (int row = 0; row < form.TabSheet_Ping->Hosts->rowCount(); ++row)
+            good += form.TabSheet_Ping->Hosts->rowImage(row) == HostTableModel::GoodImage;
         std::printf("pass %d: workers ended after %.3f s, idle after %.3f s (start took %.3f s); "
                     "%d of %d rows good; worst lateness: 1 s timer %lld ms, 10 ms timer %lld "
                     "ms; worst click wait %.0f ms\n",
                     pass, workersEndedMs / 1000.0, idleMs / 1000.0, startMs / 1000.0, good,
-                    form.HostEntries->hostCount(), static_cast<long long>(second.worst()),
+                    form.session().hosts().hostCount(), static_cast<long long>(second.worst()),
                     static_cast<long long>(fine.worst()), click);
         std::fflush(stdout);
         passSeconds.push_back(workersEndedMs / 1000.0);

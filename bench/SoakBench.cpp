@@ -7,6 +7,7 @@
 //
 // Hosts are 127.1.0.0 upwards. Meant to run in a network namespace of its own (see soak.sh),
 // where every one of them is the namespace's own loopback.
+#include "app/OutputTab.h"
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
@@ -16,8 +17,12 @@
 #include "iplist/ListText.h"
 #include "lookup/DnsWalk.h"
 #include "ping/PingRun.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,18 +54,18 @@ int main(int argc, char **argv)
         return 1;
     form.PageControl->setCurrentWidget(form.TabSheet_Ping);
 
-    ParseInput(Bench::loopbackHosts(hosts), *form.HostEntries);
+    ParseInput(Bench::loopbackHosts(hosts), form.session().hosts());
     QCoreApplication::processEvents();
 
-    form.RxSpinEdit_Threads->setValue(128);
-    form.RxSpinEdit_Per->setValue(4);
-    form.RxSpinEdit_TimeOut->setValue(1000);
-    form.CheckBox_Nonstop->setChecked(true);
-    PingRun &run = *form.Ping;
-    form.CheckBox_Ping->click();
+    form.TabSheet_Setup->RxSpinEdit_Threads->setValue(128);
+    form.TabSheet_Setup->RxSpinEdit_Per->setValue(4);
+    form.TabSheet_Setup->RxSpinEdit_TimeOut->setValue(1000);
+    form.TabSheet_Setup->CheckBox_Nonstop->setChecked(true);
+    PingRun &run = form.session().ping();
+    form.TabSheet_Ping->CheckBox_Ping->click();
     std::printf("soak: %d minutes, %d hosts, Test Nonstop, threads %d, per %d, timeout %d ms; "
                 "pinging %s\n",
-                minutes, form.HostEntries->hostCount(), run.params().Threads, run.params().Per,
+                minutes, form.session().hosts().hostCount(), run.params().Threads, run.params().Per,
                 run.params().TimeOut, run.isPingChecked() ? "on" : "OFF");
     std::fflush(stdout);
 
@@ -71,7 +76,7 @@ int main(int argc, char **argv)
     QObject::connect(&run.refreshTimer(), &QTimer::timeout, &app,
                      [&] { worstLate = std::max(worstLate, tickClock.restart() - 1000); });
 
-    TraceEngine &trace = *form.traceController()->engine();
+    TraceEngine &trace = *form.TabSheet_Trace->controller()->engine();
     std::vector<long> rss;
     std::vector<double> rates;
     int walks = 0, traces = 0;
@@ -95,7 +100,7 @@ int main(int argc, char **argv)
                     "timer lateness %lld ms, Pings panel %s\n",
                     minute, rss.back(), visits, rate, run.liveWorkers(),
                     static_cast<long long>(worstLate),
-                    qPrintable(form.StatusBar_Ping->panelText(5)));
+                    qPrintable(form.TabSheet_Ping->StatusBar_Ping->panelText(5)));
         std::fflush(stdout);
         worstLate = 0;
         if (minute >= minutes) {
@@ -103,22 +108,22 @@ int main(int argc, char **argv)
             return;
         }
         // Every other minute a walk or a trace, in turn, while the pool goes on pinging.
-        if (minute % 4 == 1 && form.Dns->isDnsEnabled()) {
+        if (minute % 4 == 1 && form.session().lookups().isDnsEnabled()) {
             // The Output pane keeps every walk's 65,536 lines until the user clears it, as
             // a user of a long run would before each walk; what stays is what the run holds.
-            form.Button6->click();
-            form.Button_DNS->click();
+            form.TabSheet_Output->Button6->click();
+            form.TabSheet_Ping->Button_DNS->click();
             ++walks;
         } else if (minute % 4 == 3 && trace.isTraceIdle()) {
-            form.Edit_Trace->setCurrentText(QStringLiteral("127.0.0.1"));
-            form.Button_Trace->click();
+            form.TabSheet_Trace->Edit_Trace->setCurrentText(QStringLiteral("127.0.0.1"));
+            form.TabSheet_Trace->Button_Trace->click();
             ++traces;
         }
     });
     everyMinute.start();
     QApplication::exec();
 
-    form.CheckBox_Ping->click();
+    form.TabSheet_Ping->CheckBox_Ping->click();
     QElapsedTimer stopping;
     stopping.start();
     while (!run.isIdle() && stopping.elapsed() < 30000)

@@ -6,6 +6,7 @@
 // the processor time and the longest a posted click waited for the window.
 //
 //   bench_window [runs] [command,command,...]   (all of them by default)
+#include "app/OutputTab.h"
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
@@ -13,11 +14,15 @@
 #include "common/ui/RxSpinEdit.h"
 #include "documents/DocumentDialogs.h"
 #include "documents/ListDocument.h"
+#include "documents/ui/InputTab.h"
 #include "generator/ui/GeneratorController.h"
+#include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
+#include "ping/ui/PingTab.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,7 +142,7 @@ int main(int argc, char **argv)
 
     TForm_Main form(folder.path());
     FixedDialogs dialogs(file);
-    form.Documents->setDialogs(dialogs);
+    form.TabSheet_Input->document().setDialogs(dialogs);
     if (!Bench::showStarted(form))
         return 1;
     Bench::ClickProbe probe;
@@ -145,8 +150,9 @@ int main(int argc, char **argv)
 
     // 10.20.0.0 up to 10.20.255.255 on the generator; nothing is sent anywhere.
     const int values[] = {10, 20, 0, 0, 255, 255};
-    RxSpinEdit *fields[] = {form.RxSpinEdit1, form.RxSpinEdit2, form.RxSpinEdit3,
-                            form.RxSpinEdit4, form.RxSpinEdit5, form.RxSpinEdit6};
+    RxSpinEdit *fields[] = {form.TabSheet_Gen->RxSpinEdit1, form.TabSheet_Gen->RxSpinEdit2,
+                            form.TabSheet_Gen->RxSpinEdit3, form.TabSheet_Gen->RxSpinEdit4,
+                            form.TabSheet_Gen->RxSpinEdit5, form.TabSheet_Gen->RxSpinEdit6};
     for (int i = 0; i < 6; ++i)
         fields[i]->setValue(values[i]);
 
@@ -167,31 +173,34 @@ int main(int argc, char **argv)
             form.ToolButton2->click();
             form.repaint();
         });
-        const int openRows = form.ListView->model()->rowCount();
+        const int openRows = form.TabSheet_Ping->ListView->model()->rowCount();
 
         form.PageControl->setCurrentWidget(form.TabSheet_Gen);
-        form.Button1->click();
+        form.TabSheet_Gen->Button1->click();
         settle(50);
-        measure(pick(QStringLiteral("generate")), probe, [&] { form.Button3->click(); });
-        const int genLines = form.generator()->paneLineCount();
-        measure(pick(QStringLiteral("gen_to_input")), probe, [&] { form.Button4->click(); });
-        const int inputLines = form.RichEdit_Input->document()->blockCount();
+        measure(pick(QStringLiteral("generate")), probe,
+                [&] { form.TabSheet_Gen->Button3->click(); });
+        const int genLines = form.TabSheet_Gen->generator()->paneLineCount();
+        measure(pick(QStringLiteral("gen_to_input")), probe,
+                [&] { form.TabSheet_Gen->Button4->click(); });
+        const int inputLines = form.TabSheet_Input->RichEdit_Input->document()->blockCount();
         const bool inputShown = form.PageControl->currentWidget() == form.TabSheet_Input;
 
         form.PageControl->setCurrentWidget(form.TabSheet_Ping);
-        ParseInput(dotted, *form.HostEntries);
-        form.RichEdit_Output->clear();
+        ParseInput(dotted, form.session().hosts());
+        form.TabSheet_Output->RichEdit_Output->clear();
         settle(50);
         measure(
-            pick(QStringLiteral("dns_walk")), probe, [&] { form.Button_DNS->click(); },
-            [&] { return !form.Dns->isRunning(); });
-        const int outputLines = form.RichEdit_Output->document()->blockCount();
+            pick(QStringLiteral("dns_walk")), probe,
+            [&] { form.TabSheet_Ping->Button_DNS->click(); },
+            [&] { return !form.session().lookups().isRunning(); });
+        const int outputLines = form.TabSheet_Output->RichEdit_Output->document()->blockCount();
 
         form.PageControl->setCurrentWidget(form.TabSheet_Ping);
         settle(50);
         measure(pick(QStringLiteral("list_to_input")), probe,
-                [&] { form.Button_PingToInput->click(); });
-        const int listLines = form.RichEdit_Input->document()->blockCount();
+                [&] { form.TabSheet_Ping->Button_PingToInput->click(); });
+        const int listLines = form.TabSheet_Input->RichEdit_Input->document()->blockCount();
 
         std::printf("run %d:", run);
         for (const QString &key : only)

@@ -239,7 +239,7 @@ void PingRun::RxSpinEdit_WaitChange(int value)
 
 void PingRun::CheckBox_NonstopClick(bool checked)
 {
-    m_nonstopChecked = checked;
+    update(m_nonstopChecked, checked, &PingRun::nonstopCheckedChanged);
     setWaitEnabled(!checked);
 }
 

@@ -111,6 +111,7 @@ Q_SIGNALS:
     void waitEnabledChanged(bool enabled);
     void perBadMaximumChanged(int maximum);
     void setupValueChanged(SetupParams::Field field, int value);
+    void nonstopCheckedChanged(bool checked);
 
 private:
     // Stores value and announces it, when it differs.

@@ -6,15 +6,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabWidget>
 #include <QTextBlock>
 
 DocumentController::DocumentController(PingRun &run, const DocumentWidgets &widgets,
                                        QObject *parent)
     : QObject(parent), m_w(widgets), m_editorObject(widgets.RichEdit_Input),
-      m_text(widgets.RichEdit_Input), m_dialogs(widgets.Form_Main),
+      m_text(widgets.RichEdit_Input), m_dialogs(widgets.DialogOwner),
       m_document(new ListDocument(run, m_text, m_dialogs, this))
 {
     bindState();
@@ -24,10 +22,6 @@ DocumentController::DocumentController(PingRun &run, const DocumentWidgets &widg
 void DocumentController::bindState()
 {
     ListDocument &document = *m_document;
-    document.setFileName(m_w.Edit_File->text());
-    connect(m_w.Edit_File, &QLineEdit::textChanged, &document, &ListDocument::setFileName);
-    connect(&document, &ListDocument::fileNameChanged, m_w.Edit_File, &QLineEdit::setText);
-
     PanelBar *bar = m_w.StatusBar_Input;
     const auto showModified = [bar](bool modified) {
         bar->setPanelText(ModifiedPanel, ListDocument::modifiedText(modified));
@@ -43,18 +37,12 @@ void DocumentController::bindState()
     showInsertMark(document.insertMark());
     connect(&document, &ListDocument::insertMarkChanged, editor, showInsertMark);
 
-    connect(&document, &ListDocument::captionChanged, m_w.Form_Main, &QWidget::setWindowTitle);
     connect(&document, &ListDocument::busyCursor, this, [](bool on) {
         if (on)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();
     });
-    connect(&document, &ListDocument::pageRequested, m_w.PageControl,
-            [this](ListDocument::Page page) {
-                m_w.PageControl->setCurrentWidget(
-                    page == ListDocument::Page::Input ? m_w.TabSheet_Input : m_w.TabSheet_Ping);
-            });
 
     connect(editor, &QPlainTextEdit::textChanged, &document, &ListDocument::RichEdit_InputChange);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &DocumentController::showCaret);
@@ -63,11 +51,7 @@ void DocumentController::bindState()
 
 void DocumentController::bindCommands()
 {
-    ListDocument &document = *m_document;
-    connect(m_w.ToolButton1, &QAbstractButton::clicked, &document, &ListDocument::ToolButton1Click);
-    connect(m_w.ToolButton2, &QAbstractButton::clicked, &document, &ListDocument::ToolButton2Click);
-    connect(m_w.ToolButton3, &QAbstractButton::clicked, &document, &ListDocument::ToolButton3Click);
-    connect(m_w.Button5, &QAbstractButton::clicked, &document, &ListDocument::Button5Click);
+    connect(m_w.Button5, &QAbstractButton::clicked, m_document, &ListDocument::Button5Click);
 }
 
 void DocumentController::showCaret()

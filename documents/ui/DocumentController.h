@@ -1,5 +1,4 @@
-// Binds the Input tab's editor and status bar, the hidden file name, the toolbar's New, Open
-// and Save, the ">> Ping  " button and the window caption to the list document.
+// Binds the Input tab's editor, its status bar and its ">> Ping  " button to the list document.
 #pragma once
 
 #include "documents/ListDocument.h"
@@ -11,30 +10,20 @@
 class PanelBar;
 class PingRun;
 class QAbstractButton;
-class QLineEdit;
 class QPlainTextEdit;
-class QTabWidget;
 
-// The widgets the controller binds, named as the main window's layout names them. All must
-// be set.
+// The widgets the controller binds, named as the Input tab names them. All must be set.
 struct DocumentWidgets
 {
-    QWidget *Form_Main = nullptr; // its caption names the file; the dialogs belong to it
-    QLineEdit *Edit_File = nullptr;
+    QWidget *DialogOwner = nullptr; // the dialogs and boxes belong to its window
     QPlainTextEdit *RichEdit_Input = nullptr;
     PanelBar *StatusBar_Input = nullptr;
-    QTabWidget *PageControl = nullptr;
-    QWidget *TabSheet_Input = nullptr;
-    QWidget *TabSheet_Ping = nullptr;
-    QAbstractButton *ToolButton1 = nullptr; // New
-    QAbstractButton *ToolButton2 = nullptr; // Open
-    QAbstractButton *ToolButton3 = nullptr; // Save
-    QAbstractButton *Button5 = nullptr;     // ">> Ping  "
+    QAbstractButton *Button5 = nullptr; // ">> Ping  "
 };
 
-// The document holds the states; the widgets show them. The file name is shared with
-// Edit_File both ways, so that the settings store may set the field's text. The Insert key
-// flips the mark and the editor's own overwrite mode with it.
+// The document holds the states; the widgets show them. The Insert key flips the mark and the
+// editor's own overwrite mode with it. The caption, the shown tab and the tool bar's New, Open
+// and Save are the window's: it connects them to the document.
 class DocumentController : public QObject
 {
     Q_OBJECT
@@ -45,6 +34,7 @@ public:
     DocumentController(PingRun &run, const DocumentWidgets &widgets, QObject *parent = nullptr);
 
     ListDocument &document() { return *m_document; }
+    EditorText &text() { return m_text; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

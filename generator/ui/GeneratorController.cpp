@@ -1,6 +1,7 @@
 // The IP Generator tab.
 #include "generator/ui/GeneratorController.h"
 
+#include "common/InputWriter.h"
 #include "common/Pump.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
@@ -63,7 +64,7 @@ private:
 
 GeneratorController::GeneratorController(const GeneratorWidgets &widgets, CommandGate &gate,
                                          std::function<void()> activateInputTab, QObject *parent)
-    : QObject(parent), m_w(widgets), m_gen(widgets.RichEdit_Gen), m_input(widgets.RichEdit_Input),
+    : QObject(parent), m_w(widgets), m_gen(widgets.RichEdit_Gen), m_input(widgets.Input),
       m_statusBar(widgets.StatusBar_Gen), m_gate(&gate),
       m_activateInputTab(std::move(activateInputTab)),
       m_localAddressSource(&Generator::LocalAddressList)
@@ -240,21 +241,19 @@ void GeneratorController::Button4Click()
     // Closed to the other commands that write the Input text until the lines are in; a close
     // asked for meanwhile waits for that too. The user's keys stay out as well.
     const CommandGate::Ticket writing = m_gate->enter(CommandGate::Command::InputWrite);
-    const QPointer<QPlainTextEdit> input = m_input;
-    const bool wasReadOnly = input->isReadOnly();
-    input->setReadOnly(true);
+    const QPointer<InputWriter> input = m_input;
+    m_statusBar->setPanelText(PanelStatus, QStringLiteral("Insertint to Input ... "));
+    input->beginLines();
     const auto reopen = qScopeGuard([&] {
         if (input)
-            input->setReadOnly(wasReadOnly);
+            input->endLines();
     });
-    m_statusBar->setPanelText(PanelStatus, QStringLiteral("Insertint to Input ... "));
-    m_input->clear();
     bool complete = true;
     for (QTextBlock block = m_gen->document()->begin(); block.isValid(); block = block.next()) {
         // The pane's empty last line is no line of the list.
         if (!block.next().isValid() && block.length() <= 1)
             break;
-        m_input->appendPlainText(block.text());
+        input->appendLine(block.text());
         if (!run.pumpAndGoOn()) {
             complete = false;
             break;

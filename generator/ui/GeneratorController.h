@@ -12,14 +12,15 @@
 #include <QTimer>
 #include <functional>
 
+class InputWriter;
 class PanelBar;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class RxSpinEdit;
 
-// The tab's widgets as the main window's layout builds them (captions, ranges, start values,
-// the mask lines and the status panels in place), plus the Input editor they feed.
+// The tab's widgets as the tab builds them (captions, ranges, start values, the mask lines and
+// the status panels in place), plus the Input editor they feed, as the Input tab offers it.
 struct GeneratorWidgets
 {
     RxSpinEdit *RxSpinEdit1 = nullptr; // start address a
@@ -37,7 +38,7 @@ struct GeneratorWidgets
     QPushButton *Button7 = nullptr;     // "Cancel"
     QPlainTextEdit *RichEdit_Gen = nullptr;
     PanelBar *StatusBar_Gen = nullptr; // "Lines:", the line count, the status text
-    QPlainTextEdit *RichEdit_Input = nullptr;
+    InputWriter *Input = nullptr;
 };
 
 class GeneratorController : public QObject
@@ -95,7 +96,7 @@ private:
 
     GeneratorWidgets m_w;
     QPointer<QPlainTextEdit> m_gen;
-    QPointer<QPlainTextEdit> m_input;
+    QPointer<InputWriter> m_input;
     QPointer<PanelBar> m_statusBar;
     QPointer<CommandGate> m_gate;
     std::function<void()> m_activateInputTab;

@@ -4,20 +4,21 @@
 #include "common/CommandGate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class HostList;
-class QPlainTextEdit;
+class InputWriter;
 class QPushButton;
 
 class ListToInputController : public QObject
 {
     Q_OBJECT
 public:
-    // hosts, gate and the widgets must outlive the controller. showInputTab makes the Input tab
-    // the shown one.
+    // hosts and gate must outlive the controller; input is the Input editor as the Input tab
+    // offers it. showInputTab makes the Input tab the shown one.
     ListToInputController(const HostList &hosts, CommandGate &gate, QPushButton *Button_PingToInput,
-                          QPlainTextEdit *RichEdit_Input, std::function<void()> showInputTab,
+                          InputWriter &input, std::function<void()> showInputTab,
                           QObject *parent = nullptr);
 
     // Button_PingToInputClick. The table, its rows and the pinging stay as they are; the
@@ -30,7 +31,7 @@ public:
 private:
     const HostList &m_hosts;
     CommandGate &m_gate;
-    QPlainTextEdit *m_editor;
+    QPointer<InputWriter> m_input;
     std::function<void()> m_showInputTab;
     CommandGate::Ticket m_writing;
 };

@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <exception>
@@ -15,7 +14,7 @@ DnsController::DnsController(DnsWalk &walk, const DnsWidgets &widgets, QObject *
     : QObject(parent), m_walk(walk), m_widgets(widgets)
 {
     Q_ASSERT(widgets.Button_DNS && widgets.Button_RevDNS && widgets.Button_CancelDNS &&
-             widgets.RichEdit_Output && widgets.ListView);
+             widgets.ListView);
     m_reportError = [button = QPointer<QPushButton>(widgets.Button_DNS)](const QString &text) {
         QMessageBox::critical(button ? button->window() : nullptr,
                               QGuiApplication::applicationDisplayName(), text);
@@ -36,12 +35,6 @@ DnsController::DnsController(DnsWalk &walk, const DnsWidgets &widgets, QObject *
     connect(w.Button_CancelDNS, &QPushButton::clicked, this,
             [this] { runHandler(&DnsWalk::Button_CancelDNSClick); });
 
-    // One append for all the lines of a handling: each line becomes a paragraph at the end,
-    // and the pane lays out and scrolls once.
-    connect(&walk, &DnsWalk::outputLines, w.RichEdit_Output,
-            [output = w.RichEdit_Output](const QStringList &lines) {
-                output->appendPlainText(lines.join(u'\n'));
-            });
     connect(&walk, &DnsWalk::selectRowRequested, w.ListView, &HostListView::selectRow);
     connect(&walk, &DnsWalk::clearSelectionRequested, w.ListView, &HostListView::clearSelection);
     connect(&walk, &DnsWalk::focusListRequested, w.ListView,

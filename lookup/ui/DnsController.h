@@ -1,5 +1,4 @@
-// Binds the Ping tab's DNS, RevDNS and Cancel DNS buttons, the Ping view and the main Output
-// pane to the list walk.
+// Binds the Ping tab's DNS, RevDNS and Cancel DNS buttons and the Ping view to the list walk.
 #pragma once
 
 #include <QObject>
@@ -7,7 +6,6 @@
 
 class DnsWalk;
 class HostListView;
-class QPlainTextEdit;
 class QPushButton;
 
 // The widgets the controller binds, named as the main window's layout names them. All must
@@ -17,13 +15,13 @@ struct DnsWidgets
     QPushButton *Button_DNS = nullptr;
     QPushButton *Button_RevDNS = nullptr;
     QPushButton *Button_CancelDNS = nullptr;
-    QPlainTextEdit *RichEdit_Output = nullptr;
     HostListView *ListView = nullptr;
 };
 
 // The buttons show the walk's enabled states; their clicks run its operations. An error that
 // escapes an operation (a start the resolver refused) ends the click's handling and reaches
-// the user through the error report.
+// the user through the error report. The walk's lines go to the Output tab's main pane, which
+// the window connects to the walk's outputLines.
 class DnsController : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,15 @@
 // A run of the program whose two requests to the desktop are still waiting when the window
 // closes: one until the window is gone, one far longer. The program must end at once anyway.
 // The test in ProgramRunTest.cpp runs this as a child process; the folder is its argument.
+#include "app/OutputTab.h"
 #include "app/ProgramEntry.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_Main.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
+#include "ping/ui/PingTab.h"
+#include "session/Session.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -49,14 +52,15 @@ int main(int argc, char **argv)
     run.started = [](TForm_Main &form) {
         ShellOpener::setOpener(slowOpener);
         new GoneFlag(&form);
-        ParseInput({QStringLiteral("localhost")}, *form.HostEntries);
-        form.ListView->selectRow(0);
-        form.PopupMenuPopup();
-        form.OpenIPName1->trigger();
-        form.OpenhttpIPName1->trigger();
+        ParseInput({QStringLiteral("localhost")}, form.session().hosts());
+        form.TabSheet_Ping->ListView->selectRow(0);
+        form.TabSheet_Ping->PopupMenuPopup();
+        form.TabSheet_Ping->OpenIPName1->trigger();
+        form.TabSheet_Ping->OpenhttpIPName1->trigger();
         auto *poll = new QTimer(&form);
         QObject::connect(poll, &QTimer::timeout, &form, [&form, poll] {
-            if (form.RichEdit_Output1->toPlainText().count(QLatin1String("Start ... ")) < 2)
+            if (form.TabSheet_Output->RichEdit_Output1->toPlainText().count(
+                    QLatin1String("Start ... ")) < 2)
                 return;
             poll->stop();
             std::printf("both started\n");

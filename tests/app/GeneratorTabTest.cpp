@@ -1,15 +1,18 @@
 // The IP Generator tab in the real main window: its controls wired to the generator, Esc as
 // Cancel, the switch to the Input tab, the error box and the mask's start value.
+#include "generator/ui/GeneratorTab.h"
 #include "app/TForm_Main.h"
 #include "common/TextCodec.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
 #include "documents/ListDocument.h"
 #include "documents/ScriptedDialogs.h"
+#include "documents/ui/InputTab.h"
 #include "generator/AddressRange.h"
 #include "generator/LocalAddresses.h"
 #include "generator/ui/GeneratorController.h"
 #include "iplist/ui/HostListView.h"
+#include "ping/ui/PingTab.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 
@@ -65,7 +68,7 @@ protected:
         });
         ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Gen));
         // The first activation's Local IP wrote its lines; each test starts from an empty pane.
-        form->RichEdit_Gen->clear();
+        form->TabSheet_Gen->RichEdit_Gen->clear();
     }
 
     void TearDown() override
@@ -74,22 +77,24 @@ protected:
         form.reset();
     }
 
-    GeneratorController *generator() const { return form->generator(); }
-    QStringList pane() const { return linesOf(form->RichEdit_Gen); }
-    QString panel(int index) const { return form->StatusBar_Gen->panelText(index); }
+    GeneratorController *generator() const { return form->TabSheet_Gen->generator(); }
+    QStringList pane() const { return linesOf(form->TabSheet_Gen->RichEdit_Gen); }
+    QString panel(int index) const { return form->TabSheet_Gen->StatusBar_Gen->panelText(index); }
 
     void setFields(const GenRange &r)
     {
         const std::pair<RxSpinEdit *, int> values[] = {
-            {form->RxSpinEdit1, r.a}, {form->RxSpinEdit2, r.b},  {form->RxSpinEdit3, r.c},
-            {form->RxSpinEdit4, r.d}, {form->RxSpinEdit5, r.c2}, {form->RxSpinEdit6, r.d2}};
+            {form->TabSheet_Gen->RxSpinEdit1, r.a},  {form->TabSheet_Gen->RxSpinEdit2, r.b},
+            {form->TabSheet_Gen->RxSpinEdit3, r.c},  {form->TabSheet_Gen->RxSpinEdit4, r.d},
+            {form->TabSheet_Gen->RxSpinEdit5, r.c2}, {form->TabSheet_Gen->RxSpinEdit6, r.d2}};
         for (const auto &[field, value] : values)
             field->setValue(value);
     }
     GenRange fields() const
     {
-        return {form->RxSpinEdit1->value(), form->RxSpinEdit2->value(), form->RxSpinEdit3->value(),
-                form->RxSpinEdit4->value(), form->RxSpinEdit5->value(), form->RxSpinEdit6->value()};
+        return {form->TabSheet_Gen->RxSpinEdit1->value(), form->TabSheet_Gen->RxSpinEdit2->value(),
+                form->TabSheet_Gen->RxSpinEdit3->value(), form->TabSheet_Gen->RxSpinEdit4->value(),
+                form->TabSheet_Gen->RxSpinEdit5->value(), form->TabSheet_Gen->RxSpinEdit6->value()};
     }
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -111,7 +116,7 @@ protected:
             poll->stop();
             poll->deleteLater();
             press.pressed = true;
-            press.cancelShown = form->Button7->isVisible();
+            press.cancelShown = form->TabSheet_Gen->Button7->isVisible();
             QWidget *focus = QApplication::focusWidget();
             press.focusInWindow = focus && focus->window() == form.get();
             QTest::keyClick(focus ? focus : form.get(), Qt::Key_Escape);
@@ -122,9 +127,10 @@ protected:
     void expectIdleOnTheGeneratorTab() const
     {
         for (QPushButton *button :
-             {form->Button1, form->Button2, form->Button3, form->Button4, form->Button_Mask})
+             {form->TabSheet_Gen->Button1, form->TabSheet_Gen->Button2, form->TabSheet_Gen->Button3,
+              form->TabSheet_Gen->Button4, form->TabSheet_Gen->Button_Mask})
             EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        EXPECT_TRUE(form->Button7->isHidden());
+        EXPECT_TRUE(form->TabSheet_Gen->Button7->isHidden());
         EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Gen);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -160,11 +166,11 @@ TEST_P(GenerateOnWindow, WritesTheStatedLines)
     const GenerateCase &c = GetParam();
     setFields(c.fields);
     if (c.maskLine >= 0)
-        form->ComboBox_Mask->setCurrentIndex(c.maskLine);
+        form->TabSheet_Gen->ComboBox_Mask->setCurrentIndex(c.maskLine);
     if (c.pressSet)
-        click(form->Button_Mask);
+        click(form->TabSheet_Gen->Button_Mask);
     EXPECT_EQ(fields(), c.generated);
-    click(form->Button3);
+    click(form->TabSheet_Gen->Button3);
     const QStringList lines = pane();
     EXPECT_EQ(lines.size(), c.lines);
     EXPECT_EQ(lines, expectedLines(c.generated, c.subnetSize));
@@ -196,7 +202,7 @@ TEST_F(GeneratorOnWindow, EscCancelsGenerateAfterTheLineInProgress)
             return linesAtEsc >= 100;
         },
         esc);
-    click(form->Button3);
+    click(form->TabSheet_Gen->Button3);
     ASSERT_TRUE(esc.pressed);
     EXPECT_TRUE(esc.cancelShown);
     EXPECT_TRUE(esc.focusInWindow);
@@ -208,15 +214,15 @@ TEST_F(GeneratorOnWindow, EscCancelsGenerateAfterTheLineInProgress)
 TEST_F(GeneratorOnWindow, EscCancelsToInputWhichKeepsTheLinesSoFar)
 {
     setFields({10, 0, 0, 0, 1, 255});
-    click(form->Button3);
-    form->RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    click(form->TabSheet_Gen->Button3);
+    form->TabSheet_Input->RichEdit_Input->setPlainText(QStringLiteral("old list"));
     EscPress esc;
-    pressEscWhen([this] { return form->RichEdit_Input->blockCount() >= 100; }, esc);
-    click(form->Button4);
+    pressEscWhen([this] { return form->TabSheet_Input->RichEdit_Input->blockCount() >= 100; }, esc);
+    click(form->TabSheet_Gen->Button4);
     ASSERT_TRUE(esc.pressed);
     EXPECT_TRUE(esc.cancelShown);
     EXPECT_TRUE(esc.focusInWindow);
-    const QStringList input = linesOf(form->RichEdit_Input);
+    const QStringList input = linesOf(form->TabSheet_Input->RichEdit_Input);
     EXPECT_GE(input.size(), 100);
     EXPECT_LT(input.size(), 515);
     EXPECT_EQ(input, pane().mid(0, input.size()));
@@ -231,33 +237,35 @@ TEST_F(GeneratorOnWindow, ToInputKeepsTheInputTextToItselfUntilItsLinesAreIn)
 {
     ScriptedDialogs dialogs;
     dialogs.answers = {DocumentDialogs::Answer::No};
-    form->Documents->setDialogs(dialogs);
+    form->TabSheet_Input->document().setDialogs(dialogs);
     setFields({10, 0, 0, 0, 1, 255});
-    click(form->Button3);
-    form->RichEdit_Input->setPlainText(QStringLiteral("old list"));
-    form->Documents->setInputModified(false);
+    click(form->TabSheet_Gen->Button3);
+    form->TabSheet_Input->RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    form->TabSheet_Input->document().setInputModified(false);
     bool probed = false;
     bool closedInside = true;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (probed || form->RichEdit_Input->blockCount() < 100)
+        if (probed || form->TabSheet_Input->RichEdit_Input->blockCount() < 100)
             return;
         probed = true;
-        EXPECT_TRUE(form->RichEdit_Input->isReadOnly());
-        QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
-        form->ToolButton1->click(); // New
-        form->Button5->click();     // ">> Ping  "
+        EXPECT_TRUE(form->TabSheet_Input->RichEdit_Input->isReadOnly());
+        QTest::keyClicks(form->TabSheet_Input->RichEdit_Input, QStringLiteral("x"));
+        form->ToolButton1->click();             // New
+        form->TabSheet_Input->Button5->click(); // ">> Ping  "
         closedInside = form->close();
     });
     probe.start(0);
-    click(form->Button4);
+    click(form->TabSheet_Gen->Button4);
     probe.stop();
 
     ASSERT_TRUE(probed);
     EXPECT_FALSE(closedInside);
-    EXPECT_EQ(linesOf(form->RichEdit_Input), pane()) << "all the lines, nothing else";
-    EXPECT_EQ(form->ListView->model()->rowCount(), 2) << "no reload: the two localhost rows";
-    EXPECT_FALSE(form->RichEdit_Input->isReadOnly());
+    EXPECT_EQ(linesOf(form->TabSheet_Input->RichEdit_Input), pane())
+        << "all the lines, nothing else";
+    EXPECT_EQ(form->TabSheet_Ping->ListView->model()->rowCount(), 2)
+        << "no reload: the two localhost rows";
+    EXPECT_FALSE(form->TabSheet_Input->RichEdit_Input->isReadOnly());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Save modified [noname.IP] ?")})
         << "asked once, at the close, about the whole list";
@@ -265,21 +273,22 @@ TEST_F(GeneratorOnWindow, ToInputKeepsTheInputTextToItselfUntilItsLinesAreIn)
 
 TEST_F(GeneratorOnWindow, ToInputToTheEndShowsTheInputTab)
 {
-    form->RichEdit_Input->setPlainText(QStringLiteral("old list"));
-    click(form->Button3);
-    click(form->Button4);
-    EXPECT_EQ(linesOf(form->RichEdit_Input), QStringList({";", ";", "192.168.0.0"}));
+    form->TabSheet_Input->RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    click(form->TabSheet_Gen->Button3);
+    click(form->TabSheet_Gen->Button4);
+    EXPECT_EQ(linesOf(form->TabSheet_Input->RichEdit_Input),
+              QStringList({";", ";", "192.168.0.0"}));
     EXPECT_EQ(pane(), QStringList({";", ";", "192.168.0.0"}));
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
     EXPECT_EQ(panel(2), QString());
-    EXPECT_TRUE(form->Button7->isHidden());
-    EXPECT_TRUE(form->Button4->isEnabled());
+    EXPECT_TRUE(form->TabSheet_Gen->Button7->isHidden());
+    EXPECT_TRUE(form->TabSheet_Gen->Button4->isEnabled());
 }
 
 TEST_F(GeneratorOnWindow, LocalIpListsTheMachinesAddressesAndTakesTheLast)
 {
     addresses = {"10.20.30.40", "127.0.0.1", "192.168.5.9"};
-    click(form->Button2);
+    click(form->TabSheet_Gen->Button2);
     EXPECT_EQ(pane(), QStringList({";", "127.0.0.1", "10.20.30.40", "192.168.5.9"}));
     EXPECT_EQ(fields(), GenRange({192, 168, 5, 9, 5, 9}));
     EXPECT_EQ(panel(1), QStringLiteral("4"));
@@ -314,8 +323,8 @@ TEST_F(GeneratorOnWindow, AFailedLocalIpShowsTheErrorBox)
 TEST_F(GeneratorOnWindow, TheWindowsCreationGivesTheMaskItsStartValue)
 {
     EXPECT_EQ(generator()->genMask(), 0xFFFFFF00u);
-    EXPECT_EQ(form->ComboBox_Mask->currentText(), QString());
-    form->ComboBox_Mask->setCurrentIndex(6);
+    EXPECT_EQ(form->TabSheet_Gen->ComboBox_Mask->currentText(), QString());
+    form->TabSheet_Gen->ComboBox_Mask->setCurrentIndex(6);
     ASSERT_EQ(generator()->genMask(), 0xFFFFFC00u);
     form->FormCreate();
     EXPECT_EQ(generator()->genMask(), 0xFFFFFF00u);

@@ -8,15 +8,21 @@
 #include "documents/DocumentNames.h"
 #include "documents/ListDocument.h"
 #include "documents/ScriptedDialogs.h"
+#include "documents/ui/InputTab.h"
 #include "generator/LocalAddresses.h"
 #include "generator/ui/GeneratorController.h"
+#include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "lookup/ScriptedResolverBackend.h"
 #include "ping/PingRun.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,11 +83,11 @@ protected:
         forms.push_back(std::make_unique<TForm_Main>(m_dir.path()));
         TForm_Main &form = *forms.back();
         form.FormStorage->setFailureReport([this](const QString &text) { failures << text; });
-        form.Ping->setEchoOpener(network.opener());
-        form.Documents->setDialogs(dialogs);
-        form.traceController()->engine()->setResolverBackend(resolver);
-        form.traceController()->engine()->setEchoOpener(network.opener());
-        form.generator()->setLocalAddressSource([this] {
+        form.session().ping().setEchoOpener(network.opener());
+        form.TabSheet_Input->document().setDialogs(dialogs);
+        form.TabSheet_Trace->controller()->engine()->setResolverBackend(resolver);
+        form.TabSheet_Trace->controller()->engine()->setEchoOpener(network.opener());
+        form.TabSheet_Gen->generator()->setLocalAddressSource([this] {
             if (!hostNameError.empty())
                 throw Generator::LocalAddressError(hostNameError);
             return QStringList{QStringLiteral("127.0.0.1")};
@@ -102,8 +108,8 @@ protected:
     static QStringList names(const TForm_Main &form)
     {
         QStringList list;
-        for (int row = 0; row < form.Hosts->rowCount(); ++row)
-            list << form.Hosts->index(row, 0).data().toString();
+        for (int row = 0; row < form.TabSheet_Ping->Hosts->rowCount(); ++row)
+            list << form.TabSheet_Ping->Hosts->index(row, 0).data().toString();
         return list;
     }
 
@@ -119,18 +125,19 @@ TEST_F(Lifecycle, AFirstRunLoadsTheExampleBesideTheProgramWithPingingOff)
 {
     writeList(DocumentNames::exampleFileName());
     TForm_Main &form = shownForm();
-    EXPECT_EQ(form.Edit_File->text(), path(DocumentNames::exampleFileName()));
+    EXPECT_EQ(form.TabSheet_Setup->Edit_File->text(), path(DocumentNames::exampleFileName()));
     EXPECT_EQ(form.windowTitle(), Prefix + QStringLiteral("Example.IP"));
     EXPECT_EQ(names(form), QStringList({QStringLiteral(" loopback"), QStringLiteral("127.0.0.1"),
                                         QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
                                         QStringLiteral("127.0.0.4")}));
-    EXPECT_FALSE(form.CheckBox_Ping->isChecked());
-    EXPECT_FALSE(form.Ping->passRunning());
+    EXPECT_FALSE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_FALSE(form.session().ping().passRunning());
     EXPECT_EQ(form.PageControl->currentWidget(), form.TabSheet_Ping);
-    EXPECT_FALSE(form.Documents->inputModified());
-    EXPECT_EQ(form.StatusBar_Input->panelText(1), QString());
+    EXPECT_FALSE(form.TabSheet_Input->document().inputModified());
+    EXPECT_EQ(form.TabSheet_Input->StatusBar_Input->panelText(1), QString());
     // Local IP ran into the generator's pane.
-    EXPECT_TRUE(form.RichEdit_Gen->toPlainText().startsWith(QStringLiteral(";\n127.0.0.1")));
+    EXPECT_TRUE(
+        form.TabSheet_Gen->RichEdit_Gen->toPlainText().startsWith(QStringLiteral(";\n127.0.0.1")));
 }
 
 // The remembered list is gone: an empty list, no message, and no pinging of what is left.
@@ -139,12 +146,12 @@ TEST_F(Lifecycle, AMissingListGivesNonameWithPingingOffAndNoMessage)
     writeIni(QStringLiteral("CheckBox_Ping_Checked=True\nEdit_File_Text=") +
              path(QStringLiteral("deleted.IP")) + QLatin1Char('\n'));
     TForm_Main &form = shownForm();
-    EXPECT_EQ(form.Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form.TabSheet_Setup->Edit_File->text(), QStringLiteral("noname.IP"));
     EXPECT_EQ(form.windowTitle(), Prefix + QStringLiteral("noname.IP"));
     EXPECT_EQ(names(form), QStringList({QStringLiteral("localhost"), QStringLiteral("localhost")}));
-    EXPECT_FALSE(form.CheckBox_Ping->isChecked());
-    EXPECT_FALSE(form.Ping->passRunning());
-    EXPECT_EQ(form.StatusBar_Ping->panelText(6), QString());
+    EXPECT_FALSE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_FALSE(form.session().ping().passRunning());
+    EXPECT_EQ(form.TabSheet_Ping->StatusBar_Ping->panelText(6), QString());
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(network.requests(), 0);
@@ -155,7 +162,7 @@ TEST_F(Lifecycle, ALaterActivationNeitherReloadsNorRestarts)
     writeList();
     writeIni(QStringLiteral("Edit_File_Text=") + listPath() + QLatin1Char('\n'));
     TForm_Main &form = shownForm();
-    ASSERT_EQ(form.Hosts->rowCount(), 5);
+    ASSERT_EQ(form.TabSheet_Ping->Hosts->rowCount(), 5);
     put(listPath(), "127.0.0.9\r\n");
 
     QWidget other;
@@ -166,9 +173,9 @@ TEST_F(Lifecycle, ALaterActivationNeitherReloadsNorRestarts)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.FormActivate();
 
-    EXPECT_EQ(form.Hosts->rowCount(), 5);
-    EXPECT_EQ(form.RichEdit_Gen->toPlainText().count(QStringLiteral(";")), 1);
-    EXPECT_FALSE(form.CheckBox_Ping->isChecked());
+    EXPECT_EQ(form.TabSheet_Ping->Hosts->rowCount(), 5);
+    EXPECT_EQ(form.TabSheet_Gen->RichEdit_Gen->toPlainText().count(QStringLiteral(";")), 1);
+    EXPECT_FALSE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
 }
 
 TEST_F(Lifecycle, AFailedLocalIpIsShownAndEndsTheActivation)
@@ -195,8 +202,8 @@ TEST_F(Lifecycle, AFailedLocalIpIsShownAndEndsTheActivation)
 
     EXPECT_EQ(shown, QStringLiteral("Unable to obtain the host name: test"));
     EXPECT_EQ(form.windowTitle(), Prefix);
-    EXPECT_EQ(form.Hosts->rowCount(), 0);
-    EXPECT_EQ(form.RichEdit_Input->toPlainText(), QString());
+    EXPECT_EQ(form.TabSheet_Ping->Hosts->rowCount(), 0);
+    EXPECT_EQ(form.TabSheet_Input->RichEdit_Input->toPlainText(), QString());
     EXPECT_EQ(form.PageControl->currentWidget(), form.TabSheet_Input);
     EXPECT_EQ(network.requests(), 0);
 }
@@ -207,15 +214,15 @@ TEST_F(Lifecycle, PingingOnAtTheCloseResumesAtTheNextStart)
     writeIni(QStringLiteral("Edit_File_Text=") + listPath() + QLatin1Char('\n'));
     {
         TForm_Main &form = shownForm();
-        form.CheckBox_Ping->click();
-        ASSERT_TRUE(form.CheckBox_Ping->isChecked());
+        form.TabSheet_Ping->CheckBox_Ping->click();
+        ASSERT_TRUE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
         EXPECT_TRUE(form.close());
         EXPECT_EQ(storedValue("CheckBox_Ping_Checked"), QStringLiteral("True"));
     }
     const int before = network.requests();
     TForm_Main &form = shownForm();
-    EXPECT_TRUE(form.CheckBox_Ping->isChecked());
-    EXPECT_EQ(form.Hosts->rowCount(), 5);
+    EXPECT_TRUE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_EQ(form.TabSheet_Ping->Hosts->rowCount(), 5);
     EXPECT_TRUE(TestSupport::pumpUntil([&] { return network.requests() > before; }));
 }
 
@@ -226,10 +233,10 @@ TEST_F(Lifecycle, AnAbortedCloseHasWrittenPingingOnAndLeavesPingingStopped)
     writeList();
     writeIni(QStringLiteral("Edit_File_Text=") + listPath() + QLatin1Char('\n'));
     TForm_Main &form = shownForm();
-    form.CheckBox_Ping->click();
-    ASSERT_TRUE(form.CheckBox_Ping->isChecked());
-    form.RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.5"));
-    ASSERT_TRUE(form.Documents->inputModified());
+    form.TabSheet_Ping->CheckBox_Ping->click();
+    ASSERT_TRUE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
+    form.TabSheet_Input->RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.5"));
+    ASSERT_TRUE(form.TabSheet_Input->document().inputModified());
 
     dialogs.answers = {DocumentDialogs::Answer::Cancel};
     EXPECT_FALSE(form.close());
@@ -237,8 +244,8 @@ TEST_F(Lifecycle, AnAbortedCloseHasWrittenPingingOnAndLeavesPingingStopped)
               QStringList(QStringLiteral("Save modified [") + listPath() + QStringLiteral("] ?")));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(storedValue("CheckBox_Ping_Checked"), QStringLiteral("True"));
-    EXPECT_FALSE(form.CheckBox_Ping->isChecked());
-    ASSERT_TRUE(TestSupport::pumpUntil([&form] { return form.Ping->isIdle(); }));
+    EXPECT_FALSE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
+    ASSERT_TRUE(TestSupport::pumpUntil([&form] { return form.session().ping().isIdle(); }));
 
     dialogs.answers = {DocumentDialogs::Answer::No};
     EXPECT_TRUE(form.close());
@@ -253,13 +260,13 @@ TEST_F(Lifecycle, TheCloseStopsWaitsAndShowsWhatItDoes)
     // Requests held at the gate keep the workers busy until the close lets them through.
     network.closeGate();
     TForm_Main &form = shownForm();
-    ASSERT_TRUE(form.CheckBox_Ping->isChecked());
+    ASSERT_TRUE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() > 0; }));
     form.PageControl->setCurrentWidget(form.TabSheet_Setup);
     QStringList seen;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        seen << form.StatusBar_Ping->panelText(6);
+        seen << form.TabSheet_Ping->StatusBar_Ping->panelText(6);
         // Held until the close shows that it waits, so that the wait is seen.
         if (seen.last() == QLatin1String(TForm_Main::ShuttingProgram))
             network.openGate();
@@ -270,8 +277,8 @@ TEST_F(Lifecycle, TheCloseStopsWaitsAndShowsWhatItDoes)
     watch.stop();
     EXPECT_TRUE(seen.contains(QString::fromLatin1(TForm_Main::ShuttingProgram)));
     EXPECT_EQ(form.PageControl->currentWidget(), form.TabSheet_Ping);
-    EXPECT_EQ(form.Ping->liveWorkers(), 0);
-    EXPECT_TRUE(form.Ping->isIdle());
+    EXPECT_EQ(form.session().ping().liveWorkers(), 0);
+    EXPECT_TRUE(form.session().ping().isIdle());
     EXPECT_EQ(storedValue("CheckBox_Ping_Checked"), QStringLiteral("True"));
 }
 
@@ -279,13 +286,13 @@ TEST_F(Lifecycle, TheCloseStopsWaitsAndShowsWhatItDoes)
 TEST_F(Lifecycle, AFailedListWriteAtTheCloseKeepsTheWindowOpen)
 {
     TForm_Main &form = shownForm();
-    form.Edit_File->setText(path(QStringLiteral("no/such/folder/list.IP")));
-    form.RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.7"));
+    form.TabSheet_Input->document().setFileName(path(QStringLiteral("no/such/folder/list.IP")));
+    form.TabSheet_Input->RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.7"));
     dialogs.answers = {DocumentDialogs::Answer::Yes};
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(form.Documents->inputModified());
+    EXPECT_TRUE(form.TabSheet_Input->document().inputModified());
 }
 
 TEST_F(Lifecycle, ACloseWaitsForARunningTrace)
@@ -293,14 +300,14 @@ TEST_F(Lifecycle, ACloseWaitsForARunningTrace)
     TForm_Main &form = shownForm();
     // The destination answers the first hop, once the gate lets the request through.
     network.closeGate();
-    form.Edit_Trace->setEditText(QStringLiteral("127.0.0.9"));
-    form.Button_Trace->click();
+    form.TabSheet_Trace->Edit_Trace->setEditText(QStringLiteral("127.0.0.9"));
+    form.TabSheet_Trace->Button_Trace->click();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() > 0; }));
-    ASSERT_FALSE(form.Button_Trace->isEnabled());
+    ASSERT_FALSE(form.TabSheet_Trace->Button_Trace->isEnabled());
     QTimer::singleShot(100, [&] { network.openGate(); });
 
     EXPECT_TRUE(form.close());
-    EXPECT_TRUE(form.Button_Trace->isEnabled()) << "the trace reached its end";
+    EXPECT_TRUE(form.TabSheet_Trace->Button_Trace->isEnabled()) << "the trace reached its end";
     EXPECT_EQ(network.waiting(), 0);
 }
 
@@ -310,13 +317,13 @@ TEST_F(Lifecycle, ACloseEndsAPendingDestinationLookupWithoutWaiting)
     resolver->forward(QStringLiteral("far.example.invalid"),
                       ScriptedResolverBackend::found({QStringLiteral("127.0.0.9")},
                                                      ScriptedResolverBackend::Timing::Held));
-    form.Edit_Trace->setEditText(QStringLiteral("far.example.invalid"));
-    form.Button_Trace->click();
+    form.TabSheet_Trace->Edit_Trace->setEditText(QStringLiteral("far.example.invalid"));
+    form.TabSheet_Trace->Button_Trace->click();
     ASSERT_EQ(resolver->heldCount(), 1);
-    ASSERT_FALSE(form.Button_Trace->isEnabled());
+    ASSERT_FALSE(form.TabSheet_Trace->Button_Trace->isEnabled());
 
     EXPECT_TRUE(form.close());
-    EXPECT_TRUE(form.Button_Trace->isEnabled());
+    EXPECT_TRUE(form.TabSheet_Trace->Button_Trace->isEnabled());
     EXPECT_EQ(network.requests(), 0);
 }
 
@@ -334,17 +341,17 @@ TEST_F(Lifecycle, ACloseDuringTheCreationOfAPassIsDeferredUntilItEnds)
     bool requested = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (!requested && form.Ping->isStartingPass()) {
+        if (!requested && form.session().ping().isStartingPass()) {
             requested = true;
             EXPECT_FALSE(form.close()) << "not inside the creation";
         }
     });
     closer.start(0);
-    form.CheckBox_Ping->click();
+    form.TabSheet_Ping->CheckBox_Ping->click();
     closer.stop();
     ASSERT_TRUE(requested);
     ASSERT_TRUE(TestSupport::pumpUntil([&form] { return !form.isVisible(); }, 10000));
-    EXPECT_EQ(form.Ping->liveWorkers(), 0);
+    EXPECT_EQ(form.session().ping().liveWorkers(), 0);
     EXPECT_EQ(storedValue("CheckBox_Ping_Checked"), QStringLiteral("True"));
 }
 

@@ -4,10 +4,14 @@
 #include "app/TForm_Main.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
 #include "ping/PingRun.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "support/StartedWindow.h"
 
 #include <QCheckBox>
@@ -32,26 +36,27 @@ protected:
         VEXMAR_REQUIRE_LAB();
         ASSERT_TRUE(folder.isValid());
         form = std::make_unique<TForm_Main>(folder.path());
-        form->RxSpinEdit_TimeOut->setValue(300);
-        form->RxSpinEdit_Wait->setValue(5);
+        form->TabSheet_Setup->RxSpinEdit_TimeOut->setValue(300);
+        form->TabSheet_Setup->RxSpinEdit_Wait->setValue(5);
         ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
         QString text = QStringLiteral("; loopback\n");
         for (int i = 1; i <= Hosts; ++i)
             text += QStringLiteral("lo%1 = 127.0.0.%1\n").arg(i);
-        form->RichEdit_Input->setPlainText(text);
-        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), *form->HostEntries);
+        form->TabSheet_Input->RichEdit_Input->setPlainText(text);
+        ParseInput(form->TabSheet_Input->RichEdit_Input->toPlainText().split(u'\n'),
+                   form->session().hosts());
     }
 
     void TearDown() override
     {
         if (form) {
-            form->Ping->StopPingThreads();
+            form->session().ping().StopPingThreads();
             EXPECT_TRUE(TestSupport::waitForWorkers());
         }
         form.reset();
     }
 
-    QString panel(int index) const { return form->StatusBar_Ping->panelText(index); }
+    QString panel(int index) const { return form->TabSheet_Ping->StatusBar_Ping->panelText(index); }
     int visits() const { return panel(5).toInt(); }
     void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
     bool until(const std::function<bool()> &done)
@@ -60,16 +65,20 @@ protected:
     }
     bool idleShown() const
     {
-        return !form->CheckBox_Ping->isChecked() && form->CheckBox_Ping->isEnabled() &&
-               form->Button_1Ping->isEnabled() && panel(6).isEmpty() && panel(3) == u"0";
+        return !form->TabSheet_Ping->CheckBox_Ping->isChecked() &&
+               form->TabSheet_Ping->CheckBox_Ping->isEnabled() &&
+               form->TabSheet_Ping->Button_1Ping->isEnabled() && panel(6).isEmpty() &&
+               panel(3) == u"0";
     }
 
     void expectEveryHostGood()
     {
         for (int row = 1; row <= Hosts; ++row) {
-            EXPECT_EQ(form->Hosts->rowText(row, HostTableModel::StatusColumn).toStdString(), " OK ")
+            EXPECT_EQ(form->TabSheet_Ping->Hosts->rowText(row, HostTableModel::StatusColumn)
+                          .toStdString(),
+                      " OK ")
                 << row;
-            EXPECT_EQ(form->Hosts->rowImage(row), HostTableModel::GoodImage) << row;
+            EXPECT_EQ(form->TabSheet_Ping->Hosts->rowImage(row), HostTableModel::GoodImage) << row;
         }
     }
 
@@ -79,10 +88,10 @@ protected:
 
 TEST_F(PingTabLab, OnePingVisitsEveryHostOnceAndReturnsToIdle)
 {
-    click(form->Button_1Ping);
+    click(form->TabSheet_Ping->Button_1Ping);
     EXPECT_EQ(panel(6).toStdString(), "Pinging 1x ... ");
-    EXPECT_FALSE(form->CheckBox_Ping->isEnabled());
-    EXPECT_FALSE(form->Button_1Ping->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Ping->CheckBox_Ping->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Ping->Button_1Ping->isEnabled());
     ASSERT_TRUE(until([this] { return idleShown(); }));
     EXPECT_EQ(panel(1).toStdString(), "8");
     EXPECT_EQ(visits(), Hosts);
@@ -91,39 +100,39 @@ TEST_F(PingTabLab, OnePingVisitsEveryHostOnceAndReturnsToIdle)
 
 TEST_F(PingTabLab, RepeatedPassesWaitThenUncheckingIsIdleAtOnce)
 {
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_EQ(panel(6).toStdString(), "Pinging ... ");
     ASSERT_TRUE(until([this] { return panel(6).startsWith(u"Waiting  "); }));
     EXPECT_EQ(panel(3).toStdString(), "0");
     EXPECT_EQ(visits(), Hosts);
-    EXPECT_TRUE(form->CheckBox_Ping->isChecked());
-    EXPECT_TRUE(form->CheckBox_Ping->isEnabled());
-    EXPECT_FALSE(form->Button_1Ping->isEnabled());
+    EXPECT_TRUE(form->TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_TRUE(form->TabSheet_Ping->CheckBox_Ping->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Ping->Button_1Ping->isEnabled());
     expectEveryHostGood();
 
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_TRUE(idleShown());
 }
 
 TEST_F(PingTabLab, NonstopGoesRoundUntilUncheckedAndStopsCleanly)
 {
-    click(form->CheckBox_Nonstop);
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Setup->CheckBox_Nonstop);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     ASSERT_TRUE(until([this] { return visits() >= 3 * Hosts; }));
     EXPECT_EQ(panel(6).toStdString(), "Pinging ... ");
 
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_EQ(panel(6).toStdString(), "Shutting threads ... ");
-    EXPECT_FALSE(form->CheckBox_Ping->isChecked());
-    EXPECT_FALSE(form->CheckBox_Ping->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_FALSE(form->TabSheet_Ping->CheckBox_Ping->isEnabled());
     // Workers that all ended inside the stop's pumps leave "1 x Ping" enabled at once.
-    EXPECT_EQ(form->Button_1Ping->isEnabled(), panel(3) == u"0");
+    EXPECT_EQ(form->TabSheet_Ping->Button_1Ping->isEnabled(), panel(3) == u"0");
     ASSERT_TRUE(until([this] { return idleShown(); }));
     const int stopped = visits();
     QTest::qWait(300);
     EXPECT_EQ(visits(), stopped) << "no visit after the stop";
     for (int row = 1; row <= Hosts; ++row)
-        EXPECT_EQ(form->Hosts->rowStateImage(row), HostTableModel::NoImage) << row;
+        EXPECT_EQ(form->TabSheet_Ping->Hosts->rowStateImage(row), HostTableModel::NoImage) << row;
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The Ping tab of the main window: Pinging, "1 x Ping" and unchecking walk through the run
 // states with the status bar's panels, over a scripted echo and a stopped timer whose ticks
 // the tests give; and ">> Input  " writes the list back.
+#include "ping/ui/PingTab.h"
 #include "app/TForm_Main.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
@@ -57,30 +61,31 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         form = std::make_unique<TForm_Main>(folder.path());
-        form->Ping->setEchoOpener(network.opener());
-        form->Ping->refreshTimer().stop();
-        form->RxSpinEdit_Wait->setValue(5);
+        form->session().ping().setEchoOpener(network.opener());
+        form->session().ping().refreshTimer().stop();
+        form->TabSheet_Setup->RxSpinEdit_Wait->setValue(5);
         ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
-        form->RichEdit_Input->setPlainText(LoopbackList);
-        ParseInput(form->RichEdit_Input->toPlainText().split(u'\n'), *form->HostEntries);
+        form->TabSheet_Input->RichEdit_Input->setPlainText(LoopbackList);
+        ParseInput(form->TabSheet_Input->RichEdit_Input->toPlainText().split(u'\n'),
+                   form->session().hosts());
     }
 
     void TearDown() override
     {
         network.openGate();
-        form->Ping->StopPingThreads();
+        form->session().ping().StopPingThreads();
         EXPECT_TRUE(TestSupport::waitForWorkers());
         form.reset();
     }
 
     Shown shown() const
     {
-        Shown s{form->CheckBox_Ping->isChecked(),
-                form->CheckBox_Ping->isEnabled(),
-                form->Button_1Ping->isEnabled(),
+        Shown s{form->TabSheet_Ping->CheckBox_Ping->isChecked(),
+                form->TabSheet_Ping->CheckBox_Ping->isEnabled(),
+                form->TabSheet_Ping->Button_1Ping->isEnabled(),
                 {}};
-        for (int i = 0; i < form->StatusBar_Ping->panelCount(); ++i)
-            s.panels << form->StatusBar_Ping->panelText(i);
+        for (int i = 0; i < form->TabSheet_Ping->StatusBar_Ping->panelCount(); ++i)
+            s.panels << form->TabSheet_Ping->StatusBar_Ping->panelText(i);
         return s;
     }
 
@@ -95,11 +100,11 @@ protected:
                  QString::fromLatin1(message)}};
     }
 
-    void tick() { form->Ping->Timer_RefreshTimer(); }
+    void tick() { form->session().ping().Timer_RefreshTimer(); }
     void click(QWidget *control) { QTest::mouseClick(control, Qt::LeftButton); }
     bool workersEnded()
     {
-        return TestSupport::pumpUntil([this] { return form->Ping->liveWorkers() == 0; });
+        return TestSupport::pumpUntil([this] { return form->session().ping().liveWorkers() == 0; });
     }
     // Every worker of the pass holds its first request at the closed gate.
     bool workersAtTheGate(int count = Workers)
@@ -120,7 +125,7 @@ TEST_F(PingTab, StartsIdleWithTheHostCount)
 TEST_F(PingTab, RepeatingPassesWaitBetweenThemAndStopWhenUnchecked)
 {
     network.closeGate();
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     ASSERT_TRUE(workersAtTheGate());
     EXPECT_EQ(shown(), expected(true, true, false, Workers, 0, "Pinging ... "));
 
@@ -140,24 +145,24 @@ TEST_F(PingTab, RepeatingPassesWaitBetweenThemAndStopWhenUnchecked)
     EXPECT_EQ(shown(), expected(true, true, false, Workers, Hosts, "Pinging ... "));
 
     // Unchecked during the pass: each worker makes the request it is in and publishes it.
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_EQ(shown(), expected(false, false, false, Workers, Hosts, "Shutting threads ... "));
     network.openGate();
     ASSERT_TRUE(workersEnded());
     EXPECT_EQ(shown(), expected(false, false, false, 0, Hosts + Workers, "Shutting threads ... "));
     tick();
     EXPECT_EQ(shown(), expected(false, true, true, 0, Hosts + Workers, ""));
-    EXPECT_TRUE(form->Ping->isIdle());
+    EXPECT_TRUE(form->session().ping().isIdle());
 }
 
 TEST_F(PingTab, UncheckingDuringTheWaitIsIdleAtOnce)
 {
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     ASSERT_TRUE(workersEnded());
     tick();
     tick();
     EXPECT_EQ(shown(), expected(true, true, false, 0, Hosts, "Waiting  4 s"));
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_EQ(shown(), expected(false, true, true, 0, Hosts, ""));
     tick();
     EXPECT_EQ(shown(), expected(false, true, true, 0, Hosts, ""));
@@ -168,11 +173,11 @@ TEST_F(PingTab, OnePingVisitsEveryHostOnceThenTheNextTickIsIdle)
     network.script(QStringLiteral("127.0.0.3"), {lost(), reply(2), reply(2), reply(2)});
     network.script(QStringLiteral("127.0.0.5"), {lost(), lost()});
     network.closeGate();
-    click(form->Button_1Ping);
+    click(form->TabSheet_Ping->Button_1Ping);
     ASSERT_TRUE(workersAtTheGate());
     EXPECT_EQ(shown(), expected(false, false, false, Workers, 0, "Pinging 1x ... "));
-    click(form->CheckBox_Ping); // disabled: nothing happens
-    EXPECT_FALSE(form->Ping->isPingChecked());
+    click(form->TabSheet_Ping->CheckBox_Ping); // disabled: nothing happens
+    EXPECT_FALSE(form->session().ping().isPingChecked());
 
     network.openGate();
     ASSERT_TRUE(workersEnded());
@@ -180,7 +185,7 @@ TEST_F(PingTab, OnePingVisitsEveryHostOnceThenTheNextTickIsIdle)
     tick();
     EXPECT_EQ(shown(), expected(false, true, true, 0, Hosts, ""));
 
-    const HostTableModel &rows = *form->Hosts;
+    const HostTableModel &rows = *form->TabSheet_Ping->Hosts;
     struct Row
     {
         int row;
@@ -206,18 +211,19 @@ TEST_F(PingTab, OnePingVisitsEveryHostOnceThenTheNextTickIsIdle)
 
 TEST_F(PingTab, NonstopGoesRoundTheListUntilUncheckedThenStopsCleanly)
 {
-    click(form->CheckBox_Nonstop);
-    EXPECT_FALSE(form->RxSpinEdit_Wait->isEnabled());
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Setup->CheckBox_Nonstop);
+    EXPECT_FALSE(form->TabSheet_Setup->RxSpinEdit_Wait->isEnabled());
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_EQ(shown().panels[6], QStringLiteral("Pinging ... "));
-    ASSERT_TRUE(TestSupport::pumpUntil([this] { return form->Ping->visitCount() > 3 * Hosts; }));
+    ASSERT_TRUE(
+        TestSupport::pumpUntil([this] { return form->session().ping().visitCount() > 3 * Hosts; }));
     tick(); // no pass end and no wait in a nonstop run
     network.closeGate();
     ASSERT_TRUE(workersAtTheGate());
-    const int visits = form->Ping->visitCount();
+    const int visits = form->session().ping().visitCount();
     EXPECT_EQ(shown(), expected(true, true, false, Workers, visits, "Pinging ... "));
 
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     EXPECT_EQ(shown(), expected(false, false, false, Workers, visits, "Shutting threads ... "));
     tick(); // workers left: the pass stays open
     EXPECT_EQ(shown(), expected(false, false, false, Workers, visits, "Shutting threads ... "));
@@ -226,24 +232,24 @@ TEST_F(PingTab, NonstopGoesRoundTheListUntilUncheckedThenStopsCleanly)
     tick();
     EXPECT_EQ(shown(), expected(false, true, true, 0, visits + Workers, ""));
     for (int row = 1; row <= Hosts; ++row)
-        EXPECT_EQ(form->Hosts->rowStateImage(row), HostTableModel::NoImage) << row;
+        EXPECT_EQ(form->TabSheet_Ping->Hosts->rowStateImage(row), HostTableModel::NoImage) << row;
 }
 
 TEST_F(PingTab, PingToInputWritesTheListIntoTheInputTabAndLeavesThePingingOn)
 {
     network.closeGate();
-    click(form->CheckBox_Ping);
+    click(form->TabSheet_Ping->CheckBox_Ping);
     ASSERT_TRUE(workersAtTheGate());
-    form->RichEdit_Input->setPlainText(QStringLiteral("edited"));
-    click(form->Button_PingToInput);
+    form->TabSheet_Input->RichEdit_Input->setPlainText(QStringLiteral("edited"));
+    click(form->TabSheet_Ping->Button_PingToInput);
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
-    EXPECT_EQ(form->RichEdit_Input->toPlainText().toStdString(),
+    EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->toPlainText().toStdString(),
               "; loopback hosts\n"
               "localhost = 127.0.0.1 ;  this computer\n"
               "lo2 = 127.0.0.2\nlo3 = 127.0.0.3\nlo4 = 127.0.0.4\nlo5 = 127.0.0.5\n"
               "lo6 = 127.0.0.6");
     EXPECT_EQ(shown(), expected(true, true, false, Workers, 0, "Pinging ... "));
-    EXPECT_EQ(form->Hosts->rowStateImage(1), HostTableModel::HeldStateImage);
+    EXPECT_EQ(form->TabSheet_Ping->Hosts->rowStateImage(1), HostTableModel::HeldStateImage);
 }
 
 } // namespace

@@ -7,11 +7,17 @@
 #include "common/ui/ColumnLayout.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/PingRun.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
+#include "trace/ui/TraceTab.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -55,7 +61,7 @@ protected:
         auto form = std::make_unique<TForm_Main>(m_dir.path());
         form->FormStorage->setFailureReport([this](const QString &text) { failures << text; });
         // The first activation may resume pinging: the requests stay in the test.
-        form->Ping->setEchoOpener(network.opener());
+        form->session().ping().setEchoOpener(network.opener());
         return form;
     }
 
@@ -112,8 +118,8 @@ TEST_F(Settings, AFirstRunWritesEveryKeyInOrderWithCrLf)
 {
     std::unique_ptr<TForm_Main> form = shownForm();
     form->setGeometry(40, 30, 792, 573);
-    resizeColumns(form->ListView->tableView(), {120, 100, 45, 60, 100});
-    resizeColumns(form->ListView_Trace, {50, 120, 120, 60, 50});
+    resizeColumns(form->TabSheet_Ping->ListView->tableView(), {120, 100, 45, 60, 100});
+    resizeColumns(form->TabSheet_Trace->ListView_Trace, {50, 120, 120, 60, 50});
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(failures.isEmpty());
 
@@ -189,34 +195,34 @@ TEST_P(SettingsVersion, BelowFiftyFourNothingIsRestoredFromThereOnEverything)
     EXPECT_EQ(f.ToolButton5->isChecked(), r);
     EXPECT_EQ(f.ToolButton8->isChecked(), r);
     EXPECT_EQ(f.ToolButton9->isChecked(), !r);
-    EXPECT_EQ(f.ListView->gridLines(), r);
-    EXPECT_EQ(f.ListView->viewStyle(),
+    EXPECT_EQ(f.TabSheet_Ping->ListView->gridLines(), r);
+    EXPECT_EQ(f.TabSheet_Ping->ListView->viewStyle(),
               r ? HostListView::ViewStyle::List : HostListView::ViewStyle::Report);
-    EXPECT_EQ(f.ListView->tableView()->horizontalHeader()->sectionSize(0) == 150, r);
-    EXPECT_EQ(f.RxSpinEdit_Bytes->value(), r ? 64 : 32);
-    EXPECT_EQ(f.RxSpinEdit_TimeOut->value(), r ? 2500 : 1000);
-    EXPECT_EQ(f.RxSpinEdit_Per->value(), r ? 8 : 4);
-    EXPECT_EQ(f.RxSpinEdit_PerBad->value(), r ? 6 : 1);
-    EXPECT_EQ(f.RxSlider_Status->value(), r ? 40 : 70);
-    EXPECT_EQ(f.RxSpinEdit_Threads->value(), r ? 16 : 4);
-    EXPECT_EQ(f.CheckBox_Nonstop->isChecked(), r);
-    EXPECT_EQ(f.RxSpinEdit_Wait->isEnabled(), !r) << "Test Nonstop's handling ran";
-    EXPECT_EQ(f.RxSpinEdit_Wait->value(), r ? 30 : 15);
+    EXPECT_EQ(f.TabSheet_Ping->ListView->tableView()->horizontalHeader()->sectionSize(0) == 150, r);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Bytes->value(), r ? 64 : 32);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_TimeOut->value(), r ? 2500 : 1000);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Per->value(), r ? 8 : 4);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_PerBad->value(), r ? 6 : 1);
+    EXPECT_EQ(f.TabSheet_Setup->RxSlider_Status->value(), r ? 40 : 70);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Threads->value(), r ? 16 : 4);
+    EXPECT_EQ(f.TabSheet_Setup->CheckBox_Nonstop->isChecked(), r);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Wait->isEnabled(), !r) << "Test Nonstop's handling ran";
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Wait->value(), r ? 30 : 15);
     // The first activation resumed pinging over the remembered list; without it, the
     // example beside the program is missing here.
-    EXPECT_EQ(f.CheckBox_Ping->isChecked(), r);
-    EXPECT_EQ(f.Edit_File->text(), r ? list : QStringLiteral("noname.IP"));
-    EXPECT_EQ(f.ListView_Trace->showGrid(), r);
-    EXPECT_EQ(f.ListView_Trace->model()->headerData(4, Qt::Horizontal).toString(),
+    EXPECT_EQ(f.TabSheet_Ping->CheckBox_Ping->isChecked(), r);
+    EXPECT_EQ(f.TabSheet_Setup->Edit_File->text(), r ? list : QStringLiteral("noname.IP"));
+    EXPECT_EQ(f.TabSheet_Trace->ListView_Trace->showGrid(), r);
+    EXPECT_EQ(f.TabSheet_Trace->ListView_Trace->model()->headerData(4, Qt::Horizontal).toString(),
               r ? QStringLiteral("Outcome") : QStringLiteral("Result"));
     // The Setup fields' change handling ran: the ping parameters follow them.
-    const PingParams &params = f.Ping->params();
+    const PingParams &params = f.session().ping().params();
     EXPECT_EQ(params.Bytes, r ? 64 : 32);
     EXPECT_EQ(params.TimeOut, r ? 2500 : 1000);
     EXPECT_EQ(params.PerBad, r ? 6 : 1);
     EXPECT_EQ(params.StatusLimit, r ? 40 : 70);
     EXPECT_EQ(params.Threads, r ? 16 : 4);
-    EXPECT_EQ(f.RxSpinEdit_PerBad->maximum(), r ? 8 : 4);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_PerBad->maximum(), r ? 8 : 4);
     EXPECT_TRUE(f.close());
 }
 
@@ -260,7 +266,7 @@ TEST_F(Settings, AnotherPixelDensityKeepsThePlatformsPlaceButRestoresTheProperti
                  .arg(pixelsPerInch() + 48));
     std::unique_ptr<TForm_Main> form = shownForm();
     EXPECT_EQ(form->geometry(), platforms);
-    EXPECT_EQ(form->RxSpinEdit_Bytes->value(), 64);
+    EXPECT_EQ(form->TabSheet_Setup->RxSpinEdit_Bytes->value(), 64);
 }
 
 TEST_F(Settings, APlaceOnNoScreenOpensOnThePrimaryOne)
@@ -302,43 +308,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ValueCase{"BytesAboveTheRange", "RxSpinEdit_Bytes_Value=500\n",
                   [](TForm_Main &f) {
-                      EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 128);
-                      EXPECT_EQ(f.Ping->params().Bytes, 128);
+                      EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Bytes->value(), 128);
+                      EXPECT_EQ(f.session().ping().params().Bytes, 128);
                   }},
-        ValueCase{"BytesRounded", "RxSpinEdit_Bytes_Value=12.6\n",
-                  [](TForm_Main &f) { EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 13); }},
-        ValueCase{"BytesAWord", "RxSpinEdit_Bytes_Value=many\n",
-                  [](TForm_Main &f) { EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 32); }},
-        ValueCase{"TimeOutEmpty", "RxSpinEdit_TimeOut_Value=\n",
-                  [](TForm_Main &f) { EXPECT_EQ(f.RxSpinEdit_TimeOut->value(), 1000); }},
+        ValueCase{
+            "BytesRounded", "RxSpinEdit_Bytes_Value=12.6\n",
+            [](TForm_Main &f) { EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Bytes->value(), 13); }},
+        ValueCase{
+            "BytesAWord", "RxSpinEdit_Bytes_Value=many\n",
+            [](TForm_Main &f) { EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Bytes->value(), 32); }},
+        ValueCase{
+            "TimeOutEmpty", "RxSpinEdit_TimeOut_Value=\n",
+            [](TForm_Main &f) { EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_TimeOut->value(), 1000); }},
         ValueCase{"SliderAWord", "RxSlider_Status_Value=many\n",
                   [](TForm_Main &f) {
-                      EXPECT_EQ(f.RxSlider_Status->value(), 1);
-                      EXPECT_EQ(f.Ping->params().StatusLimit, 1);
+                      EXPECT_EQ(f.TabSheet_Setup->RxSlider_Status->value(), 1);
+                      EXPECT_EQ(f.session().ping().params().StatusLimit, 1);
                   }},
         ValueCase{"SliderHex", "RxSlider_Status_Value=$28\n",
-                  [](TForm_Main &f) { EXPECT_EQ(f.RxSlider_Status->value(), 40); }},
+                  [](TForm_Main &f) { EXPECT_EQ(f.TabSheet_Setup->RxSlider_Status->value(), 40); }},
         ValueCase{"PerBadAbovePer", "RxSpinEdit_Per_Value=2\nRxSpinEdit_PerBad_Value=3\n",
                   [](TForm_Main &f) {
-                      EXPECT_EQ(f.RxSpinEdit_PerBad->maximum(), 2);
-                      EXPECT_EQ(f.RxSpinEdit_PerBad->value(), 2);
-                      EXPECT_EQ(f.Ping->params().PerBad, 2);
+                      EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_PerBad->maximum(), 2);
+                      EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_PerBad->value(), 2);
+                      EXPECT_EQ(f.session().ping().params().PerBad, 2);
                   }},
         ValueCase{"StyleInCapitals", "ListView_ViewStyle=VSLIST\n",
                   [](TForm_Main &f) {
-                      EXPECT_EQ(f.ListView->viewStyle(), HostListView::ViewStyle::List);
+                      EXPECT_EQ(f.TabSheet_Ping->ListView->viewStyle(),
+                                HostListView::ViewStyle::List);
                   }},
         ValueCase{"StyleUnknown", "ListView_ViewStyle=vsTiles\n",
                   [](TForm_Main &f) {
-                      EXPECT_EQ(f.ListView->viewStyle(), HostListView::ViewStyle::Report);
+                      EXPECT_EQ(f.TabSheet_Ping->ListView->viewStyle(),
+                                HostListView::ViewStyle::Report);
                   }},
         ValueCase{"GridButtonAlone", "ToolButton5_Down=TRUE\n",
                   [](TForm_Main &f) {
                       EXPECT_TRUE(f.ToolButton5->isChecked());
-                      EXPECT_FALSE(f.ListView->gridLines()) << "the grid comes from its own key";
+                      EXPECT_FALSE(f.TabSheet_Ping->ListView->gridLines())
+                          << "the grid comes from its own key";
                   }},
         ValueCase{"BooleanNotAWord", "ListView_GridLines=yes\n",
-                  [](TForm_Main &f) { EXPECT_FALSE(f.ListView->gridLines()); }},
+                  [](TForm_Main &f) { EXPECT_FALSE(f.TabSheet_Ping->ListView->gridLines()); }},
         ValueCase{"TwoStylesDownTheLastWins", "ToolButton6_Down=true\nToolButton8_Down=True\n",
                   [](TForm_Main &f) {
                       EXPECT_FALSE(f.ToolButton6->isChecked());
@@ -347,17 +359,18 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         ValueCase{"PingingWithoutStartingAPass", "CheckBox_Ping_Checked=True\n",
                   [](TForm_Main &f) {
-                      EXPECT_TRUE(f.Ping->isPingChecked());
-                      EXPECT_TRUE(f.CheckBox_Ping->isChecked());
-                      EXPECT_FALSE(f.Ping->passRunning());
-                      EXPECT_EQ(f.Ping->workerCount(), 0);
+                      EXPECT_TRUE(f.session().ping().isPingChecked());
+                      EXPECT_TRUE(f.TabSheet_Ping->CheckBox_Ping->isChecked());
+                      EXPECT_FALSE(f.session().ping().passRunning());
+                      EXPECT_EQ(f.session().ping().workerCount(), 0);
                       EXPECT_EQ(WorkerThread::liveThreads(), 0);
                   },
                   false},
-        ValueCase{
-            "FileNameQuotedAndBlank", "Edit_File_Text=\"  my list.IP \t\"\n",
-            [](TForm_Main &f) { EXPECT_EQ(f.Edit_File->text(), QStringLiteral("my list.IP")); },
-            false}));
+        ValueCase{"FileNameQuotedAndBlank", "Edit_File_Text=\"  my list.IP \t\"\n",
+                  [](TForm_Main &f) {
+                      EXPECT_EQ(f.TabSheet_Setup->Edit_File->text(), QStringLiteral("my list.IP"));
+                  },
+                  false}));
 
 TEST_F(Settings, AStoredColumnCountGivesNewColumnsWithTheirStoredProperties)
 {
@@ -385,14 +398,15 @@ TEST_F(Settings, AStoredColumnCountGivesNewColumnsWithTheirStoredProperties)
     second.Width = 90;
     ColumnInfo third; // the keys that are missing keep a new column's defaults
     third.Caption = QStringLiteral("State");
-    EXPECT_EQ(form->ListView->columns(), (ColumnSet{first, second, third}));
+    EXPECT_EQ(form->TabSheet_Ping->ListView->columns(), (ColumnSet{first, second, third}));
     // The model follows: three columns with the stored captions and alignment.
-    EXPECT_EQ(form->Hosts->columnCount(), 3);
-    EXPECT_EQ(form->Hosts->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Address"));
-    EXPECT_EQ(
-        form->Hosts->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
-        Qt::AlignRight | Qt::AlignVCenter);
-    EXPECT_EQ(form->ListView->tableView()->horizontalHeader()->count(), 3);
+    EXPECT_EQ(form->TabSheet_Ping->Hosts->columnCount(), 3);
+    EXPECT_EQ(form->TabSheet_Ping->Hosts->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("Address"));
+    EXPECT_EQ(form->TabSheet_Ping->Hosts->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole)
+                  .value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(form->TabSheet_Ping->ListView->tableView()->horizontalHeader()->count(), 3);
 }
 
 class SettingsColumnCount : public Settings, public ::testing::WithParamInterface<const char *>
@@ -406,7 +420,7 @@ TEST_P(SettingsColumnCount, NoneOrAHugeOneLeavesTheColumns)
                             "[TForm_Main.ListView_Trace_Columns]\nItem0_Width=77\n")
                  .arg(QLatin1String(GetParam())));
     std::unique_ptr<TForm_Main> form = shownForm();
-    const ColumnSet columns = form->TraceColumns->columns();
+    const ColumnSet columns = form->TabSheet_Trace->TraceColumns->columns();
     ASSERT_EQ(columns.size(), 5);
     EXPECT_EQ(columns[0].Caption, QStringLiteral("HOP"));
     EXPECT_EQ(columns[0].Width, 77);
@@ -424,52 +438,53 @@ TEST_F(Settings, EverythingComesBackAsItWasLeft)
         std::unique_ptr<TForm_Main> form = shownForm();
         TForm_Main &f = *form;
         f.setGeometry(70, 45, 640, 420);
-        f.RxSpinEdit_Bytes->setValue(96);
-        f.RxSpinEdit_TimeOut->setValue(3000);
-        f.RxSpinEdit_Per->setValue(6);
-        f.RxSpinEdit_PerBad->setValue(5);
-        f.RxSlider_Status->setValue(55);
-        f.RxSpinEdit_Threads->setValue(9);
-        f.RxSpinEdit_Wait->setValue(45);
-        f.CheckBox_Nonstop->click();
+        f.TabSheet_Setup->RxSpinEdit_Bytes->setValue(96);
+        f.TabSheet_Setup->RxSpinEdit_TimeOut->setValue(3000);
+        f.TabSheet_Setup->RxSpinEdit_Per->setValue(6);
+        f.TabSheet_Setup->RxSpinEdit_PerBad->setValue(5);
+        f.TabSheet_Setup->RxSlider_Status->setValue(55);
+        f.TabSheet_Setup->RxSpinEdit_Threads->setValue(9);
+        f.TabSheet_Setup->RxSpinEdit_Wait->setValue(45);
+        f.TabSheet_Setup->CheckBox_Nonstop->click();
         f.ToolButton7->click();
         f.ToolButton5->click();
-        f.Ping->restorePingChecked(true);
-        f.Edit_File->setText(listFile());
-        f.ListView->tableView()->horizontalHeader()->resizeSection(1, 133);
-        f.ListView_Trace->horizontalHeader()->resizeSection(2, 99);
-        pingColumns = f.ListView->columns();
-        traceColumns = f.TraceColumns->columns();
+        f.session().ping().restorePingChecked(true);
+        f.TabSheet_Input->document().setFileName(listFile());
+        f.TabSheet_Ping->ListView->tableView()->horizontalHeader()->resizeSection(1, 133);
+        f.TabSheet_Trace->ListView_Trace->horizontalHeader()->resizeSection(2, 99);
+        pingColumns = f.TabSheet_Ping->ListView->columns();
+        traceColumns = f.TabSheet_Trace->TraceColumns->columns();
         ASSERT_TRUE(f.close());
     }
     std::unique_ptr<TForm_Main> form = shownForm();
     TForm_Main &f = *form;
     EXPECT_EQ(f.geometry(), QRect(70, 45, 640, 420));
-    EXPECT_EQ(f.RxSpinEdit_Bytes->value(), 96);
-    EXPECT_EQ(f.RxSpinEdit_TimeOut->value(), 3000);
-    EXPECT_EQ(f.RxSpinEdit_Per->value(), 6);
-    EXPECT_EQ(f.RxSpinEdit_PerBad->value(), 5);
-    EXPECT_EQ(f.RxSlider_Status->value(), 55);
-    EXPECT_EQ(f.RxSpinEdit_Threads->value(), 9);
-    EXPECT_EQ(f.RxSpinEdit_Wait->value(), 45);
-    EXPECT_TRUE(f.CheckBox_Nonstop->isChecked());
-    EXPECT_FALSE(f.RxSpinEdit_Wait->isEnabled());
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Bytes->value(), 96);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_TimeOut->value(), 3000);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Per->value(), 6);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_PerBad->value(), 5);
+    EXPECT_EQ(f.TabSheet_Setup->RxSlider_Status->value(), 55);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Threads->value(), 9);
+    EXPECT_EQ(f.TabSheet_Setup->RxSpinEdit_Wait->value(), 45);
+    EXPECT_TRUE(f.TabSheet_Setup->CheckBox_Nonstop->isChecked());
+    EXPECT_FALSE(f.TabSheet_Setup->RxSpinEdit_Wait->isEnabled());
     EXPECT_TRUE(f.ToolButton7->isChecked());
     EXPECT_FALSE(f.ToolButton9->isChecked());
-    EXPECT_EQ(f.ListView->viewStyle(), HostListView::ViewStyle::SmallIcon);
+    EXPECT_EQ(f.TabSheet_Ping->ListView->viewStyle(), HostListView::ViewStyle::SmallIcon);
     EXPECT_TRUE(f.ToolButton5->isChecked());
-    EXPECT_TRUE(f.ListView->gridLines());
-    EXPECT_TRUE(f.ListView_Trace->showGrid());
+    EXPECT_TRUE(f.TabSheet_Ping->ListView->gridLines());
+    EXPECT_TRUE(f.TabSheet_Trace->ListView_Trace->showGrid());
     // Pinging resumed at once over the remembered list.
-    EXPECT_TRUE(f.CheckBox_Ping->isChecked());
+    EXPECT_TRUE(f.TabSheet_Ping->CheckBox_Ping->isChecked());
     EXPECT_TRUE(TestSupport::pumpUntil([this] { return network.requests() > 0; }));
-    EXPECT_EQ(f.Edit_File->text(), path(QStringLiteral("lab.IP")));
-    EXPECT_EQ(f.Hosts->rowCount(), 3);
-    EXPECT_EQ(f.ListView->columns(), pingColumns);
-    EXPECT_EQ(f.ListView->columns()[1].Width, 133);
-    EXPECT_EQ(f.TraceColumns->columns(), traceColumns);
-    EXPECT_EQ(f.TraceColumns->columns()[2].Width, 99);
-    EXPECT_EQ(f.Ping->params(), (PingParams{96, 3000, 6, 5, 9, 55, f.Ping->params().Wait}));
+    EXPECT_EQ(f.TabSheet_Setup->Edit_File->text(), path(QStringLiteral("lab.IP")));
+    EXPECT_EQ(f.TabSheet_Ping->Hosts->rowCount(), 3);
+    EXPECT_EQ(f.TabSheet_Ping->ListView->columns(), pingColumns);
+    EXPECT_EQ(f.TabSheet_Ping->ListView->columns()[1].Width, 133);
+    EXPECT_EQ(f.TabSheet_Trace->TraceColumns->columns(), traceColumns);
+    EXPECT_EQ(f.TabSheet_Trace->TraceColumns->columns()[2].Width, 99);
+    EXPECT_EQ(f.session().ping().params(),
+              (PingParams{96, 3000, 6, 5, 9, 55, f.session().ping().params().Wait}));
     EXPECT_TRUE(f.close());
 }
 

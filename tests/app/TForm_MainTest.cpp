@@ -1,18 +1,28 @@
 // The main window as it starts, its texts, its keys and the commands of the window itself.
 #include "app/TForm_Main.h"
 #include "MainWindowFixture.h"
+#include "app/OutputTab.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "common/ui/PanelBar.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ui/InputTab.h"
+#include "generator/ui/GeneratorTab.h"
+#include "iplist/HostTableModel.h"
+#include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -46,32 +55,25 @@ protected:
     {
         MainWindowFixture::SetUp();
         // A trace that a key starts fails its lookup at once instead of asking the system.
-        form->traceController()->engine()->setResolverBackend(
+        form->TabSheet_Trace->controller()->engine()->setResolverBackend(
             std::make_shared<ScriptedResolverBackend>());
     }
 
     void showOn(QWidget *tab) { ASSERT_TRUE(TestSupport::showStarted(*form, tab)); }
 
     // A host list model in place of the engine's: a host row and a comment row.
-    QStandardItemModel *giveHosts()
+    // A host and a comment in the Ping view.
+    void giveHosts()
     {
-        auto *hosts = new QStandardItemModel(0, 5, form.get());
-        auto row = [hosts](const QString &name, const QString &number) {
-            QList<QStandardItem *> items{new QStandardItem(name), new QStandardItem(number)};
-            for (int i = 2; i < 5; ++i)
-                items << new QStandardItem;
-            hosts->appendRow(items);
-        };
-        row(QStringLiteral("localhost"), QStringLiteral("127.0.0.1"));
-        row(QStringLiteral("; servers & printers"), QString());
-        form->ListView->setModel(hosts);
-        return hosts;
+        ParseInput(
+            {QStringLiteral("localhost = 127.0.0.1"), QStringLiteral(";; servers & printers")},
+            form->session().hosts());
     }
 
     QStringList popupCaptions() const
     {
         QStringList captions;
-        for (QAction *action : form->PopupMenu->actions())
+        for (QAction *action : form->TabSheet_Ping->PopupMenu->actions())
             captions.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         return captions;
     }
@@ -84,8 +86,8 @@ TEST_F(MainWindow, StartsWithTheCaptionPrefixTheInputTabAndItsFolder)
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
     EXPECT_EQ(form->AppDir, folder.path() + QStringLiteral("/"));
     EXPECT_EQ(form->IniFileName, folder.path() + QStringLiteral("/Vexmar.INI"));
-    EXPECT_TRUE(form->PopupIPName.isEmpty());
-    EXPECT_TRUE(form->PopupIPNumber.isEmpty());
+    EXPECT_TRUE(form->TabSheet_Ping->PopupIPName.isEmpty());
+    EXPECT_TRUE(form->TabSheet_Ping->PopupIPNumber.isEmpty());
     EXPECT_EQ(form->size(), QSize(792, 573));
     EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "nothing is written at start";
 }
@@ -102,14 +104,15 @@ TEST_F(MainWindow, TheOutputPaneStartsWithTheThreeSocketLines)
 {
     utsname system{};
     ASSERT_EQ(uname(&system), 0);
-    const QStringList lines = form->RichEdit_Output->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines =
+        form->TabSheet_Output->RichEdit_Output->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("Winsock version 1.1"));
     EXPECT_EQ(lines[1], QString::fromLocal8Bit(system.sysname) + QLatin1Char(' ') +
                             QString::fromLocal8Bit(system.release));
     EXPECT_EQ(lines[2], icmpAccessText(probeIcmpAccess()));
-    EXPECT_TRUE(form->RichEdit_Output1->toPlainText().isEmpty());
-    EXPECT_TRUE(form->RichEdit_Output2->toPlainText().isEmpty());
+    EXPECT_TRUE(form->TabSheet_Output->RichEdit_Output1->toPlainText().isEmpty());
+    EXPECT_TRUE(form->TabSheet_Output->RichEdit_Output2->toPlainText().isEmpty());
 }
 
 struct SpinCase
@@ -138,43 +141,45 @@ TEST_F(MainWindow, SpinEditsStartWithTheirRangesStepsValuesAndLengths)
         EXPECT_EQ(field->value(), c.value);
         EXPECT_EQ(field->editor()->maxLength(), c.maxLength);
     }
-    EXPECT_EQ(form->RxSpinEdit1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(form->RxSlider_Status->minimum(), 1);
-    EXPECT_EQ(form->RxSlider_Status->maximum(), 100);
-    EXPECT_EQ(form->RxSlider_Status->value(), 70);
-    EXPECT_EQ(form->RxSlider_Status->orientation(), Qt::Horizontal);
+    EXPECT_EQ(form->TabSheet_Gen->RxSpinEdit1->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(form->TabSheet_Setup->RxSlider_Status->minimum(), 1);
+    EXPECT_EQ(form->TabSheet_Setup->RxSlider_Status->maximum(), 100);
+    EXPECT_EQ(form->TabSheet_Setup->RxSlider_Status->value(), 70);
+    EXPECT_EQ(form->TabSheet_Setup->RxSlider_Status->orientation(), Qt::Horizontal);
 }
 
 TEST_F(MainWindow, ControlsStartInTheirDesignedState)
 {
-    EXPECT_FALSE(form->CheckBox_Ping->isChecked());
-    EXPECT_TRUE(form->CheckBox_Ping->font().bold());
-    EXPECT_FALSE(form->CheckBox_Nonstop->isChecked());
-    EXPECT_FALSE(form->Button_CancelDNS->isEnabled());
-    EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
-    EXPECT_TRUE(form->Button_Trace->isEnabled());
-    EXPECT_TRUE(form->Button7->isHidden());
-    EXPECT_TRUE(form->Edit_File->isHidden());
-    EXPECT_EQ(form->Edit_File->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("Example.IP"));
-    EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("localhost"));
-    EXPECT_TRUE(form->Edit_Trace->isEditable());
-    EXPECT_TRUE(form->ComboBox_Mask->isEditable());
-    EXPECT_EQ(form->ComboBox_Mask->currentText(), QString());
-    EXPECT_EQ(form->Labels->text(), QString());
+    EXPECT_FALSE(form->TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_TRUE(form->TabSheet_Ping->CheckBox_Ping->font().bold());
+    EXPECT_FALSE(form->TabSheet_Setup->CheckBox_Nonstop->isChecked());
+    EXPECT_FALSE(form->TabSheet_Ping->Button_CancelDNS->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Trace->Button_TraceCancel->isEnabled());
+    EXPECT_TRUE(form->TabSheet_Trace->Button_Trace->isEnabled());
+    EXPECT_TRUE(form->TabSheet_Gen->Button7->isHidden());
+    EXPECT_TRUE(form->TabSheet_Setup->Edit_File->isHidden());
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), QStringLiteral("Example.IP"));
+    EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QStringLiteral("localhost"));
+    EXPECT_TRUE(form->TabSheet_Trace->Edit_Trace->isEditable());
+    EXPECT_TRUE(form->TabSheet_Gen->ComboBox_Mask->isEditable());
+    EXPECT_EQ(form->TabSheet_Gen->ComboBox_Mask->currentText(), QString());
+    EXPECT_EQ(form->TabSheet_Trace->Labels->text(), QString());
 
     // Panes: the Input editor is written in, the others only shown.
-    EXPECT_FALSE(form->RichEdit_Input->isReadOnly());
-    for (QPlainTextEdit *pane : {form->RichEdit_Output, form->RichEdit_Output1,
-                                 form->RichEdit_Output2, form->RichEdit_Gen})
+    EXPECT_FALSE(form->TabSheet_Input->RichEdit_Input->isReadOnly());
+    for (QPlainTextEdit *pane :
+         {form->TabSheet_Output->RichEdit_Output, form->TabSheet_Output->RichEdit_Output1,
+          form->TabSheet_Output->RichEdit_Output2, form->TabSheet_Gen->RichEdit_Gen})
         EXPECT_TRUE(pane->isReadOnly()) << pane->objectName().toStdString();
-    EXPECT_EQ(form->RichEdit_Input->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(form->RichEdit_Output->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(form->RichEdit_Gen->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(form->RichEdit_Output1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form->RichEdit_Output2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form->RichEdit_Output1->width(), 240);
-    EXPECT_EQ(form->RichEdit_Output2->width(), 240);
+    EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(form->TabSheet_Output->RichEdit_Output->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(form->TabSheet_Gen->RichEdit_Gen->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(form->TabSheet_Output->RichEdit_Output1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->TabSheet_Output->RichEdit_Output2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->TabSheet_Output->RichEdit_Output1->width(), 240);
+    EXPECT_EQ(form->TabSheet_Output->RichEdit_Output2->width(), 240);
 
     // Tool bar: Detail down, the rest up; the separators keep a down flag of their own.
     for (QToolButton *tool : {form->ToolButton5, form->ToolButton6, form->ToolButton7,
@@ -185,14 +190,14 @@ TEST_F(MainWindow, ControlsStartInTheirDesignedState)
     EXPECT_TRUE(form->ToolButton4->isChecked());
     EXPECT_EQ(form->ToolButton4->width(), 46);
     EXPECT_EQ(form->ToolButton10->width(), 46);
-    EXPECT_EQ(form->ListView->viewStyle(), HostListView::ViewStyle::Report);
-    EXPECT_FALSE(form->ListView->gridLines());
-    EXPECT_FALSE(form->ListView_Trace->showGrid());
+    EXPECT_EQ(form->TabSheet_Ping->ListView->viewStyle(), HostListView::ViewStyle::Report);
+    EXPECT_FALSE(form->TabSheet_Ping->ListView->gridLines());
+    EXPECT_FALSE(form->TabSheet_Trace->ListView_Trace->showGrid());
 
     EXPECT_EQ(form->ImageList_Menu.size(), 19);
-    EXPECT_EQ(form->ImageListSmall.size(), 5);
-    EXPECT_EQ(form->ImageListBig.size(), 4);
-    EXPECT_EQ(form->ImageListBig[0].availableSizes().value(0), QSize(32, 32));
+    EXPECT_EQ(Pictures::smallRowImages().size(), 5);
+    EXPECT_EQ(Pictures::bigRowImages().size(), 4);
+    EXPECT_EQ(Pictures::bigRowImages()[0].availableSizes().value(0), QSize(32, 32));
 }
 
 // What a text of the layout is read from: a widget property, a tab, a status bar panel, a
@@ -222,11 +227,15 @@ QString textOf(TForm_Main &form, const TextCase &c)
         return bar ? bar->panelText(c.index) : QStringLiteral("<missing>");
     }
     case Kind::PingColumn:
-        return form.ListView->model()->headerData(c.index, Qt::Horizontal).toString();
+        return form.TabSheet_Ping->ListView->model()
+            ->headerData(c.index, Qt::Horizontal)
+            .toString();
     case Kind::TraceColumn:
-        return form.ListView_Trace->model()->headerData(c.index, Qt::Horizontal).toString();
+        return form.TabSheet_Trace->ListView_Trace->model()
+            ->headerData(c.index, Qt::Horizontal)
+            .toString();
     case Kind::MenuItem:
-        return form.PopupMenu->actions().value(c.index)->text();
+        return form.TabSheet_Ping->PopupMenu->actions().value(c.index)->text();
     case Kind::ComboItem:
         return form.findChild<QComboBox *>(QLatin1String(c.object))->itemText(c.index);
     }
@@ -356,12 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindow, TheLayoutHasNoOtherTabsPanelsOrMenuItems)
 {
     EXPECT_EQ(form->PageControl->count(), 6);
-    EXPECT_EQ(form->StatusBar_Ping->panelCount(), 7);
-    EXPECT_EQ(form->StatusBar_Input->panelCount(), 3);
-    EXPECT_EQ(form->StatusBar_Gen->panelCount(), 3);
-    EXPECT_EQ(form->StatusBar_Trace->panelCount(), 2);
-    EXPECT_EQ(form->ComboBox_Mask->count(), 7);
-    const QList<QAction *> items = form->PopupMenu->actions();
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelCount(), 7);
+    EXPECT_EQ(form->TabSheet_Input->StatusBar_Input->panelCount(), 3);
+    EXPECT_EQ(form->TabSheet_Gen->StatusBar_Gen->panelCount(), 3);
+    EXPECT_EQ(form->TabSheet_Trace->StatusBar_Trace->panelCount(), 2);
+    EXPECT_EQ(form->TabSheet_Gen->ComboBox_Mask->count(), 7);
+    const QList<QAction *> items = form->TabSheet_Ping->PopupMenu->actions();
     ASSERT_EQ(items.size(), 8);
     const char *const names[] = {"TracebyIPName1",  "TracebyIPNumber1", "N1",
                                  "OpenIPName1",     "OpenIPNumber1",    "N2",
@@ -382,8 +391,8 @@ TEST_F(MainWindow, ColumnsHaveTheirDesignedWidthsOrRoomForTheirCaptions)
         int column;
         int width;
     };
-    QTableView *ping = form->ListView->tableView();
-    QTableView *trace = form->ListView_Trace;
+    QTableView *ping = form->TabSheet_Ping->ListView->tableView();
+    QTableView *trace = form->TabSheet_Trace->ListView_Trace;
     const Case cases[] = {{ping, 0, 120}, {ping, 1, 100}, {ping, 2, 45},   {ping, 3, 60},
                           {ping, 4, 100}, {trace, 0, 50}, {trace, 1, 120}, {trace, 2, 120},
                           {trace, 3, 60}, {trace, 4, 50}};
@@ -401,41 +410,49 @@ TEST_F(MainWindow, ColumnsHaveTheirDesignedWidthsOrRoomForTheirCaptions)
 TEST_F(MainWindow, PopupCaptionsNameTheSelectedRowAndStayWithoutOne)
 {
     giveHosts();
-    form->ListView->selectRow(0);
-    form->PopupMenuPopup();
+    form->TabSheet_Ping->ListView->selectRow(0);
+    form->TabSheet_Ping->PopupMenuPopup();
     EXPECT_EQ(popupCaptions(),
               (QStringList{"Trace    localhost", "Trace    127.0.0.1", "-", "Open   \\\\localhost",
                            "Open   \\\\127.0.0.1", "-", "http://localhost", "http://127.0.0.1"}));
-    EXPECT_EQ(form->PopupIPName, QStringLiteral("localhost"));
-    EXPECT_EQ(form->PopupIPNumber, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(form->TabSheet_Ping->PopupIPName, QStringLiteral("localhost"));
+    EXPECT_EQ(form->TabSheet_Ping->PopupIPNumber, QStringLiteral("127.0.0.1"));
 
-    form->ListView->selectRow(1);
-    form->PopupMenuPopup();
+    form->TabSheet_Ping->ListView->selectRow(1);
+    form->TabSheet_Ping->PopupMenuPopup();
     const QStringList comment{"Trace    ; servers & printers",   "Trace    ",   "-",
                               "Open   \\\\; servers & printers", "Open   \\\\", "-",
                               "http://; servers & printers",     "http://"};
     EXPECT_EQ(popupCaptions(), comment);
-    EXPECT_EQ(form->PopupIPName, QStringLiteral("; servers & printers"));
-    EXPECT_EQ(form->PopupIPNumber, QString());
+    EXPECT_EQ(form->TabSheet_Ping->PopupIPName, QStringLiteral("; servers & printers"));
+    EXPECT_EQ(form->TabSheet_Ping->PopupIPNumber, QString());
 
-    form->ListView->clearSelection();
-    form->PopupMenuPopup();
+    form->TabSheet_Ping->ListView->clearSelection();
+    form->TabSheet_Ping->PopupMenuPopup();
     EXPECT_EQ(popupCaptions(), comment);
-    EXPECT_EQ(form->PopupIPName, QStringLiteral("; servers & printers"));
+    EXPECT_EQ(form->TabSheet_Ping->PopupIPName, QStringLiteral("; servers & printers"));
+
+    // The row's number is the entry's, whichever columns the view shows.
+    form->TabSheet_Ping->ListView->setColumns(HostTableModel::defaultColumns().mid(0, 1));
+    form->TabSheet_Ping->ListView->selectRow(0);
+    form->TabSheet_Ping->PopupMenuPopup();
+    EXPECT_EQ(popupCaptions()[1], QStringLiteral("Trace    127.0.0.1"));
+    EXPECT_EQ(popupCaptions()[7], QStringLiteral("http://127.0.0.1"));
+    EXPECT_EQ(form->TabSheet_Ping->PopupIPNumber, QStringLiteral("127.0.0.1"));
 }
 
 TEST_F(MainWindow, ARightClickOnARowOpensTheMenuWithItsCaptions)
 {
     giveHosts();
     showOn(form->TabSheet_Ping);
-    QTableView *table = form->ListView->tableView();
+    QTableView *table = form->TabSheet_Ping->ListView->tableView();
     const QPoint pos = table->visualRect(table->model()->index(0, 1)).center();
     QTest::mouseClick(table->viewport(), Qt::RightButton, {}, pos);
     QContextMenuEvent click(QContextMenuEvent::Mouse, pos, table->viewport()->mapToGlobal(pos));
     QCoreApplication::sendEvent(table->viewport(), &click);
-    EXPECT_TRUE(form->PopupMenu->isVisible());
-    EXPECT_EQ(form->TracebyIPNumber1->text(), QStringLiteral("Trace    127.0.0.1"));
-    form->PopupMenu->hide();
+    EXPECT_TRUE(form->TabSheet_Ping->PopupMenu->isVisible());
+    EXPECT_EQ(form->TabSheet_Ping->TracebyIPNumber1->text(), QStringLiteral("Trace    127.0.0.1"));
+    form->TabSheet_Ping->PopupMenu->hide();
 }
 
 TEST_F(MainWindow, ExactlyOneViewStyleButtonIsDown)
@@ -454,7 +471,7 @@ TEST_F(MainWindow, ExactlyOneViewStyleButtonIsDown)
             for (const auto &[other, unused] : buttons)
                 EXPECT_EQ(other->isChecked(), other == pressed)
                     << other->objectName().toStdString();
-            EXPECT_EQ(form->ListView->viewStyle(), style);
+            EXPECT_EQ(form->TabSheet_Ping->ListView->viewStyle(), style);
         }
     }
 }
@@ -463,22 +480,24 @@ TEST_F(MainWindow, GridLinesFollowTheButtonInBothViews)
 {
     form->ToolButton5->click();
     EXPECT_TRUE(form->ToolButton5->isChecked());
-    EXPECT_TRUE(form->ListView->gridLines());
-    EXPECT_TRUE(form->ListView_Trace->showGrid());
+    EXPECT_TRUE(form->TabSheet_Ping->ListView->gridLines());
+    EXPECT_TRUE(form->TabSheet_Trace->ListView_Trace->showGrid());
     form->ToolButton5->click();
     EXPECT_FALSE(form->ToolButton5->isChecked());
-    EXPECT_FALSE(form->ListView->gridLines());
-    EXPECT_FALSE(form->ListView_Trace->showGrid());
+    EXPECT_FALSE(form->TabSheet_Ping->ListView->gridLines());
+    EXPECT_FALSE(form->TabSheet_Trace->ListView_Trace->showGrid());
 }
 
 TEST_F(MainWindow, ClearEmptiesTheThreeOutputPanes)
 {
-    form->RichEdit_Output1->appendPlainText(QStringLiteral("Start ... \\\\localhost"));
-    form->RichEdit_Output2->appendPlainText(QStringLiteral("localhost"));
-    ASSERT_FALSE(form->RichEdit_Output->toPlainText().isEmpty());
-    form->Button6->click();
+    form->TabSheet_Output->RichEdit_Output1->appendPlainText(
+        QStringLiteral("Start ... \\\\localhost"));
+    form->TabSheet_Output->RichEdit_Output2->appendPlainText(QStringLiteral("localhost"));
+    ASSERT_FALSE(form->TabSheet_Output->RichEdit_Output->toPlainText().isEmpty());
+    form->TabSheet_Output->Button6->click();
     for (QPlainTextEdit *pane :
-         {form->RichEdit_Output, form->RichEdit_Output1, form->RichEdit_Output2})
+         {form->TabSheet_Output->RichEdit_Output, form->TabSheet_Output->RichEdit_Output1,
+          form->TabSheet_Output->RichEdit_Output2})
         EXPECT_TRUE(pane->toPlainText().isEmpty()) << pane->objectName().toStdString();
 }
 
@@ -487,7 +506,7 @@ TEST_F(MainWindow, HomePageHelpAndVersionCheckGoToTheDesktop)
     const std::pair<QAbstractButton *, QString> cases[] = {
         {form->ToolButton11, QStringLiteral("http://www.vexmar.invalid/")},
         {form->ToolButton13, folder.path() + QStringLiteral("/Vexmar.chm")},
-        {form->Button_NewVersion,
+        {form->TabSheet_Setup->Button_NewVersion,
          QStringLiteral("http://www.vexmar.invalid/check/vexmar.php3?version=0.97")},
     };
     for (const auto &[command, target] : cases) {
@@ -522,32 +541,32 @@ TEST_F(MainWindow, AboutShowsTheAboutBoxModally)
 TEST_F(MainWindow, EnterPressesTraceAndEscTheShownCancelButton)
 {
     showOn(form->TabSheet_Trace);
-    QSignalSpy trace(form->Button_Trace, &QPushButton::clicked);
-    QSignalSpy traceCancel(form->Button_TraceCancel, &QPushButton::clicked);
-    QSignalSpy genCancel(form->Button7, &QPushButton::clicked);
+    QSignalSpy trace(form->TabSheet_Trace->Button_Trace, &QPushButton::clicked);
+    QSignalSpy traceCancel(form->TabSheet_Trace->Button_TraceCancel, &QPushButton::clicked);
+    QSignalSpy genCancel(form->TabSheet_Gen->Button7, &QPushButton::clicked);
 
-    form->Edit_Trace->setFocus();
+    form->TabSheet_Trace->Edit_Trace->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(trace.count(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(traceCancel.count(), 0) << "Cancel is disabled";
 
-    form->Button_TraceCancel->setEnabled(true);
+    form->TabSheet_Trace->Button_TraceCancel->setEnabled(true);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(traceCancel.count(), 1);
-    form->Button_TraceCancel->setFocus();
-    QTest::keyClick(form->Button_TraceCancel, Qt::Key_Enter);
+    form->TabSheet_Trace->Button_TraceCancel->setFocus();
+    QTest::keyClick(form->TabSheet_Trace->Button_TraceCancel, Qt::Key_Enter);
     EXPECT_EQ(traceCancel.count(), 2) << "a focused button takes Enter";
     EXPECT_EQ(trace.count(), 1);
 
     // On another tab Enter presses nothing; Esc presses the generator's Cancel while shown.
     showOn(form->TabSheet_Gen);
-    form->RxSpinEdit1->setFocus();
+    form->TabSheet_Gen->RxSpinEdit1->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(trace.count(), 1);
     EXPECT_EQ(genCancel.count(), 0);
-    form->Button7->show();
+    form->TabSheet_Gen->Button7->show();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(genCancel.count(), 1);
     EXPECT_EQ(traceCancel.count(), 2);
@@ -561,9 +580,9 @@ TEST_F(MainWindow, TheTabKeyFollowsTheDesignedOrder)
         QWidget *tab;
         QStringList order;
     };
-    form->Button_CancelDNS->setEnabled(true);
-    form->Button_TraceCancel->setEnabled(true);
-    form->Button7->show();
+    form->TabSheet_Ping->Button_CancelDNS->setEnabled(true);
+    form->TabSheet_Trace->Button_TraceCancel->setEnabled(true);
+    form->TabSheet_Gen->Button7->show();
     const Case cases[] = {
         {form->TabSheet_Ping,
          {"ListView", "CheckBox_Ping", "Button_1Ping", "Button_PingToInput", "Button_DNS",
@@ -638,14 +657,15 @@ TEST_F(MainWindow, ControlsWithoutTextOfTheirOwnHaveAccessibleNames)
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_FALSE(widget->accessibleName().trimmed().isEmpty()) << name;
     }
-    EXPECT_EQ(form->RxSpinEdit_TimeOut->accessibleName(), QStringLiteral("Timeout [ms]"));
+    EXPECT_EQ(form->TabSheet_Setup->RxSpinEdit_TimeOut->accessibleName(),
+              QStringLiteral("Timeout [ms]"));
 }
 
 // With the desktop's font no text of a control is cut: every button, box, label and panel
 // is at least as large as its text needs, on every tab.
 TEST_F(MainWindow, NoTextIsCut)
 {
-    form->Button7->show();
+    form->TabSheet_Gen->Button7->show();
     for (int i = 0; i < form->PageControl->count(); ++i) {
         showOn(form->PageControl->widget(i));
         const QList<QWidget *> widgets = form->PageControl->widget(i)->findChildren<QWidget *>();

@@ -2,6 +2,10 @@
 // the status bars, with scripted dialogs; the real boxes and dialogs as they are made; the
 // example list beside the program.
 #include "app/TForm_Main.h"
+#include "documents/ui/InputTab.h"
+#include "generator/ui/GeneratorTab.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
 #include "support/StartedWindow.h"
 
 #include "ScriptedDialogs.h"
@@ -47,8 +51,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         form = std::make_unique<TForm_Main>(m_dir.path());
-        form->Ping->setEchoOpener(network.opener());
-        form->Documents->setDialogs(dialogs);
+        form->session().ping().setEchoOpener(network.opener());
+        form->TabSheet_Input->document().setDialogs(dialogs);
         appDir = form->AppDir;
         ASSERT_TRUE(TestSupport::showStarted(*form));
     }
@@ -63,21 +67,25 @@ protected:
     QStringList editorLines() const
     {
         QStringList lines;
-        for (QTextBlock b = form->RichEdit_Input->document()->begin(); b.isValid(); b = b.next())
+        for (QTextBlock b = form->TabSheet_Input->RichEdit_Input->document()->begin(); b.isValid();
+             b = b.next())
             lines.append(b.text());
         return lines;
     }
-    QString inputPanel(int panel) const { return form->StatusBar_Input->panelText(panel); }
-    int rows() const { return form->ListView->model()->rowCount(); }
+    QString inputPanel(int panel) const
+    {
+        return form->TabSheet_Input->StatusBar_Input->panelText(panel);
+    }
+    int rows() const { return form->TabSheet_Ping->ListView->model()->rowCount(); }
     void typeInput(const QString &text)
     {
         form->PageControl->setCurrentWidget(form->TabSheet_Input);
-        form->RichEdit_Input->setFocus();
+        form->TabSheet_Input->RichEdit_Input->setFocus();
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(form->RichEdit_Input, Qt::Key_Return);
-            QTest::keyClicks(form->RichEdit_Input, lines[i]);
+                QTest::keyClick(form->TabSheet_Input->RichEdit_Input, Qt::Key_Return);
+            QTest::keyClicks(form->TabSheet_Input->RichEdit_Input, lines[i]);
         }
     }
 
@@ -92,13 +100,13 @@ const QString Prefix = DocumentNames::captionPrefix();
 // No example lies beside the program here: the start gives the empty list its name.
 TEST_F(DocumentWindow, StartsAsTheLayoutSays)
 {
-    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
-    EXPECT_EQ(form->Documents->fileName(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->TabSheet_Input->document().fileName(), QStringLiteral("noname.IP"));
     EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("noname.IP"));
     EXPECT_EQ(inputPanel(0), QStringLiteral("1:1"));
     EXPECT_EQ(inputPanel(1), QString());
     EXPECT_EQ(inputPanel(2), QStringLiteral("Insert"));
-    EXPECT_FALSE(form->RichEdit_Input->overwriteMode());
+    EXPECT_FALSE(form->TabSheet_Input->RichEdit_Input->overwriteMode());
 }
 
 TEST_F(DocumentWindow, TypingMarksTheTextAndTheInsertKeyFlipsTheMarkAndTheEditorsMode)
@@ -107,16 +115,17 @@ TEST_F(DocumentWindow, TypingMarksTheTextAndTheInsertKeyFlipsTheMarkAndTheEditor
     EXPECT_EQ(inputPanel(1), QStringLiteral("Modified"));
     EXPECT_EQ(inputPanel(0), QStringLiteral("1:3"));
 
-    QTest::keyClick(form->RichEdit_Input, Qt::Key_Insert);
+    QTest::keyClick(form->TabSheet_Input->RichEdit_Input, Qt::Key_Insert);
     EXPECT_EQ(inputPanel(2), QStringLiteral("Overwrite"));
-    EXPECT_TRUE(form->RichEdit_Input->overwriteMode());
-    QTest::keyClick(form->RichEdit_Input, Qt::Key_Home);
-    QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
-    EXPECT_EQ(form->RichEdit_Input->toPlainText(), QStringLiteral("x1")) << "typed over";
+    EXPECT_TRUE(form->TabSheet_Input->RichEdit_Input->overwriteMode());
+    QTest::keyClick(form->TabSheet_Input->RichEdit_Input, Qt::Key_Home);
+    QTest::keyClicks(form->TabSheet_Input->RichEdit_Input, QStringLiteral("x"));
+    EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->toPlainText(), QStringLiteral("x1"))
+        << "typed over";
 
-    QTest::keyClick(form->RichEdit_Input, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(form->TabSheet_Input->RichEdit_Input, Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(inputPanel(2), QStringLiteral("Insert"));
-    EXPECT_FALSE(form->RichEdit_Input->overwriteMode());
+    EXPECT_FALSE(form->TabSheet_Input->RichEdit_Input->overwriteMode());
 }
 
 TEST_F(DocumentWindow, OpenShowsTheFileInTheCaptionTheEditorAndThePingView)
@@ -129,14 +138,14 @@ TEST_F(DocumentWindow, OpenShowsTheFileInTheCaptionTheEditorAndThePingView)
     form->ToolButton2->click();
 
     EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("Lists/Office.IP"));
-    EXPECT_EQ(form->Edit_File->text(), file);
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), file);
     EXPECT_EQ(editorLines(),
               QStringList({QStringLiteral("; office"), QStringLiteral("h1 = 10.0.0.1"),
                            QStringLiteral("h2 = 10.0.0.2")}));
     EXPECT_EQ(inputPanel(1), QString());
     EXPECT_EQ(rows(), 3);
-    EXPECT_EQ(form->StatusBar_Ping->panelText(1), QStringLiteral("2"));
-    EXPECT_EQ(form->StatusBar_Ping->panelText(6), QString());
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelText(1), QStringLiteral("2"));
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelText(6), QString());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
 }
 
@@ -146,8 +155,8 @@ TEST_F(DocumentWindow, NewAndSaveOnTheWindow)
     dialogs.answers = {DocumentDialogs::Answer::No};
     form->ToolButton1->click();
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Save modified [noname.IP] ?")});
-    EXPECT_TRUE(form->RichEdit_Input->document()->isEmpty());
-    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_TRUE(form->TabSheet_Input->RichEdit_Input->document()->isEmpty());
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), QStringLiteral("noname.IP"));
     EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("noname.IP"));
     EXPECT_EQ(inputPanel(1), QString());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
@@ -157,7 +166,7 @@ TEST_F(DocumentWindow, NewAndSaveOnTheWindow)
     form->ToolButton3->click();
     EXPECT_EQ(dialogs.savedFrom, QStringList{QStringLiteral("noname.IP")});
     EXPECT_EQ(get(appDir + QStringLiteral("n.IP")), QByteArray("h2\r\n"));
-    EXPECT_EQ(form->Edit_File->text(), appDir + QStringLiteral("n.IP"));
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), appDir + QStringLiteral("n.IP"));
     EXPECT_EQ(form->windowTitle(), Prefix + QStringLiteral("n.IP"));
     EXPECT_EQ(inputPanel(1), QString());
 }
@@ -165,12 +174,12 @@ TEST_F(DocumentWindow, NewAndSaveOnTheWindow)
 TEST_F(DocumentWindow, PingButtonSendsTheEditedTextToThePingView)
 {
     typeInput(QStringLiteral("a\nb = 127.0.0.2\n; note"));
-    form->Button5->click();
+    form->TabSheet_Input->Button5->click();
     EXPECT_EQ(rows(), 3);
-    EXPECT_EQ(form->StatusBar_Ping->panelText(1), QStringLiteral("2"));
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelText(1), QStringLiteral("2"));
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
     EXPECT_EQ(inputPanel(1), QStringLiteral("Modified"));
-    EXPECT_FALSE(form->Ping->isPingChecked());
+    EXPECT_FALSE(form->session().ping().isPingChecked());
 }
 
 // The walk is ended by the reload before the list it walks is replaced.
@@ -179,19 +188,20 @@ TEST_F(DocumentWindow, PingButtonEndsARunningDnsWalkFirst)
     auto backend = std::make_shared<ScriptedResolverBackend>();
     backend->otherwise(ScriptedResolverBackend::found({QStringLiteral("10.0.0.9")},
                                                       ScriptedResolverBackend::Timing::Held));
-    form->Dns->setResolverBackend(backend);
+    form->session().lookups().setResolverBackend(backend);
     typeInput(QStringLiteral("alpha\nbeta"));
-    form->Button5->click();
-    form->Button_DNS->click();
-    ASSERT_TRUE(form->Dns->isRunning());
+    form->TabSheet_Input->Button5->click();
+    form->TabSheet_Ping->Button_DNS->click();
+    ASSERT_TRUE(form->session().lookups().isRunning());
     ASSERT_EQ(backend->heldCount(), 1);
 
     typeInput(QStringLiteral("\ngamma"));
-    form->Button5->click();
+    form->TabSheet_Input->Button5->click();
 
-    EXPECT_FALSE(form->Dns->isRunning());
+    EXPECT_FALSE(form->session().lookups().isRunning());
     EXPECT_EQ(rows(), 3);
-    EXPECT_EQ(form->ListView->model()->index(0, 1).data().toString(), QStringLiteral("alpha"));
+    EXPECT_EQ(form->TabSheet_Ping->ListView->model()->index(0, 1).data().toString(),
+              QStringLiteral("alpha"));
 }
 
 // CR LF and LF, Windows-1252 accents and a no-break space, through the real editor: what is
@@ -214,12 +224,12 @@ TEST_F(DocumentWindow, AListOpensSavesAndOpensAgainUnchanged)
     form->ToolButton3->click();
     EXPECT_EQ(get(savedFile), TextCodec::encodeLines(expected));
 
-    form->RichEdit_Input->clear();
-    form->Documents->setInputModified(false);
+    form->TabSheet_Input->RichEdit_Input->clear();
+    form->TabSheet_Input->document().setInputModified(false);
     dialogs.openPath = savedFile;
     form->ToolButton2->click();
     EXPECT_EQ(editorLines(), expected);
-    EXPECT_EQ(form->ListView->model()->index(1, 4).data().toString(),
+    EXPECT_EQ(form->TabSheet_Ping->ListView->model()->index(1, 4).data().toString(),
               QString::fromUtf8(" caf\xC3\xA9\xC2\xA0"
                                 "bar"));
     EXPECT_TRUE(dialogs.errors.isEmpty());
@@ -265,16 +275,16 @@ TEST_F(DocumentWindow, OpenOfALongListServesTheWindowAndTakesNoSecondListCommand
     int servedWhileWritten = 0;
     {
         EveryPump during([&] {
-            if (!form->RichEdit_Input->isReadOnly())
+            if (!form->TabSheet_Input->RichEdit_Input->isReadOnly())
                 return;
             ++servedWhileWritten;
             dialogs.openPath = other;
             form->ToolButton1->click();
             form->ToolButton2->click();
-            form->Button5->click();
-            form->Button_PingToInput->click();
-            form->Button4->click(); // the generator's ">> Input  "
-            QTest::keyClicks(form->RichEdit_Input, QStringLiteral("x"));
+            form->TabSheet_Input->Button5->click();
+            form->TabSheet_Ping->Button_PingToInput->click();
+            form->TabSheet_Gen->Button4->click(); // the generator's ">> Input  "
+            QTest::keyClicks(form->TabSheet_Input->RichEdit_Input, QStringLiteral("x"));
         });
         form->ToolButton2->click();
     }
@@ -282,16 +292,16 @@ TEST_F(DocumentWindow, OpenOfALongListServesTheWindowAndTakesNoSecondListCommand
     EXPECT_GT(servedWhileWritten, 2);
     EXPECT_EQ(dialogs.openedIn.size(), 1) << "no second Open";
     EXPECT_EQ(dialogs.questions.size(), 1) << "no prompt of New";
-    EXPECT_EQ(form->Edit_File->text(), file);
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), file);
     const QStringList lines = editorLines();
     ASSERT_EQ(lines.size(), Lines);
     EXPECT_EQ(lines.front(), QStringLiteral("h0 = 127.0.0.0"));
     EXPECT_EQ(lines.back(), QStringLiteral("h12292 = 127.0.48.4"));
     EXPECT_EQ(lines.filter(QStringLiteral("x")).size(), 0) << "no key went into the text";
     EXPECT_EQ(rows(), Lines);
-    EXPECT_FALSE(form->RichEdit_Input->isReadOnly());
-    EXPECT_FALSE(form->RichEdit_Input->document()->isUndoAvailable());
-    EXPECT_EQ(form->RichEdit_Input->textCursor().position(), 0);
+    EXPECT_FALSE(form->TabSheet_Input->RichEdit_Input->isReadOnly());
+    EXPECT_FALSE(form->TabSheet_Input->RichEdit_Input->document()->isUndoAvailable());
+    EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->textCursor().position(), 0);
     EXPECT_EQ(inputPanel(1), QString());
 }
 
@@ -308,7 +318,7 @@ TEST_F(DocumentWindow, ACloseDuringOpenWaitsForTheWholeList)
     bool closedInside = true;
     {
         EveryPump during([&] {
-            if (form->RichEdit_Input->isReadOnly() && form->isVisible())
+            if (form->TabSheet_Input->RichEdit_Input->isReadOnly() && form->isVisible())
                 closedInside = form->close();
         });
         form->ToolButton2->click();
@@ -326,45 +336,48 @@ TEST_F(DocumentWindow, ACloseDuringOpenWaitsForTheWholeList)
 TEST_F(DocumentWindow, PassesStartedDuringThePingButtonsWorkEndBeforeTheListIsReplaced)
 {
     typeInput(QStringLiteral("a = 127.0.0.1\nb = 127.0.0.2"));
-    form->Button5->click();
+    form->TabSheet_Input->Button5->click();
     typeInput(QStringLiteral("\nc = 127.0.0.3"));
     int started = 0;
     int servedWhilePinging = 0;
     bool hadToStopIt = false;
     {
         EveryPump during([&] {
-            if (!form->Engine->gate().isRunning(CommandGate::Command::ListCommand))
+            if (!form->session().gate().isRunning(CommandGate::Command::ListCommand))
                 return;
-            if (form->CheckBox_Ping->isChecked() && ++servedWhilePinging > 400) {
+            if (form->TabSheet_Ping->CheckBox_Ping->isChecked() && ++servedWhilePinging > 400) {
                 hadToStopIt = true; // the reload would wait for ever
-                form->CheckBox_Ping->click();
+                form->TabSheet_Ping->CheckBox_Ping->click();
             }
-            if (form->Ping->isIdle() && started < 2) {
+            if (form->session().ping().isIdle() && started < 2) {
                 ++started;
                 if (started == 1)
-                    form->CheckBox_Ping->click();
+                    form->TabSheet_Ping->CheckBox_Ping->click();
                 else
-                    form->Button_1Ping->click();
+                    form->TabSheet_Ping->Button_1Ping->click();
             }
         });
-        form->Button5->click();
+        form->TabSheet_Input->Button5->click();
     }
     EXPECT_EQ(started, 2);
     EXPECT_FALSE(hadToStopIt);
-    EXPECT_TRUE(form->Ping->isIdle());
-    EXPECT_FALSE(form->CheckBox_Ping->isChecked());
+    EXPECT_TRUE(form->session().ping().isIdle());
+    EXPECT_FALSE(form->TabSheet_Ping->CheckBox_Ping->isChecked());
     ASSERT_EQ(rows(), 3);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(form->Hosts->rowImage(row), HostTableModel::NotVisitedImage) << row;
-    EXPECT_EQ(form->ListView->model()->index(2, 0).data().toString(), QStringLiteral("c"));
+        EXPECT_EQ(form->TabSheet_Ping->Hosts->rowImage(row), HostTableModel::NotVisitedImage)
+            << row;
+    EXPECT_EQ(form->TabSheet_Ping->ListView->model()->index(2, 0).data().toString(),
+              QStringLiteral("c"));
 }
 
-TEST_F(DocumentWindow, TheFileNameFieldAndTheDocumentAgree)
+TEST_F(DocumentWindow, TheHiddenFileNameFieldShowsTheDocumentsName)
 {
-    form->Edit_File->setText(QStringLiteral("/lists/other.IP")); // as the settings store does
-    EXPECT_EQ(form->Documents->fileName(), QStringLiteral("/lists/other.IP"));
-    form->Documents->setFileName(QStringLiteral("noname.IP"));
-    EXPECT_EQ(form->Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), form->TabSheet_Input->document().fileName());
+    form->TabSheet_Input->document().setFileName(QStringLiteral("/lists/other.IP"));
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), QStringLiteral("/lists/other.IP"));
+    form->TabSheet_Input->document().setFileName(QStringLiteral("noname.IP"));
+    EXPECT_EQ(form->TabSheet_Setup->Edit_File->text(), QStringLiteral("noname.IP"));
 }
 
 TEST(DocumentBoxes, ThePromptAndTheReservedNameBoxAreConfirmations)

@@ -1,6 +1,7 @@
 // The IP Generator tab on its real widgets: the runs through the buttons, Cancel, Local IP
 // with a scripted address list and the mask combo.
 #include "generator/ui/GeneratorController.h"
+#include "documents/ui/EditorText.h"
 
 #include "common/TextCodec.h"
 #include "common/ui/PanelBar.h"
@@ -55,7 +56,9 @@ protected:
         for (const char *text : {"Lines:", "0", ""})
             w.StatusBar_Gen->addPanel(50, Qt::AlignHCenter, PanelBar::Bevel::None,
                                       QLatin1String(text));
-        w.RichEdit_Input = new QPlainTextEdit(window);
+        inputEditor = new QPlainTextEdit(window);
+        input = std::make_unique<EditorText>(inputEditor);
+        w.Input = input.get();
         controller = std::make_unique<GeneratorController>(w, gate, [this] { ++inputActivations; });
         controller->setErrorReport([this](const QString &text) { errors.append(text); });
         controller->setLocalAddressSource([this] {
@@ -114,6 +117,9 @@ protected:
     std::unique_ptr<QWidget> m_window = std::make_unique<QWidget>();
     GeneratorWidgets w;
     CommandGate gate;
+    // The Input tab's editor, written through the writer it offers.
+    QPlainTextEdit *inputEditor = nullptr;
+    std::unique_ptr<EditorText> input;
     std::unique_ptr<GeneratorController> controller;
     int inputActivations = 0;
     QStringList errors;
@@ -259,7 +265,7 @@ TEST_F(GeneratorTab, AMaskChosenDuringARunAppliesFromTheNextAddress)
 
 TEST_F(GeneratorTab, ToInputReplacesTheInputAndShowsIt)
 {
-    w.RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    inputEditor->setPlainText(QStringLiteral("old list"));
     w.Button3->click();
     QString statusDuringRun;
     atFirstPump([this, &statusDuringRun] {
@@ -268,7 +274,7 @@ TEST_F(GeneratorTab, ToInputReplacesTheInputAndShowsIt)
     });
     w.Button4->click();
     EXPECT_EQ(statusDuringRun, QStringLiteral("Insertint to Input ... "));
-    EXPECT_EQ(linesOf(w.RichEdit_Input), QStringList({";", ";", "192.168.0.0"}));
+    EXPECT_EQ(linesOf(inputEditor), QStringList({";", ";", "192.168.0.0"}));
     EXPECT_EQ(pane(), QStringList({";", ";", "192.168.0.0"}));
     EXPECT_EQ(inputActivations, 1);
     EXPECT_EQ(panel(2), QString());
@@ -279,14 +285,14 @@ TEST_F(GeneratorTab, CancelDuringToInputKeepsTheLinesSoFarAndTheTab)
 {
     setFields({10, 0, 0, 0, 1, 255});
     w.Button3->click();
-    w.RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    inputEditor->setPlainText(QStringLiteral("old list"));
     // Cancel as soon as the second line has arrived; the run sees it after that line.
-    QObject::connect(w.RichEdit_Input, &QPlainTextEdit::textChanged, w.Button7, [this] {
-        if (linesOf(w.RichEdit_Input) == QStringList({";", ";"}))
+    QObject::connect(inputEditor, &QPlainTextEdit::textChanged, w.Button7, [this] {
+        if (linesOf(inputEditor) == QStringList({";", ";"}))
             w.Button7->click();
     });
     w.Button4->click();
-    EXPECT_EQ(linesOf(w.RichEdit_Input), QStringList({";", ";"}));
+    EXPECT_EQ(linesOf(inputEditor), QStringList({";", ";"}));
     EXPECT_EQ(inputActivations, 0);
     EXPECT_EQ(pane().size(), 515);
     EXPECT_EQ(panel(2), QString());
@@ -295,9 +301,9 @@ TEST_F(GeneratorTab, CancelDuringToInputKeepsTheLinesSoFarAndTheTab)
 
 TEST_F(GeneratorTab, ToInputFromAnEmptyPaneEmptiesTheInputAndShowsIt)
 {
-    w.RichEdit_Input->setPlainText(QStringLiteral("old list"));
+    inputEditor->setPlainText(QStringLiteral("old list"));
     w.Button4->click();
-    EXPECT_EQ(w.RichEdit_Input->toPlainText(), QString());
+    EXPECT_EQ(inputEditor->toPlainText(), QString());
     EXPECT_EQ(inputActivations, 1);
 }
 

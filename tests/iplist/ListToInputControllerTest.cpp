@@ -1,5 +1,6 @@
 // The Ping tab's ">> Input  " on a real editor: the lines, the bulk change, the busy state.
 #include "iplist/ui/ListToInputController.h"
+#include "documents/ui/EditorText.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 
@@ -38,7 +39,8 @@ protected:
     HostTableModel rows{hosts};
     int tabShown = 0;
     CommandGate gate;
-    ListToInputController controller{hosts, gate, button, editor, [this] { ++tabShown; }};
+    EditorText input{editor};
+    ListToInputController controller{hosts, gate, button, input, [this] { ++tabShown; }};
 };
 
 // The old text's lines: a few, and more than the editor gives up in one slice.

@@ -1,11 +1,14 @@
 // DNS and then RevDNS over a list of the lab's hosts, on the real main window and the
 // system's resolver, asked of the lab's name server from inside its client namespace.
+#include "app/OutputTab.h"
 #include "app/TForm_Main.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "lookup/DnsWalk.h"
 #include "lookup/QStringPrinter.h"
 #include "netlab/NetLab.h"
+#include "ping/ui/PingTab.h"
+#include "session/Session.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -29,16 +32,19 @@ protected:
     // lines.
     QStringList walkWith(QPushButton *button)
     {
-        form->RichEdit_Output->clear();
+        form->TabSheet_Output->RichEdit_Output->clear();
         button->click();
-        const bool ended =
-            TestSupport::pumpUntil([this] { return !form->Dns->isRunning(); }, 20000);
+        const bool ended = TestSupport::pumpUntil(
+            [this] { return !form->session().lookups().isRunning(); }, 20000);
         EXPECT_TRUE(ended);
-        const QString text = form->RichEdit_Output->toPlainText();
+        const QString text = form->TabSheet_Output->RichEdit_Output->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(u'\n');
     }
 
-    QString cell(int row, int column) const { return form->Hosts->rowText(row, column); }
+    QString cell(int row, int column) const
+    {
+        return form->TabSheet_Ping->Hosts->rowText(row, column);
+    }
 
     QTemporaryDir folder;
     std::unique_ptr<TForm_Main> form;
@@ -54,10 +60,10 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
     const QString missingName = NetLab::value("NAME_MISSING");
     ParseInput(
         {"; lab hosts", targetName + " ; the target", twinName, ";", aliasedName, missingName},
-        *form->HostEntries);
+        form->session().hosts());
     using C = HostTableModel::Column;
 
-    const QStringList forward = walkWith(form->Button_DNS);
+    const QStringList forward = walkWith(form->TabSheet_Ping->Button_DNS);
     ASSERT_EQ(forward.size(), 5) << forward.join(u'|').toStdString();
     EXPECT_EQ(forward[0], target);
     const QSet<QString> twins{NetLab::value("TWIN_A"), NetLab::value("TWIN_B")};
@@ -72,7 +78,7 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
 
     // The reverse walk asks about the new numbers; the missing host's number is still its
     // name, which fails without a question to the system.
-    const QStringList reverse = walkWith(form->Button_RevDNS);
+    const QStringList reverse = walkWith(form->TabSheet_Ping->Button_RevDNS);
     const QStringList aliases = NetLab::value("ALIASES").split(u' ', Qt::SkipEmptyParts);
     EXPECT_EQ(reverse, QStringList({targetName, twinName, aliasedName}) + aliases +
                            QStringList{"NOT FOUND, ERROR #11001"});
@@ -82,7 +88,8 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
     EXPECT_EQ(cell(5, C::IPNameColumn), missingName);
 
     QStringList listText;
-    IPListToInput(*form->HostEntries, [&listText](const QString &line) { listText.append(line); });
+    IPListToInput(form->session().hosts(),
+                  [&listText](const QString &line) { listText.append(line); });
     EXPECT_EQ(listText, (QStringList{"; lab hosts", targetName + " = " + target + " ;  the target",
                                      twinName + " = " + twin, ";", aliasedName + " = " + aliased,
                                      missingName + " = " + missingName}));

@@ -6,11 +6,13 @@
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "ping/PingRun.h"
+#include "ping/ui/SetupController.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -34,17 +36,18 @@ protected:
         w.CheckBox_Ping = new QCheckBox(QStringLiteral("Pinging"), &window);
         w.Button_1Ping = new QPushButton(QStringLiteral("1 x Ping"), &window);
         w.StatusBar_Ping = new PanelBar(&window);
-        w.RxSpinEdit_Bytes = spin(&window, 8, 128, 8, 32);
-        w.RxSpinEdit_TimeOut = spin(&window, 50, 10000, 100, 1000);
-        w.RxSpinEdit_Per = spin(&window, 1, 32, 1, 4);
-        w.RxSpinEdit_PerBad = spin(&window, 1, 4, 1, 1);
-        w.RxSlider_Status = new RxSlider(&window);
-        w.RxSlider_Status->setRange(1, 100);
-        w.RxSlider_Status->setValue(70);
-        w.RxSpinEdit_Threads = spin(&window, 1, 128, 1, 4);
-        w.RxSpinEdit_Wait = spin(&window, 5, 300, 5, 15);
-        w.CheckBox_Nonstop = new QCheckBox(QStringLiteral("Test Nonstop"), &window);
+        s.RxSpinEdit_Bytes = spin(&window, 8, 128, 8, 32);
+        s.RxSpinEdit_TimeOut = spin(&window, 50, 10000, 100, 1000);
+        s.RxSpinEdit_Per = spin(&window, 1, 32, 1, 4);
+        s.RxSpinEdit_PerBad = spin(&window, 1, 4, 1, 1);
+        s.RxSlider_Status = new RxSlider(&window);
+        s.RxSlider_Status->setRange(1, 100);
+        s.RxSlider_Status->setValue(70);
+        s.RxSpinEdit_Threads = spin(&window, 1, 128, 1, 4);
+        s.RxSpinEdit_Wait = spin(&window, 5, 300, 5, 15);
+        s.CheckBox_Nonstop = new QCheckBox(QStringLiteral("Test Nonstop"), &window);
         controller = std::make_unique<PingController>(run, w);
+        setup = std::make_unique<SetupController>(run, s);
         window.show();
     }
 
@@ -73,7 +76,9 @@ protected:
     PingRun run{list, gate, network.opener()};
     QWidget window;
     PingWidgets w;
+    SetupWidgets s;
     std::unique_ptr<PingController> controller;
+    std::unique_ptr<SetupController> setup;
 };
 
 const QStringList FourHosts{QStringLiteral("a = 10.0.0.1"), QStringLiteral("b = 10.0.0.2"),
@@ -145,49 +150,66 @@ TEST_F(PingControls, OnePingDisablesBothUntilThePassCloses)
 
 TEST_F(PingControls, SetupChangesReachThePingParameters)
 {
-    w.RxSpinEdit_Bytes->editor()->setText(QStringLiteral("64"));
-    w.RxSpinEdit_TimeOut->setValue(2000);
-    w.RxSlider_Status->setValue(55);
-    w.RxSpinEdit_Threads->editor()->setText(QStringLiteral("500")); // typed, not yet corrected
-    w.RxSpinEdit_PerBad->setValue(2);
+    s.RxSpinEdit_Bytes->editor()->setText(QStringLiteral("64"));
+    s.RxSpinEdit_TimeOut->setValue(2000);
+    s.RxSlider_Status->setValue(55);
+    s.RxSpinEdit_Threads->editor()->setText(QStringLiteral("500")); // typed, not yet corrected
+    s.RxSpinEdit_PerBad->setValue(2);
     EXPECT_EQ(run.params().Bytes, 64);
     EXPECT_EQ(run.params().TimeOut, 2000);
     EXPECT_EQ(run.params().StatusLimit, 55);
     EXPECT_EQ(run.params().Threads, 500);
     EXPECT_EQ(run.params().PerBad, 2);
-    w.RxSpinEdit_Bytes->editor()->setText(QString());
+    s.RxSpinEdit_Bytes->editor()->setText(QString());
     EXPECT_EQ(run.params().Bytes, 8) << "the minimum while the text does not parse";
 
     EXPECT_EQ(run.waitValue(), 15) << "handed over when bound";
     EXPECT_EQ(run.params().Wait, 0);
-    w.RxSpinEdit_Wait->setValue(20);
+    s.RxSpinEdit_Wait->setValue(20);
     EXPECT_EQ(run.waitValue(), 20);
     EXPECT_EQ(run.params().Wait, 20);
 }
 
 TEST_F(PingControls, PerSetsTheTopOfMaxBadPingsButNotItsValue)
 {
-    w.RxSpinEdit_PerBad->setValue(3);
-    w.RxSpinEdit_Per->setValue(2);
+    s.RxSpinEdit_PerBad->setValue(3);
+    s.RxSpinEdit_Per->setValue(2);
     EXPECT_EQ(run.params().Per, 2);
-    EXPECT_EQ(w.RxSpinEdit_PerBad->maximum(), 2);
-    EXPECT_EQ(w.RxSpinEdit_PerBad->intValue(), 3);
+    EXPECT_EQ(s.RxSpinEdit_PerBad->maximum(), 2);
+    EXPECT_EQ(s.RxSpinEdit_PerBad->intValue(), 3);
     EXPECT_EQ(run.params().PerBad, 3);
-    w.RxSpinEdit_Per->setValue(10);
-    EXPECT_EQ(w.RxSpinEdit_PerBad->maximum(), 10);
-    EXPECT_EQ(w.RxSpinEdit_PerBad->intValue(), 3);
-    w.RxSpinEdit_PerBad->setValue(8);
+    s.RxSpinEdit_Per->setValue(10);
+    EXPECT_EQ(s.RxSpinEdit_PerBad->maximum(), 10);
+    EXPECT_EQ(s.RxSpinEdit_PerBad->intValue(), 3);
+    s.RxSpinEdit_PerBad->setValue(8);
     EXPECT_EQ(run.params().PerBad, 8);
 }
 
 TEST_F(PingControls, NonstopDisablesWaitWhetherClickedOrSetByTheProgram)
 {
-    QTest::mouseClick(w.CheckBox_Nonstop, Qt::LeftButton);
+    QTest::mouseClick(s.CheckBox_Nonstop, Qt::LeftButton);
     EXPECT_TRUE(run.isNonstopChecked());
-    EXPECT_FALSE(w.RxSpinEdit_Wait->isEnabled());
-    w.CheckBox_Nonstop->setChecked(false);
+    EXPECT_FALSE(s.RxSpinEdit_Wait->isEnabled());
+    s.CheckBox_Nonstop->setChecked(false);
     EXPECT_FALSE(run.isNonstopChecked());
-    EXPECT_TRUE(w.RxSpinEdit_Wait->isEnabled());
+    EXPECT_TRUE(s.RxSpinEdit_Wait->isEnabled());
+}
+
+TEST_F(PingControls, AValueGivenToTheEngineShowsOnItsControlWithoutRunningItsHandlerTwice)
+{
+    QSignalSpy typed(s.RxSpinEdit_Per, &RxSpinEdit::changed);
+    run.setSetupValue(SetupParams::Per, 7);
+    run.setSetupValue(SetupParams::PerBad, 6);
+    run.setSetupValue(SetupParams::StatusLimit, 35);
+    run.CheckBox_NonstopClick(true);
+    EXPECT_EQ(s.RxSpinEdit_Per->value(), 7);
+    EXPECT_EQ(s.RxSpinEdit_PerBad->maximum(), 7);
+    EXPECT_EQ(s.RxSpinEdit_PerBad->value(), 6);
+    EXPECT_EQ(s.RxSlider_Status->value(), 35);
+    EXPECT_TRUE(s.CheckBox_Nonstop->isChecked());
+    EXPECT_FALSE(s.RxSpinEdit_Wait->isEnabled());
+    EXPECT_EQ(typed.count(), 0) << "the engine has the value already";
+    EXPECT_EQ(run.params().Per, 7);
 }
 
 } // namespace

@@ -1,19 +1,26 @@
 // The Trace tab of the real main window, its engine given a scripted resolver and a scripted
 // echo facility: what the widgets show, the error box, the history in the drop-down, the
 // popup items, and the columns the settings will keep.
+#include "app/OutputTab.h"
 #include "app/TForm_Main.h"
 #include "common/WorkerThread.h"
 #include "common/ui/ColumnLayout.h"
 #include "common/ui/PanelBar.h"
+#include "common/ui/Pictures.h"
 #include "common/ui/RxSpinEdit.h"
+#include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/QStringPrinter.h"
 #include "lookup/ScriptedResolverBackend.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +30,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -45,14 +51,14 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         form = std::make_unique<TForm_Main>(folder.path());
-        TraceController *controller = form->traceController();
+        TraceController *controller = form->TabSheet_Trace->controller();
         ASSERT_NE(controller, nullptr);
         engine = controller->engine();
         engine->setResolverBackend(backend);
         engine->setEchoOpener(echo.opener());
         controller->setErrorReport([this](const QString &text) {
             // The box is shown while the attempt is still under way.
-            EXPECT_FALSE(form->Button_Trace->isEnabled());
+            EXPECT_FALSE(form->TabSheet_Trace->Button_Trace->isEnabled());
             EXPECT_EQ(status(), QStringLiteral("Searching ..."));
             errors.append(text);
         });
@@ -68,23 +74,25 @@ protected:
     void showTraceTab() { ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Trace)); }
     bool finished()
     {
-        return TestSupport::pumpUntil(
-            [this] { return form->Button_Trace->isEnabled() && WorkerThread::liveThreads() == 0; });
+        return TestSupport::pumpUntil([this] {
+            return form->TabSheet_Trace->Button_Trace->isEnabled() &&
+                   WorkerThread::liveThreads() == 0;
+        });
     }
-    QString status() const { return form->StatusBar_Trace->panelText(1); }
+    QString status() const { return form->TabSheet_Trace->StatusBar_Trace->panelText(1); }
     QStringList outputLines() const
     {
-        const QString text = form->RichEdit_Output2->toPlainText();
+        const QString text = form->TabSheet_Output->RichEdit_Output2->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
     QStringList dropDownItems() const
     {
         QStringList items;
-        for (int i = 0; i < form->Edit_Trace->count(); ++i)
-            items.append(form->Edit_Trace->itemText(i));
+        for (int i = 0; i < form->TabSheet_Trace->Edit_Trace->count(); ++i)
+            items.append(form->TabSheet_Trace->Edit_Trace->itemText(i));
         return items;
     }
-    QAbstractItemModel *rows() const { return form->ListView_Trace->model(); }
+    QAbstractItemModel *rows() const { return form->TabSheet_Trace->ListView_Trace->model(); }
 
     QTemporaryDir folder;
     std::unique_ptr<TForm_Main> form;
@@ -96,15 +104,15 @@ protected:
 
 TEST_F(TraceWindow, EmptyDestinationShowsTheErrorBoxThenFailsWith10022)
 {
-    form->Edit_Trace->setEditText(QString());
-    form->Button_Trace->click();
+    form->TabSheet_Trace->Edit_Trace->setEditText(QString());
+    form->TabSheet_Trace->Button_Trace->click();
     EXPECT_EQ(errors, QStringList{QStringLiteral("DNS lookup: invalid host name.")});
     EXPECT_EQ(status(), QStringLiteral("  not found, error #10022"));
     EXPECT_EQ(outputLines(), QStringList{QStringLiteral("NOT FOUND, ERROR #10022")});
-    EXPECT_TRUE(form->Button_Trace->isEnabled());
-    EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
-    EXPECT_EQ(form->Edit_Trace->count(), 0) << "no history item for the empty text";
-    EXPECT_EQ(form->Labels->text(), QString());
+    EXPECT_TRUE(form->TabSheet_Trace->Button_Trace->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Trace->Button_TraceCancel->isEnabled());
+    EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->count(), 0) << "no history item for the empty text";
+    EXPECT_EQ(form->TabSheet_Trace->Labels->text(), QString());
 }
 
 TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
@@ -114,15 +122,16 @@ TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
     backend->reverse(Far, Script::found({QStringLiteral("far.test")}));
     echo.script(Far, {reply(7, Router1), reply(9, Far)});
     echo.closeGate();
-    form->Edit_Trace->setEditText(QStringLiteral("far.test"));
-    form->Button_Trace->click();
-    EXPECT_FALSE(form->Button_Trace->isEnabled());
-    EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
+    form->TabSheet_Trace->Edit_Trace->setEditText(QStringLiteral("far.test"));
+    form->TabSheet_Trace->Button_Trace->click();
+    EXPECT_FALSE(form->TabSheet_Trace->Button_Trace->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Trace->Button_TraceCancel->isEnabled());
     EXPECT_EQ(status(), QStringLiteral("Searching ..."));
 
     backend->release();
-    ASSERT_TRUE(TestSupport::pumpUntil([this] { return form->Button_TraceCancel->isEnabled(); }));
-    EXPECT_EQ(form->Labels->text(), Far);
+    ASSERT_TRUE(TestSupport::pumpUntil(
+        [this] { return form->TabSheet_Trace->Button_TraceCancel->isEnabled(); }));
+    EXPECT_EQ(form->TabSheet_Trace->Labels->text(), Far);
     EXPECT_EQ(status(), QStringLiteral("Starting Trace ..."));
 
     echo.release(2);
@@ -135,21 +144,21 @@ TEST_F(TraceWindow, ControlsFollowTheTraceFromSearchToTheEnd)
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(rows()->index(0, column).data().toString(), first[column]) << column;
     const QIcon shown = rows()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
-    EXPECT_EQ(shown.cacheKey(), form->ImageListSmall.value(4).cacheKey());
+    EXPECT_EQ(shown.pixmap(16).toImage(), Pictures::rowImage(Pictures::NameFound, 16).toImage());
     EXPECT_EQ(status(), QStringLiteral("No error"));
-    EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Trace->Button_TraceCancel->isEnabled());
     EXPECT_TRUE(outputLines().contains(QStringLiteral("router1.test")));
     EXPECT_EQ(dropDownItems(), QStringList{QStringLiteral("far.test")});
-    EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("far.test"));
+    EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QStringLiteral("far.test"));
 }
 
 TEST_F(TraceWindow, EchoesTakeTheSizeAndTimeoutOfTheSetupTab)
 {
-    form->RxSpinEdit_Bytes->setValue(40);
-    form->RxSpinEdit_TimeOut->setValue(300);
+    form->TabSheet_Setup->RxSpinEdit_Bytes->setValue(40);
+    form->TabSheet_Setup->RxSpinEdit_TimeOut->setValue(300);
     echo.script(Far, {reply(1, Far)});
-    form->Edit_Trace->setEditText(Far);
-    form->Button_Trace->click();
+    form->TabSheet_Trace->Edit_Trace->setEditText(Far);
+    form->TabSheet_Trace->Button_Trace->click();
     ASSERT_TRUE(finished());
     EXPECT_EQ(echo.requests(Far), 1);
     EXPECT_EQ(echo.lastDataSize(), 40);
@@ -160,13 +169,13 @@ TEST_F(TraceWindow, CancelButtonStopsAfterTheAttemptUnderWay)
 {
     echo.script(Far, {reply(1, Router1), reply(1, Far)});
     echo.closeGate();
-    form->Edit_Trace->setEditText(Far);
-    form->Button_Trace->click();
+    form->TabSheet_Trace->Edit_Trace->setEditText(Far);
+    form->TabSheet_Trace->Button_Trace->click();
     ASSERT_TRUE(TestSupport::pumpUntil([this] { return echo.waiting() == 1; }));
-    form->Button_TraceCancel->click();
+    form->TabSheet_Trace->Button_TraceCancel->click();
     EXPECT_EQ(status(), QStringLiteral("Trace Cancelled"));
-    EXPECT_FALSE(form->Button_TraceCancel->isEnabled());
-    EXPECT_FALSE(form->Button_Trace->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Trace->Button_TraceCancel->isEnabled());
+    EXPECT_FALSE(form->TabSheet_Trace->Button_Trace->isEnabled());
     echo.release();
     ASSERT_TRUE(finished());
     EXPECT_EQ(rows()->rowCount(), 1);
@@ -176,19 +185,20 @@ TEST_F(TraceWindow, CancelButtonStopsAfterTheAttemptUnderWay)
 TEST_F(TraceWindow, HistoryKeepsWhatWasTypedLetterCaseIncluded)
 {
     showTraceTab();
-    QLineEdit *typing = form->Edit_Trace->lineEdit();
+    QLineEdit *typing = form->TabSheet_Trace->Edit_Trace->lineEdit();
     typing->setFocus();
     // Each text is typed and sent with Enter; the lookups fail at once (nothing scripted).
     const char *const typed[] = {"host", "Host", "host", "Host"};
     for (const char *text : typed) {
         typing->clear();
         QTest::keyClicks(typing, QLatin1String(text));
-        ASSERT_EQ(form->Edit_Trace->currentText(), QLatin1String(text)) << "nothing completed";
+        ASSERT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QLatin1String(text))
+            << "nothing completed";
         QTest::keyClick(typing, Qt::Key_Return);
         ASSERT_TRUE(finished());
         EXPECT_EQ(status(),
                   QString::fromLatin1(text) + QStringLiteral("  not found, error #11001"));
-        EXPECT_EQ(form->Edit_Trace->currentText(), QString::fromLatin1(text));
+        EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QString::fromLatin1(text));
     }
     EXPECT_EQ(dropDownItems(), (QStringList{"host", "Host"}));
     EXPECT_EQ(engine->traceHistory(), dropDownItems());
@@ -196,32 +206,30 @@ TEST_F(TraceWindow, HistoryKeepsWhatWasTypedLetterCaseIncluded)
 
 TEST_F(TraceWindow, PopupItemsPutTheHostThereWithoutStarting)
 {
-    auto *hosts = new QStandardItemModel(0, 5, form.get());
-    hosts->appendRow({new QStandardItem(QStringLiteral("printer")),
-                      new QStandardItem(QStringLiteral("127.0.0.9"))});
-    form->ListView->setModel(hosts);
-    const QString before = form->Edit_Trace->currentText();
+    ParseInput({QStringLiteral("printer = 127.0.0.9"), QStringLiteral("other")},
+               form->session().hosts());
+    const QString before = form->TabSheet_Trace->Edit_Trace->currentText();
 
-    form->TracebyIPName1->trigger();
-    EXPECT_EQ(form->Edit_Trace->currentText(), before) << "no row selected";
+    form->TabSheet_Ping->TracebyIPName1->trigger();
+    EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), before) << "no row selected";
     EXPECT_NE(form->PageControl->currentWidget(), form->TabSheet_Trace);
 
-    form->ListView->selectRow(0);
-    form->PopupMenuPopup();
-    form->TracebyIPName1->trigger();
-    EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("printer"));
+    form->TabSheet_Ping->ListView->selectRow(0);
+    form->TabSheet_Ping->PopupMenuPopup();
+    form->TabSheet_Ping->TracebyIPName1->trigger();
+    EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QStringLiteral("printer"));
     EXPECT_EQ(engine->destination(), QStringLiteral("printer"));
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Trace);
-    form->TracebyIPNumber1->trigger();
-    EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("127.0.0.9"));
-    EXPECT_TRUE(form->Button_Trace->isEnabled());
+    form->TabSheet_Ping->TracebyIPNumber1->trigger();
+    EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QStringLiteral("127.0.0.9"));
+    EXPECT_TRUE(form->TabSheet_Trace->Button_Trace->isEnabled());
     EXPECT_TRUE(backend->requests.isEmpty()) << "the user starts the trace";
 }
 
 TEST_F(TraceWindow, ColumnsOfTheModelAndTheViewAgree)
 {
     TraceRowModel *model = engine->rows();
-    QHeaderView *header = form->ListView_Trace->horizontalHeader();
+    QHeaderView *header = form->TabSheet_Trace->ListView_Trace->horizontalHeader();
     ASSERT_EQ(model->columns().size(), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(model->columns()[i].Caption, TraceRowModel::designColumns()[i].Caption);
@@ -232,19 +240,19 @@ TEST_F(TraceWindow, ColumnsOfTheModelAndTheViewAgree)
     // The window's column layout owns the set (the settings file reads and writes it there);
     // the row model follows it.
     header->resizeSection(2, 150); // by the user
-    EXPECT_EQ(form->TraceColumns->columns()[2].Width, 150);
+    EXPECT_EQ(form->TabSheet_Trace->TraceColumns->columns()[2].Width, 150);
 
-    ColumnSet restored = form->TraceColumns->columns();
+    ColumnSet restored = form->TabSheet_Trace->TraceColumns->columns();
     restored[0].Width = 70;
     restored[4].Caption = QStringLiteral("Outcome");
     restored.append(ColumnInfo());
-    form->TraceColumns->setColumns(restored);
+    form->TabSheet_Trace->TraceColumns->setColumns(restored);
     ASSERT_EQ(header->count(), 6);
     EXPECT_EQ(header->sectionSize(0), 70);
     EXPECT_EQ(header->sectionSize(2), 150);
     EXPECT_EQ(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Outcome"));
     EXPECT_EQ(model->columns().size(), 6);
-    EXPECT_EQ(form->TraceColumns->columns()[4].Caption, QStringLiteral("Outcome"));
+    EXPECT_EQ(form->TabSheet_Trace->TraceColumns->columns()[4].Caption, QStringLiteral("Outcome"));
 }
 
 } // namespace

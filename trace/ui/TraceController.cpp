@@ -5,17 +5,14 @@
 #include "iplist/ui/HostListView.h"
 #include "trace/TraceEngine.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -75,8 +72,6 @@ void TraceController::bindState()
     m_w.Labels->setText(engine->labelsText());
     connect(engine, &TraceEngine::labelsTextChanged, m_w.Labels, &QLabel::setText);
 
-    connect(engine, &TraceEngine::outputLine, m_w.RichEdit_Output2,
-            &QPlainTextEdit::appendPlainText);
     // Direct, so that the box is shown (and closed) before the attempt ends as failed.
     connect(engine, &TraceEngine::startRefused, this,
             [this](const QString &message) { m_reportError(message); });
@@ -124,9 +119,6 @@ void TraceController::connectEvents()
     connect(m_w.Button_Trace, &QPushButton::clicked, this, &TraceController::Button_TraceClick);
     connect(m_w.Button_TraceCancel, &QPushButton::clicked, this,
             &TraceController::Button_TraceCancelClick);
-    connect(m_w.TracebyIPName1, &QAction::triggered, this, &TraceController::TracebyIPName1Click);
-    connect(m_w.TracebyIPNumber1, &QAction::triggered, this,
-            &TraceController::TracebyIPNumber1Click);
 }
 
 void TraceController::showHistory(const QStringList &items)
@@ -156,23 +148,7 @@ void TraceController::Button_TraceCancelClick()
     m_engine->Button_TraceCancelClick();
 }
 
-void TraceController::TracebyIPName1Click()
-{
-    if (m_w.PopupIPName)
-        traceBy(m_w.PopupIPName());
-}
-
-void TraceController::TracebyIPNumber1Click()
-{
-    if (m_w.PopupIPNumber)
-        traceBy(m_w.PopupIPNumber());
-}
-
 void TraceController::traceBy(const QString &host)
 {
-    // Only puts the host there; the user starts the trace.
-    if (!m_w.ListView || m_w.ListView->selectedRow() < 0)
-        return;
     m_engine->setDestination(host);
-    m_w.PageControl->setCurrentWidget(m_w.TabSheet_Trace);
 }

@@ -4,22 +4,17 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <functional>
 
-class HostListView;
 class PanelBar;
-class QAction;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class QTableView;
-class QWidget;
 class TraceEngine;
 
-// The tab's widgets as the main window builds them, and what the tab reaches outside it.
+// The tab's widgets as the Trace tab builds them. The lookups' lines go to the Output tab,
+// which the window connects to the engine's outputLine.
 struct TraceWidgets
 {
     QComboBox *Edit_Trace = nullptr;
@@ -28,16 +23,7 @@ struct TraceWidgets
     QLabel *Labels = nullptr;
     QTableView *ListView_Trace = nullptr;
     PanelBar *StatusBar_Trace = nullptr; // panel 0 "Last result", panel 1 the trace's status
-    QPlainTextEdit *RichEdit_Output2 = nullptr;
-    QTabWidget *PageControl = nullptr;
-    QWidget *TabSheet_Trace = nullptr;
-    HostListView *ListView = nullptr; // the Ping table
-    QAction *TracebyIPName1 = nullptr;
-    QAction *TracebyIPNumber1 = nullptr;
     QList<QIcon> ImageListSmall;
-    // The host of the Ping-table row the context menu was last opened on.
-    std::function<QString()> PopupIPName;
-    std::function<QString()> PopupIPNumber;
 };
 
 class TraceController : public QObject
@@ -56,15 +42,14 @@ public:
 
     void Button_TraceClick();
     void Button_TraceCancelClick();
-    void TracebyIPName1Click();
-    void TracebyIPNumber1Click();
+    // A host of the Ping table becomes the destination; the user starts the trace.
+    void traceBy(const QString &host);
 
 private:
     void bindState();
     void bindColumns();
     void connectEvents();
     void showHistory(const QStringList &items);
-    void traceBy(const QString &host);
     void applyColumnWidths();
 
     TraceWidgets m_w;

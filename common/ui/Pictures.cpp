@@ -1,6 +1,6 @@
 // The program's own pictures, drawn with QPainter so that no picture file has to travel
 // with the program.
-#include "app/Pictures.h"
+#include "common/ui/Pictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,0 +1,85 @@
+// The Ping tab: the host table's view, the run controls, the list's ">> Input  ", the list
+// lookups' buttons, the status bar and the view's context menu.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class DnsController;
+class DnsWalk;
+class HostList;
+class HostListView;
+class HostTableModel;
+class InputWriter;
+class ListToInputController;
+class PanelBar;
+class PingController;
+class PingRun;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QMenu;
+class QPushButton;
+
+// The controls are public members named as the window's layout names them (tests and the
+// settings store reach them as a user would, by name); the tab owns them and binds them to the
+// engine. What it asks of other tabs goes out as a signal.
+class PingTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // The engine's parts must outlive the tab; input is the Input editor as the Input tab
+    // offers it; menuImages are the window's menu pictures (the context menu shows 16 to 18).
+    PingTab(HostList &hosts, PingRun &run, DnsWalk &lookups, InputWriter &input,
+            const QList<QIcon> &menuImages, QWidget *parent = nullptr);
+    ~PingTab() override;
+
+    HostListView *ListView = nullptr;
+    HostTableModel *Hosts = nullptr; // the rows of ListView over the session's hosts
+    QFrame *Panel3 = nullptr;
+    QCheckBox *CheckBox_Ping = nullptr;
+    QPushButton *Button_1Ping = nullptr, *Button_PingToInput = nullptr, *Button_DNS = nullptr;
+    QPushButton *Button_RevDNS = nullptr, *Button_CancelDNS = nullptr;
+    PanelBar *StatusBar_Ping = nullptr;
+
+    // The context menu of ListView.
+    QMenu *PopupMenu = nullptr;
+    QAction *TracebyIPName1 = nullptr, *TracebyIPNumber1 = nullptr, *N1 = nullptr;
+    QAction *OpenIPName1 = nullptr, *OpenIPNumber1 = nullptr, *N2 = nullptr;
+    QAction *OpenhttpIPName1 = nullptr, *OpenhttpIPNumber1 = nullptr;
+
+    // The host of the row on which the context menu was last opened.
+    QString PopupIPName, PopupIPNumber;
+
+    void setGridLines(bool on);
+    ListToInputController *listToInput() const { return m_listToInput; }
+
+public Q_SLOTS:
+    void PopupMenuPopup();
+    void TracebyIPName1Click();
+    void TracebyIPNumber1Click();
+    void OpenIPName1Click();
+    void OpenIPNumber1Click();
+    void OpenhttpIPName1Click();
+    void OpenhttpIPNumber1Click();
+
+Q_SIGNALS:
+    // The Trace tab should put host in its destination and be shown.
+    void traceRequested(const QString &host);
+    // The desktop should open target ("\\host" or "http://host").
+    void openRequested(const QString &target);
+    // The Input tab should be shown.
+    void inputTabRequested();
+
+private:
+    void buildControls(const QList<QIcon> &menuImages);
+    void buildPopupMenu(const QList<QIcon> &menuImages);
+    void traceBy(const QString &host);
+    void open(const QString &target);
+
+    PingController *m_pingController = nullptr;
+    DnsController *m_dnsController = nullptr;
+    ListToInputController *m_listToInput = nullptr;
+};

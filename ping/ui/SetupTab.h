@@ -1,0 +1,48 @@
+// The Setup tab: the ping and run parameters, the check for a new version and the hidden name
+// of the list file.
+#pragma once
+
+#include <QWidget>
+
+class PingRun;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RxSlider;
+class RxSpinEdit;
+class SetupController;
+
+// The controls are public members named as the window's layout names them; their ranges,
+// steps and start values come from the engine's table of Setup values.
+class SetupTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // run must outlive the tab.
+    explicit SetupTab(PingRun &run, QWidget *parent = nullptr);
+
+    QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    QLabel *Image1 = nullptr, *Image2 = nullptr;
+    RxSpinEdit *RxSpinEdit_Bytes = nullptr, *RxSpinEdit_TimeOut = nullptr,
+               *RxSpinEdit_Per = nullptr;
+    RxSpinEdit *RxSpinEdit_PerBad = nullptr, *RxSpinEdit_Threads = nullptr,
+               *RxSpinEdit_Wait = nullptr;
+    RxSlider *RxSlider_Status = nullptr;
+    QCheckBox *CheckBox_Nonstop = nullptr;
+    QPushButton *Button_NewVersion = nullptr;
+    // Never shown: it holds the name of the list file in use.
+    QLineEdit *Edit_File = nullptr;
+
+public Q_SLOTS:
+    void setListFileName(const QString &name);
+
+Q_SIGNALS:
+    void Button_NewVersionClick();
+
+private:
+    void buildControls();
+
+    SetupController *m_controller = nullptr;
+};

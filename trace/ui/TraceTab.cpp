@@ -1,0 +1,114 @@
+// The Trace tab.
+#include "trace/ui/TraceTab.h"
+
+#include "common/ui/ColumnLayout.h"
+#include "common/ui/Layout.h"
+#include "common/ui/PanelBar.h"
+#include "common/ui/Pictures.h"
+#include "iplist/ui/HostListView.h"
+#include "trace/TraceEngine.h"
+#include "trace/TraceRowModel.h"
+#include "trace/ui/TraceController.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Layout;
+
+TraceTab::TraceTab(TraceEngine &engine, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TabSheet_Trace"));
+    buildControls();
+    m_controller =
+        new TraceController({Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace,
+                             StatusBar_Trace, Pictures::smallRowImages()},
+                            &engine, this);
+    // The column layout owns the set; the trace's row model follows it. The captions are
+    // measured once the model shows them.
+    TraceColumns->setModelColumns(
+        [rows = engine.rows()](const ColumnSet &columns) { rows->setColumns(columns); });
+    TraceColumns->setColumns(
+        HostListView::fittedToCaptions(ListView_Trace, TraceRowModel::designColumns()));
+}
+
+void TraceTab::traceBy(const QString &host)
+{
+    m_controller->traceBy(host);
+}
+
+void TraceTab::setGridLines(bool on)
+{
+    ListView_Trace->setShowGrid(on);
+}
+
+bool TraceTab::gridLines() const
+{
+    return ListView_Trace->showGrid();
+}
+
+bool TraceTab::pressDefaultButton()
+{
+    if (!isVisible())
+        return false;
+    // A focused button takes Enter itself, as the default button gives way to it.
+    auto *focused = qobject_cast<QPushButton *>(focusWidget());
+    QPushButton *button = focused ? focused : Button_Trace;
+    if (!button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+bool TraceTab::pressCancelButton()
+{
+    if (!Button_TraceCancel->isVisible() || !Button_TraceCancel->isEnabled())
+        return false;
+    Button_TraceCancel->click();
+    return true;
+}
+
+void TraceTab::buildControls()
+{
+    QVBoxLayout *page = pageLayout(this);
+    Bevel1 = frame(this, "Bevel1", 65, QFrame::Box | QFrame::Sunken);
+    Label11 = label(Bevel1, "Label11", QStringLiteral("Destination "), true);
+    Edit_Trace = combo(Bevel1, "Edit_Trace", 209, QStringLiteral("Destination"));
+    Edit_Trace->setEditText(QStringLiteral("localhost"));
+    Label11->setBuddy(Edit_Trace);
+    Button_Trace = button(Bevel1, "Button_Trace", QStringLiteral("Trace"));
+    Button_TraceCancel = button(Bevel1, "Button_TraceCancel", QStringLiteral("Cancel"));
+    Button_TraceCancel->setEnabled(false);
+    Labels = label(Bevel1, "Labels", QString());
+    Labels->setAccessibleName(QStringLiteral("Traced address"));
+    auto *grid = new QGridLayout(Bevel1);
+    grid->setContentsMargins(8, 10, 8, 4);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(Label11, 0, 0);
+    grid->addWidget(Edit_Trace, 0, 1);
+    grid->setColumnMinimumWidth(2, 23);
+    grid->addWidget(Button_Trace, 0, 3);
+    grid->setColumnMinimumWidth(4, 18);
+    grid->addWidget(Button_TraceCancel, 0, 5);
+    grid->addWidget(Labels, 1, 1, 1, 5);
+    grid->setColumnStretch(6, 1);
+    page->addWidget(Bevel1);
+
+    ListView_Trace = named(new QTableView(this), "ListView_Trace");
+    ListView_Trace->setAccessibleName(QStringLiteral("Trace route"));
+    HostListView::setUpReportView(ListView_Trace);
+    TraceColumns = new ColumnLayout(ListView_Trace);
+    page->addWidget(ListView_Trace, 1);
+
+    StatusBar_Trace = panelBar(this, "StatusBar_Trace", QStringLiteral("Trace status"));
+    StatusBar_Trace->addPanel(70, Qt::AlignLeft, PanelBar::Bevel::None,
+                              QStringLiteral("Last result"));
+    StatusBar_Trace->addPanel(0, Qt::AlignLeft, PanelBar::Bevel::Lowered);
+    page->addWidget(StatusBar_Trace);
+
+    chainTabOrder({Edit_Trace, Button_Trace, Button_TraceCancel, ListView_Trace});
+}

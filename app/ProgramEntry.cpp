@@ -20,6 +20,7 @@ int runProgram(int &argc, char **argv, const ProgramRun &run)
     int code = 0;
     {
         TForm_Main Form_Main(run.programDir);
+        Form_Main.StartupListFile = run.listFile;
         TForm_About Form_About;
         Form_Main.Form_About = &Form_About;
         EndSessionWatcher endOfSession;

@@ -1,10 +1,13 @@
 // The main window: start values and the commands that belong to the window itself.
 #include "app/TForm_Main.h"
 
+#include "app/CommandLine.h"
 #include "app/MainWindowSettings.h"
+#include "app/ProgramFiles.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
+#include "app/ToolBarShortcuts.h"
 #include "common/Pump.h"
 #include "common/ui/ColumnLayout.h"
 #include "documents/DocumentDialogs.h"
@@ -50,6 +53,11 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     buildPageControl();
     buildPopupMenu();
     connectHandlers();
+    ToolBarShortcuts::give(this, {{ToolButton1, QKeySequence::New},
+                                  {ToolButton2, QKeySequence::Open},
+                                  {ToolButton3, QKeySequence::Save},
+                                  {ToolButton13, QKeySequence::HelpContents}});
+    ToolBarShortcuts::addQuit(this);
     resize(792, 573);
     // The frame adds to these, so the whole window stays at least 500 x 300.
     setMinimumSize(500, 300);
@@ -167,8 +175,10 @@ void TForm_Main::FormCreate()
     // 1000, Per 4, PerBad 1, Threads 4, StatusLimit 70, Wait 0, with no stop at the list's
     // end (the ping engine sets them).
     AppDir = appDirOf(m_programDir);
-    IniFileName = AppDir + QStringLiteral("Vexmar.INI");
+    IniLocation = SettingsLocation::find(AppDir);
+    IniFileName = IniLocation.writePath();
     Documents->setAppDir(AppDir);
+    Documents->setExamplePath(ProgramFiles::examplePath(AppDir));
 }
 
 void TForm_Main::ToolButton5Click()
@@ -205,7 +215,7 @@ void TForm_Main::ToolButton11Click()
 
 void TForm_Main::ToolButton13Click()
 {
-    OpenThroughShellInBackground(AppDir + QStringLiteral("Vexmar.chm"));
+    OpenThroughShellInBackground(ProgramFiles::helpPath(AppDir));
 }
 
 void TForm_Main::Button_NewVersionClick()
@@ -307,11 +317,14 @@ void TForm_Main::FormActivate()
     // A failure has been shown; the user loads a list with Open.
     if (!m_generator->Button2Click())
         return;
-    // The example is meant as the one beside the program, not one in the current folder.
-    if (Documents->fileName() == DocumentNames::exampleFileName())
-        Documents->setFileName(DocumentNames::reservedExamplePath(AppDir));
-    if (!Documents->loadStartupList()) {
-        // No message: a list that moved away is no reason to hold up the start.
+    Documents->setFileName(
+        CommandLine::firstList(StartupListFile, Documents->fileName(), Documents->examplePath()));
+    QString error;
+    if (!Documents->loadStartupList(&error)) {
+        // No message for the remembered list: one that moved away is no reason to hold up the
+        // start. A list the user has just asked for gets its reason.
+        if (!StartupListFile.isEmpty())
+            Documents->dialogs().showError(error);
         Ping->setPingChecked(false);
         Documents->setFileName(DocumentNames::noNameFileName());
     }

@@ -2,6 +2,7 @@
 // subsystem's controller the controls it works on.
 #pragma once
 
+#include "app/SettingsLocation.h"
 #include "common/ColumnInfo.h"
 
 #include <QIcon>
@@ -146,7 +147,11 @@ public:
     // The host of the row on which the context menu was last opened.
     QString PopupIPName, PopupIPNumber;
     QString AppDir;      // the program's folder, ending in "/"
-    QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
+    QString IniFileName; // the settings file written: AppDir + "Vexmar.INI", or the user's own
+    SettingsLocation IniLocation; // where it is written, and read from at the first showing
+    // A list file named on the command line: the first activation opens it instead of the
+    // remembered one.
+    QString StartupListFile;
 
     // The host table behind the Ping view and the run control of the ping workers.
     HostTableModel *Hosts = nullptr;

@@ -22,17 +22,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://www.vexmar.invalid/)
+# The long description below the summary; CPack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Vexmar keeps a list of hosts as plain text and pings every host of the list
- again and again with a pool of worker threads. For each host it shows whether
- it answers, the share of replies that came from the host itself and the
- average round-trip time, and marks it good or bad.
- .
- It also looks up the names or addresses of the whole list, traces the route to
- one host hop by hop, writes lists of addresses over a range or a subnet, and
- opens a host's shares or web page on the desktop. It never needs to run as
- root.")
+    "Vexmar keeps a list of hosts as plain text and pings every host of the list
+again and again with a pool of worker threads. For each host it shows whether
+it answers, the share of replies that came from the host itself and the
+average round-trip time, and marks it good or bad.
+
+It also looks up the names or addresses of the whole list, traces the route to
+one host hop by hop, writes lists of addresses over a range or a subnet, and
+opens a host's shares or web page on the desktop. It never needs to run as
+root.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
 # setcap, which the postinst uses when it is there.

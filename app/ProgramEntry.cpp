@@ -15,6 +15,8 @@ int runProgram(int &argc, char **argv, const ProgramRun &run)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexmar"));
     QApplication::setApplicationVersion(QStringLiteral("0.97"));
+    // Ties the window to its desktop entry (its icon and name in docks and task switchers).
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.vexmar.Vexmar"));
     HandOverHub::install();
 
     int code = 0;

@@ -19,20 +19,10 @@ set -euo pipefail
 
 build=${1:?usage: install-test.sh <build dir>}
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: installing for a new user needs root"
-    [ -n "${VEXMAR_REQUIRE_NETLAB:-}" ] && exit 1
-    exit 77
-fi
-for tool in useradd userdel setpriv ip nft desktop-file-validate appstreamcli \
-    update-mime-database man file; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
+. "$(dirname "$0")/common.sh"
+require_root "installing for a new user"
+require_tools useradd userdel setpriv ip nft desktop-file-validate appstreamcli \
+    update-mime-database man file
 
 user=vxinst$$
 ns=vxinst-$$

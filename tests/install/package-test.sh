@@ -11,19 +11,9 @@ set -euo pipefail
 
 build=${1:?usage: package-test.sh <build dir>}
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: installing a package needs root"
-    [ -n "${VEXMAR_REQUIRE_NETLAB:-}" ] && exit 1
-    exit 77
-fi
-for tool in cpack dpkg-deb lintian apt-get getcap; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
+. "$(dirname "$0")/common.sh"
+require_root "installing a package"
+require_tools cpack dpkg-deb lintian apt-get getcap
 if dpkg-query -W -f='${Status}' vexmar 2>/dev/null | grep -q 'installed'; then
     fail "a vexmar package is installed on this machine already; remove it first"
 fi

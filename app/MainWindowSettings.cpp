@@ -1,6 +1,7 @@
 // The main window's controls and place, bound to its settings file.
 #include "app/MainWindowSettings.h"
 
+#include "app/ScreenFit.h"
 #include "app/TForm_Main.h"
 #include "common/ui/ColumnLayout.h"
 #include "documents/ListDocument.h"
@@ -25,17 +26,20 @@ QScreen *screenOf(const QWidget &window)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-// A place on no screen (one that was unplugged, or a file from a larger desk) would open the
-// window where nobody can reach it; it opens on the primary screen instead, at its size.
-QRect onSomeScreen(QRect rect)
+// The remembered place, kept whole on the screens there are now (see fitToScreens).
+QRect onTheScreens(const QWidget &window, const QRect &rect)
 {
+    QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(rect))
-            return rect;
+        if (screen == QGuiApplication::primaryScreen())
+            screens.prepend(screen->availableGeometry());
+        else
+            screens.append(screen->availableGeometry());
     }
-    if (const QScreen *primary = QGuiApplication::primaryScreen())
-        rect.moveTopLeft(primary->availableGeometry().topLeft());
-    return rect;
+    const QRect outer = window.frameGeometry(), inner = window.geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return fitToScreens(rect, screens, frame, window.minimumSize());
 }
 
 void showErrorBox(const QString &text)
@@ -150,7 +154,7 @@ WindowAccess MainWindowSettings::windowAccess(TForm_Main &f)
     };
     access.setPlacement = [window](const WindowPlacement &placement) {
         const SettingsValues::Position &p = placement.NormPos;
-        window->setGeometry(onSomeScreen(QRect(p[0], p[1], p[2] - p[0], p[3] - p[1])));
+        window->setGeometry(onTheScreens(*window, QRect(p[0], p[1], p[2] - p[0], p[3] - p[1])));
     };
     access.pixelsPerInch = [window] { return qRound(screenOf(*window)->logicalDotsPerInch()); };
     access.resolution = [] {
@@ -162,15 +166,18 @@ WindowAccess MainWindowSettings::windowAccess(TForm_Main &f)
 
 void MainWindowSettings::RestoreSettings()
 {
-    m_store.RestoreSettings(m_form.IniFileName);
+    m_store.RestoreSettings(m_form.IniLocation.readPath());
 }
 
 bool MainWindowSettings::SaveSettings(SettingsStore::Moment moment)
 {
     if (m_store.SaveSettings(m_form.IniFileName, moment))
         return true;
-    if (m_report)
+    // Told once a run: the destruction's second try, or a later close, says nothing new.
+    if (m_report && !m_reported) {
+        m_reported = true;
         m_report(SettingsStore::writeFailureText(m_form.IniFileName));
+    }
     return false;
 }
 

@@ -23,7 +23,7 @@ public:
 
     void RestoreSettings();
     // True when the file was written (or there was nothing to write); a failed write is
-    // shown through the failure report.
+    // shown through the failure report, the first one of a run only.
     bool SaveSettings(SettingsStore::Moment moment = SettingsStore::Moment::Running);
     bool restored() const { return m_store.restored(); }
     bool anyWriteSucceeded() const { return m_store.anyWriteSucceeded(); }
@@ -37,4 +37,5 @@ private:
     TForm_Main &m_form;
     SettingsStore m_store;
     FailureReport m_report;
+    bool m_reported = false;
 };

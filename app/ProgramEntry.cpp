@@ -15,11 +15,14 @@ int runProgram(int &argc, char **argv, const ProgramRun &run)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexmar"));
     QApplication::setApplicationVersion(QStringLiteral("0.97"));
+    // Ties the window to its desktop entry (its icon and name in docks and task switchers).
+    QGuiApplication::setDesktopFileName(QStringLiteral("invalid.vexmar.Vexmar"));
     HandOverHub::install();
 
     int code = 0;
     {
         TForm_Main Form_Main(run.programDir);
+        Form_Main.StartupListFile = run.listFile;
         TForm_About Form_About;
         Form_Main.Form_About = &Form_About;
         EndSessionWatcher endOfSession;

@@ -10,6 +10,8 @@ struct ProgramRun
 {
     // The program file's folder; empty for the running program's.
     QString programDir;
+    // A list file to open at the start instead of the remembered one; empty for none.
+    QString listFile;
     // Called once the main window is shown, before the message loop runs.
     std::function<void(TForm_Main &)> started;
 };

@@ -3,6 +3,9 @@
 
 #include "common/IniFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <optional>
 
 using namespace SettingsValues;
@@ -213,6 +216,9 @@ bool SettingsStore::SaveSettings(const QString &path, Moment moment)
     IniFile ini;
     ini.load(path);
     writeTo(ini, moment);
+    // The folder in the user's config folder is made at the first write; where it cannot be,
+    // the write below fails and says why.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (!ini.save(path)) {
         m_errorString = ini.errorString();
         return false;

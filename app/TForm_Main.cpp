@@ -2,11 +2,14 @@
 // window's own commands, the first activation and the close.
 #include "app/TForm_Main.h"
 
+#include "app/CommandLine.h"
 #include "app/MainWindowSettings.h"
 #include "app/OutputTab.h"
+#include "app/ProgramFiles.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
+#include "app/ToolBarShortcuts.h"
 #include "common/Pump.h"
 #include "common/ui/Layout.h"
 #include "common/ui/Pictures.h"
@@ -87,6 +90,11 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     buildToolBar();
     buildTabs();
     wireTabs();
+    ToolBarShortcuts::give(this, {{ToolButton1, QKeySequence::New},
+                                  {ToolButton2, QKeySequence::Open},
+                                  {ToolButton3, QKeySequence::Save},
+                                  {ToolButton13, QKeySequence::HelpContents}});
+    ToolBarShortcuts::addQuit(this);
     resize(792, 573);
     // The frame adds to these, so the whole window stays at least 500 x 300.
     setMinimumSize(500, 300);
@@ -289,8 +297,10 @@ void TForm_Main::FormCreate()
     // 1000, Per 4, PerBad 1, Threads 4, StatusLimit 70, Wait 0, with no stop at the list's
     // end (the ping engine sets them).
     AppDir = appDirOf(m_programDir);
-    IniFileName = AppDir + QStringLiteral("Vexmar.INI");
+    IniLocation = SettingsLocation::find(AppDir);
+    IniFileName = IniLocation.writePath();
     TabSheet_Input->document().setAppDir(AppDir);
+    TabSheet_Input->document().setExamplePath(ProgramFiles::examplePath(AppDir));
 }
 
 void TForm_Main::ToolButton5Click()
@@ -327,7 +337,7 @@ void TForm_Main::ToolButton11Click()
 
 void TForm_Main::ToolButton13Click()
 {
-    OpenThroughShellInBackground(AppDir + QStringLiteral("Vexmar.chm"));
+    OpenThroughShellInBackground(ProgramFiles::helpPath(AppDir));
 }
 
 void TForm_Main::Button_NewVersionClick()
@@ -388,11 +398,14 @@ void TForm_Main::FormActivate()
     // A failure has been shown; the user loads a list with Open.
     if (!TabSheet_Gen->generator()->Button2Click())
         return;
-    // The example is meant as the one beside the program, not one in the current folder.
-    if (document.fileName() == DocumentNames::exampleFileName())
-        document.setFileName(DocumentNames::reservedExamplePath(AppDir));
-    if (!document.loadStartupList()) {
-        // No message: a list that moved away is no reason to hold up the start.
+    document.setFileName(
+        CommandLine::firstList(StartupListFile, document.fileName(), document.examplePath()));
+    QString error;
+    if (!document.loadStartupList(&error)) {
+        // No message for the remembered list: one that moved away is no reason to hold up the
+        // start. A list the user has just asked for gets its reason.
+        if (!StartupListFile.isEmpty())
+            document.dialogs().showError(error);
         ping.setPingChecked(false);
         document.setFileName(DocumentNames::noNameFileName());
     }

@@ -2,6 +2,7 @@
 // assembles the tabs over the session's engine and wires them to each other.
 #pragma once
 
+#include "app/SettingsLocation.h"
 #include "common/ColumnInfo.h"
 
 #include <QIcon>
@@ -69,7 +70,11 @@ public:
     QList<QIcon> ImageList_Menu;
 
     QString AppDir;      // the program's folder, ending in "/"
-    QString IniFileName; // the settings file, AppDir + "Vexmar.INI"
+    QString IniFileName; // the settings file written: AppDir + "Vexmar.INI", or the user's own
+    SettingsLocation IniLocation; // where it is written, and read from at the first showing
+    // A list file named on the command line: the first activation opens it instead of the
+    // remembered one.
+    QString StartupListFile;
 
     // The engine of this run: the hosts, the ping run, the lookups, the trace, the gate.
     Session &session() const { return *m_session; }

@@ -1,7 +1,9 @@
-// Program entry: a display is needed; the rest is the program's run.
+// Program entry: the command line, then a display; the rest is the program's run.
+#include "app/CommandLine.h"
 #include "app/EndSessionWatcher.h"
 #include "app/ProgramEntry.h"
 
+#include <QDir>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -22,6 +24,14 @@ int main(int argc, char *argv[])
 {
     // Before anything else: a SIGTERM during the start must not end the program unsaved.
     EndSessionWatcher::installSignalHandlers();
+    // Read before any application object, so that --help and --version need no display.
+    const CommandLine line =
+        CommandLine::parse(CommandLine::arguments(argc, argv), QDir::currentPath());
+    if (line.action != CommandLine::Action::Run) {
+        std::fputs(line.message.toLocal8Bit().constData(),
+                   line.action == CommandLine::Action::Fail ? stderr : stdout);
+        return line.exitCode();
+    }
     // Without a display Qt would abort with a message about platform plugins; say plainly
     // what is missing and how to run the program anyway.
     if (!displayGiven()) {
@@ -32,5 +42,7 @@ int main(int argc, char *argv[])
                      argc > 0 ? argv[0] : "vexmar");
         return 1;
     }
-    return runProgram(argc, argv);
+    ProgramRun run;
+    run.listFile = line.listFile;
+    return runProgram(argc, argv, run);
 }

@@ -229,12 +229,8 @@ bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error
         return false;
     };
     // The rename would replace a file the user made read-only; the system's own write
-    // refuses that, and so do we. Root passes the system's check, so a file that nobody may
-    // write counts as read-only by its mode alone: it was made so on purpose.
-    const QFileInfo info(path);
-    constexpr QFile::Permissions anyWrite =
-        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite)))
+    // refuses that, and so do we.
+    if (isReadOnlyFile(path))
         return fail(QStringLiteral("Access denied."));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -252,6 +248,15 @@ bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error
     if (!file.commit())
         return fail(file.errorString());
     return true;
+}
+
+bool isReadOnlyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    constexpr QFile::Permissions anyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.exists() &&
+           (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite));
 }
 
 bool writeLinesFile(const QString &path, const QStringList &lines, QString *error)

@@ -65,4 +65,9 @@ std::optional<QStringList> readLinesFile(const QString &path, QString *error,
 bool writeLinesFile(const QString &path, const QStringList &lines, QString *error);
 bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error);
 
+// Whether the file at path is there and must not be replaced: this user may not write it, or
+// it is not a plain file, or nobody may write it. Root passes the system's own check, so a
+// file that nobody may write counts as read-only by its mode alone: it was made so on purpose.
+bool isReadOnlyFile(const QString &path);
+
 } // namespace TextCodec

@@ -1,6 +1,9 @@
 // How list files are named.
 #include "documents/DocumentNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace DocumentNames {
 
 QString captionPrefix()
@@ -48,6 +51,14 @@ QString reservedExamplePath(const QString &appDir)
 bool isReservedExample(QStringView appDir, QStringView fileName)
 {
     return sameFileName(fileName, QString(appDir.toString() + exampleFileName()));
+}
+
+QString dialogStartPath(const QString &fileName, const QString &examplePath, const QString &home)
+{
+    const QFileInfo file(fileName);
+    if (file.isAbsolute() && !sameFileName(fileName, examplePath) && file.dir().exists())
+        return fileName;
+    return QDir(home).filePath(file.fileName());
 }
 
 } // namespace DocumentNames

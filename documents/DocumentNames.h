@@ -25,4 +25,9 @@ QString captionFor(QStringView appDir, const QString &fileName);
 QString reservedExamplePath(const QString &appDir);
 bool isReservedExample(QStringView appDir, QStringView fileName);
 
+// The path a file dialog starts from: the current list's own when it names a file in a folder
+// that is there; otherwise (a bare name such as "noname.IP", the example that comes with the
+// program, a folder that is gone) the list's file name in home, the user's own folder.
+QString dialogStartPath(const QString &fileName, const QString &examplePath, const QString &home);
+
 } // namespace DocumentNames

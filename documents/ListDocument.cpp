@@ -69,9 +69,19 @@ void ListDocument::setFileName(const QString &name)
     Q_EMIT fileNameChanged(name);
 }
 
+QString ListDocument::examplePath() const
+{
+    return m_examplePath.isEmpty() ? DocumentNames::reservedExamplePath(m_appDir) : m_examplePath;
+}
+
+void ListDocument::setExamplePath(const QString &path)
+{
+    m_examplePath = path;
+}
+
 bool ListDocument::isReservedExample() const
 {
-    return DocumentNames::isReservedExample(m_appDir, m_fileName);
+    return DocumentNames::sameFileName(m_fileName, examplePath());
 }
 
 QString ListDocument::modifiedText(bool modified)
@@ -173,7 +183,7 @@ void ListDocument::Save()
     if (const std::optional<QString> path = m_dialogs->chooseFileToSave(m_fileName)) {
         // The example must not be overwritten through the dialog either: once it were the
         // name in use, later edits would be dropped without a question.
-        if (DocumentNames::isReservedExample(m_appDir, *path)) {
+        if (DocumentNames::sameFileName(*path, examplePath())) {
             m_dialogs->tell(reservedNameText());
         } else {
             // Named only once written, so that the caption and the prompt keep naming the
@@ -246,9 +256,9 @@ void ListDocument::waitUntilIdle()
     }
 }
 
-bool ListDocument::loadStartupList()
+bool ListDocument::loadStartupList(QString *error)
 {
-    const std::optional<QStringList> lines = ListFile::read(m_fileName, nullptr);
+    const std::optional<QStringList> lines = ListFile::read(m_fileName, error);
     if (!lines)
         return false;
     m_input.setLines(*lines);

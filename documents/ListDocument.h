@@ -44,6 +44,10 @@ public:
     // are shown in the caption without it.
     QString appDir() const { return m_appDir; }
     void setAppDir(const QString &appDir);
+    // The example list that comes with the program, which is never written: appDir +
+    // "Example.IP" unless it was found in another place (an installed program's data folder).
+    QString examplePath() const;
+    void setExamplePath(const QString &path);
     // The dialogs in use; a caller of AskSaveModified shows its failure in their error box.
     DocumentDialogs &dialogs() const { return *m_dialogs; }
     void setDialogs(DocumentDialogs &dialogs) { m_dialogs = &dialogs; }
@@ -85,8 +89,9 @@ public:
     void Button5Click();
 
     // The start-up load: replaces the Input text by the file that the current file name
-    // names. False, with nothing changed and nothing shown, when the file cannot be read.
-    bool loadStartupList();
+    // names. False, with nothing changed and nothing shown, when the file cannot be read;
+    // *error then tells why, when given.
+    bool loadStartupList(QString *error = nullptr);
     // Parses the Input text into the host table and shows it in the Ping view. Only while no
     // ping worker runs: the table's entries are replaced.
     void showInputList();
@@ -122,6 +127,7 @@ private:
     DocumentDialogs *m_dialogs;
     std::function<void()> m_cancelLookups;
     QString m_appDir;
+    QString m_examplePath;
     QString m_fileName;
     bool m_inputModified = false;
     QString m_insertMark;

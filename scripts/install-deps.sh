@@ -14,6 +14,9 @@ packages=(
     iproute2 nftables dnsmasq-base fping iputils-ping procps
     # a display for machines without one
     xvfb xauth
+    # installing and packaging: xdg-open (which the program runs), the validators of the
+    # desktop files, the Debian package's checker and the manual page's
+    xdg-utils desktop-file-utils appstream shared-mime-info lintian man-db file
 )
 
 missing=()

@@ -15,6 +15,7 @@ DocumentController::DocumentController(PingRun &run, const DocumentWidgets &widg
       m_text(widgets.RichEdit_Input), m_dialogs(widgets.DialogOwner),
       m_document(new ListDocument(run, m_text, m_dialogs, this))
 {
+    m_dialogs.setExamplePath([document = m_document] { return document->examplePath(); });
     bindState();
     bindCommands();
 }

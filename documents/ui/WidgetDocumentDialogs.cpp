@@ -1,6 +1,9 @@
 // The list commands' message boxes and file dialogs.
 #include "documents/ui/WidgetDocumentDialogs.h"
 
+#include "documents/DocumentNames.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -48,7 +51,7 @@ std::unique_ptr<QFileDialog> WidgetDocumentDialogs::fileDialog(QWidget *parent,
                                                         : QFileDialog::AnyFile);
     dialog->setNameFilter(QStringLiteral("IP address list (*.IP)"));
     dialog->setDefaultSuffix(QStringLiteral("IP"));
-    // Both start in the folder of the list in use; a bare name lies in the current folder.
+    // Both start in the folder of the name given, the save dialog with its file name.
     const QFileInfo current(currentName);
     dialog->setDirectory(current.absolutePath());
     if (mode == QFileDialog::AcceptSave)
@@ -56,10 +59,17 @@ std::unique_ptr<QFileDialog> WidgetDocumentDialogs::fileDialog(QWidget *parent,
     return dialog;
 }
 
+void WidgetDocumentDialogs::setExamplePath(std::function<QString()> examplePath)
+{
+    m_examplePath = std::move(examplePath);
+}
+
 std::optional<QString> WidgetDocumentDialogs::run(QFileDialog::AcceptMode mode,
                                                   const QString &currentName)
 {
-    const auto dialog = fileDialog(m_parent, mode, currentName);
+    const QString example = m_examplePath ? m_examplePath() : QString();
+    const auto dialog = fileDialog(
+        m_parent, mode, DocumentNames::dialogStartPath(currentName, example, QDir::homePath()));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst();

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class WidgetDocumentDialogs : public DocumentDialogs
@@ -13,6 +14,9 @@ class WidgetDocumentDialogs : public DocumentDialogs
 public:
     // parent is the window the boxes and dialogs belong to; it may go before this object.
     explicit WidgetDocumentDialogs(QWidget *parent);
+
+    // The example list in use: the file dialogs start in home rather than in its folder.
+    void setExamplePath(std::function<QString()> examplePath);
 
     Answer askYesNoCancel(const QString &question) override;
     void tell(const QString &text) override;
@@ -30,4 +34,5 @@ private:
     std::optional<QString> run(QFileDialog::AcceptMode mode, const QString &currentName);
 
     QPointer<QWidget> m_parent;
+    std::function<QString()> m_examplePath;
 };

@@ -27,6 +27,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -76,11 +78,12 @@ protected:
         return ini.readString(u"TForm_Main", QString::fromLatin1(key), QStringLiteral("-"));
     }
 
-    // A window over the test's folder whose pings, lookups, dialogs and own addresses are the
-    // test's; not shown yet.
-    TForm_Main &newForm()
+    // A window over the test's folder (or programDir) whose pings, lookups, dialogs and own
+    // addresses are the test's; not shown yet.
+    TForm_Main &newForm(const QString &programDir = QString())
     {
-        forms.push_back(std::make_unique<TForm_Main>(m_dir.path()));
+        forms.push_back(
+            std::make_unique<TForm_Main>(programDir.isEmpty() ? m_dir.path() : programDir));
         TForm_Main &form = *forms.back();
         form.FormStorage->setFailureReport([this](const QString &text) { failures << text; });
         form.session().ping().setEchoOpener(network.opener());
@@ -96,9 +99,9 @@ protected:
     }
 
     // Shown and, as the first activation runs, active.
-    TForm_Main &shownForm()
+    TForm_Main &shownForm() { return shown(newForm()); }
+    static TForm_Main &shown(TForm_Main &form)
     {
-        TForm_Main &form = newForm();
         form.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
         EXPECT_TRUE(form.activated());
@@ -155,6 +158,69 @@ TEST_F(Lifecycle, AMissingListGivesNonameWithPingingOffAndNoMessage)
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(network.requests(), 0);
+}
+
+// A list named on the command line (a double click in a file manager) is opened instead of
+// the remembered one, and is the one the next start remembers.
+TEST_F(Lifecycle, AListFromTheCommandLineIsOpenedInsteadOfTheRememberedOne)
+{
+    writeList();
+    writeIni(QStringLiteral("Edit_File_Text=") + listPath() + QLatin1Char('\n'));
+    const QString given = path(QStringLiteral("given.IP"));
+    put(given, "127.0.0.8\r\n127.0.0.9\r\n");
+    TForm_Main &form = newForm();
+    form.StartupListFile = given;
+    shown(form);
+    EXPECT_EQ(form.TabSheet_Setup->Edit_File->text(), given);
+    EXPECT_EQ(form.windowTitle(), Prefix + QStringLiteral("given.IP"));
+    EXPECT_EQ(names(form), QStringList({QStringLiteral("127.0.0.8"), QStringLiteral("127.0.0.9")}));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(storedValue("Edit_File_Text"), given);
+}
+
+// One that cannot be read is told, with the reason; the start goes on as without a list.
+TEST_F(Lifecycle, AListFromTheCommandLineThatCannotBeReadIsTold)
+{
+    writeIni(QStringLiteral("CheckBox_Ping_Checked=True\n"));
+    TForm_Main &form = newForm();
+    form.StartupListFile = path(QStringLiteral("missing.IP"));
+    shown(form);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(path(QStringLiteral("missing.IP"))))
+        << dialogs.errors[0].toStdString();
+    EXPECT_EQ(form.TabSheet_Setup->Edit_File->text(), QStringLiteral("noname.IP"));
+    EXPECT_FALSE(form.TabSheet_Ping->CheckBox_Ping->isChecked());
+    EXPECT_EQ(network.requests(), 0);
+}
+
+// An installed program finds the example in its data folder, loads it at the first start and
+// never writes it; its settings go to the user's own folder, none into its tree.
+TEST_F(Lifecycle, AnInstalledProgramLoadsTheExampleFromItsDataFolderAndNeverWritesIt)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("bin"))));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("share/vexmar"))));
+    const QString example = path(QStringLiteral("share/vexmar/Example.IP"));
+    put(example, "; installed\r\n127.0.0.1\r\n127.0.0.2\r\n");
+    const QByteArray bytes = get(example);
+    const TestSupport::ScopedEnvironment configHome("XDG_CONFIG_HOME",
+                                                    path(QStringLiteral("config")).toLocal8Bit());
+
+    TForm_Main &form = shown(newForm(path(QStringLiteral("bin"))));
+    EXPECT_EQ(form.TabSheet_Setup->Edit_File->text(), example);
+    EXPECT_EQ(names(form), QStringList({QStringLiteral(" installed"), QStringLiteral("127.0.0.1"),
+                                        QStringLiteral("127.0.0.2")}));
+    EXPECT_TRUE(form.TabSheet_Input->document().isReservedExample());
+    form.TabSheet_Input->RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.3"));
+    form.TabSheet_Input->document().ToolButton3Click();
+    EXPECT_EQ(dialogs.told.value(0),
+              QStringLiteral("\"Example.IP\" is reserved name for showing example."));
+
+    dialogs.answers = {DocumentDialogs::Answer::No};
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(get(example), bytes);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("config/vexmar/Vexmar.INI"))));
+    EXPECT_EQ(QDir(path(QStringLiteral("bin"))).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(Lifecycle, ALaterActivationNeitherReloadsNorRestarts)

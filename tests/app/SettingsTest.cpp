@@ -19,14 +19,17 @@
 #include "support/TestSupport.h"
 #include "trace/ui/TraceTab.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -42,6 +45,48 @@ int pixelsPerInch()
 {
     return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
+
+// Answers every modal box that opens while it lives, and keeps the texts of the error boxes.
+class ErrorBoxes
+{
+public:
+    ErrorBoxes()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            if (box->icon() == QMessageBox::Critical)
+                texts << box->text();
+            box->done(QMessageBox::Ok);
+        });
+        m_timer.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// A folder nobody may write while it lives, which the program takes as read-only even for
+// root.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &path) : m_path(path)
+    {
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~ReadOnlyFolder()
+    {
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+private:
+    QString m_path;
+};
 
 // The main window over a temporary program folder, its failed writes recorded.
 class Settings : public TempFileTest
@@ -530,20 +575,85 @@ TEST_F(Settings, AFailedWriteShowsThePathAndLeavesTheOldFile)
     EXPECT_EQ(mainValue("RxSpinEdit_Bytes_Value"), QStringLiteral("64"));
 }
 
-// A settings file the user made read-only is kept as it is, for root too, who passes every
-// permission check: the close reports it and goes on.
-TEST_F(Settings, AReadOnlyFileIsReportedAndLeftWhole)
+// A settings file made read-only beside the program gives the starting values; the changes go
+// to the user's own file, which the next start reads first, and the file beside stays whole.
+TEST_F(Settings, AReadOnlyFileBesideTheProgramStartsTheUsersOwnFile)
 {
+    const TestSupport::ScopedEnvironment configHome("XDG_CONFIG_HOME",
+                                                    path(QStringLiteral("config")).toLocal8Bit());
+    const QString own = path(QStringLiteral("config/vexmar/Vexmar.INI"));
     writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nRxSpinEdit_Bytes_Value=64\n"));
     const QByteArray old = get(iniPath());
     ASSERT_TRUE(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::ReadGroup));
-    std::unique_ptr<TForm_Main> form = shownForm();
+    {
+        std::unique_ptr<TForm_Main> form = shownForm();
+        EXPECT_EQ(form->IniFileName, own);
+        EXPECT_EQ(form->TabSheet_Setup->RxSpinEdit_Bytes->value(), 64);
+        form->TabSheet_Setup->RxSpinEdit_Bytes->setValue(72);
+        EXPECT_TRUE(form->close());
+    }
 
-    EXPECT_TRUE(form->close());
-
-    EXPECT_EQ(failures, QStringList{QStringLiteral("Unable to write to ") + iniPath()});
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(get(iniPath()), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"Vexmar.INI"});
+    IniFile ini;
+    ASSERT_TRUE(ini.load(own));
+    EXPECT_EQ(ini.readString(u"TForm_Main", u"RxSpinEdit_Bytes_Value", QString()),
+              QStringLiteral("72"));
+    EXPECT_EQ(shownForm()->TabSheet_Setup->RxSpinEdit_Bytes->value(), 72);
+}
+
+// A write that fails at the close and again at the destruction is told once: one close, one
+// box.
+TEST_F(Settings, AFailureToldAtTheCloseIsNotToldAgainAtTheDestruction)
+{
+    std::unique_ptr<TForm_Main> form = shownForm();
+    FileSizeLimit limit(256);
+    ASSERT_TRUE(limit.isSet());
+    EXPECT_TRUE(form->close());
+    form.reset();
+    EXPECT_EQ(failures, QStringList{QStringLiteral("Unable to write to ") + iniPath()});
+}
+
+// The program's folder made read-only and a config folder that cannot be made (its parent is
+// a file), both for root too: the application's own error box tells it once, at the close,
+// and the next start works.
+TEST_F(Settings, WhenNeitherPlaceCanBeWrittenOneErrorBoxTellsAtTheClose)
+{
+    put(path(QStringLiteral("not-a-folder")), QByteArray());
+    const TestSupport::ScopedEnvironment configHome(
+        "XDG_CONFIG_HOME", path(QStringLiteral("not-a-folder/config")).toLocal8Bit());
+    const QString own = path(QStringLiteral("not-a-folder/config/vexmar/Vexmar.INI"));
+    ReadOnlyFolder readOnly(m_dir.path());
+    ErrorBoxes boxes;
+    {
+        TForm_Main form(m_dir.path());
+        form.session().ping().setEchoOpener(network.opener());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.IniFileName, own);
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Unable to write to ") + own});
+    }
+    EXPECT_EQ(boxes.texts.size(), 1) << "none again at the destruction";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"not-a-folder"});
+
+    std::unique_ptr<TForm_Main> next = shownForm();
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(next->TabSheet_Setup->RxSpinEdit_Bytes->value(), 32);
+}
+
+// A place kept from a larger screen, or under a smaller scale factor, must not put the
+// window's bottom off this one.
+TEST_F(Settings, ARememberedPlaceTallerThanTheScreenIsFittedOntoIt)
+{
+    writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nPixelsPerInch={PPI}\n"
+                            "NormPos=40,300,740,1800\n"));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form->frameGeometry()))
+        << form->frameGeometry().bottom() << " below " << screen.bottom();
+    EXPECT_EQ(form->width(), 700);
 }
 
 } // namespace

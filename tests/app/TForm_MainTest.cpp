@@ -8,6 +8,8 @@
 #include "common/ui/Pictures.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
+#include "documents/ListDocument.h"
+#include "documents/ScriptedDialogs.h"
 #include "documents/ui/InputTab.h"
 #include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
@@ -29,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -265,16 +268,17 @@ constexpr Kind P = Kind::Property;
 INSTANTIATE_TEST_SUITE_P(
     Table, LayoutText,
     ::testing::Values(
-        TextCase{P, "ToolButton1", "toolTip", 0, "New IP address list"},
-        TextCase{P, "ToolButton2", "toolTip", 0, "Open IP address list ..."},
-        TextCase{P, "ToolButton3", "toolTip", 0, "Save IP address list in Input table ..."},
+        TextCase{P, "ToolButton1", "toolTip", 0, "New IP address list (Ctrl+N)"},
+        TextCase{P, "ToolButton2", "toolTip", 0, "Open IP address list ... (Ctrl+O)"},
+        TextCase{P, "ToolButton3", "toolTip", 0,
+                 "Save IP address list in Input table ... (Ctrl+S)"},
         TextCase{P, "ToolButton5", "toolTip", 0, "Grid lines"},
         TextCase{P, "ToolButton6", "toolTip", 0, "Big icon"},
         TextCase{P, "ToolButton7", "toolTip", 0, "Small icon"},
         TextCase{P, "ToolButton8", "toolTip", 0, "List"},
         TextCase{P, "ToolButton9", "toolTip", 0, "Detail"},
         TextCase{P, "ToolButton11", "toolTip", 0, "WWW Home Page ..."},
-        TextCase{P, "ToolButton13", "toolTip", 0, "Help ..."},
+        TextCase{P, "ToolButton13", "toolTip", 0, "Help ... (F1)"},
         TextCase{P, "ToolButton12", "toolTip", 0, "About ..."},
         TextCase{Kind::Tab, "PageControl", "tab", 0, "Ping"},
         TextCase{Kind::Tab, "PageControl", "tab", 1, "Input"},
@@ -505,7 +509,7 @@ TEST_F(MainWindow, HomePageHelpAndVersionCheckGoToTheDesktop)
 {
     const std::pair<QAbstractButton *, QString> cases[] = {
         {form->ToolButton11, QStringLiteral("http://www.vexmar.invalid/")},
-        {form->ToolButton13, folder.path() + QStringLiteral("/Vexmar.chm")},
+        {form->ToolButton13, folder.path() + QStringLiteral("/Vexmar.html")},
         {form->TabSheet_Setup->Button_NewVersion,
          QStringLiteral("http://www.vexmar.invalid/check/vexmar.php3?version=0.97")},
     };
@@ -514,6 +518,50 @@ TEST_F(MainWindow, HomePageHelpAndVersionCheckGoToTheDesktop)
         EXPECT_TRUE(TestSupport::waitForWorkers());
         EXPECT_EQ(takeOpened(), QStringList{target});
     }
+}
+
+// The manual that comes with the program is opened wherever it was found.
+TEST_F(MainWindow, HelpOpensTheManualBesideTheProgram)
+{
+    QFile manual(folder.filePath(QStringLiteral("Vexmar.html")));
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    form->ToolButton13->click();
+    EXPECT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(takeOpened(), QStringList{manual.fileName()});
+}
+
+// Each command of the tool bar answers the desktop's keys wherever the focus is, as its
+// button's click; Quit closes the window as its close box does.
+TEST_F(MainWindow, TheDesktopsKeysRunTheToolBarsCommands)
+{
+    ScriptedDialogs dialogs;
+    form->TabSheet_Input->document().setDialogs(dialogs);
+    showOn(form->TabSheet_Setup);
+    form->TabSheet_Setup->RxSpinEdit_Bytes->setFocus();
+    const auto press = [](const QKeySequence &keys) {
+        ASSERT_FALSE(keys.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), keys[0].key(), keys[0].keyboardModifiers());
+    };
+
+    form->TabSheet_Input->RichEdit_Input->setPlainText(QStringLiteral("127.0.0.1"));
+    dialogs.answers = {DocumentDialogs::Answer::No};
+    press(QKeySequence::New);
+    EXPECT_EQ(dialogs.questions.size(), 1) << "New asked about the edits";
+    EXPECT_TRUE(form->TabSheet_Input->RichEdit_Input->toPlainText().isEmpty());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Input);
+    press(QKeySequence::Open);
+    EXPECT_EQ(dialogs.openedIn, QStringList{QStringLiteral("noname.IP")});
+    press(QKeySequence::Save);
+    EXPECT_EQ(dialogs.savedFrom, QStringList{QStringLiteral("noname.IP")});
+    press(QKeySequence::HelpContents);
+    EXPECT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(takeOpened(), QStringList{folder.filePath(QStringLiteral("Vexmar.html"))});
+    EXPECT_TRUE(form->isVisible());
+    press(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Vexmar.INI"))))
+        << "closed as by its close box, which writes the settings";
 }
 
 TEST_F(MainWindow, AboutShowsTheAboutBoxModally)

@@ -1,6 +1,7 @@
 // The caption for the current file and the reserved example, under the ASCII-only folding.
 #include "documents/DocumentNames.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +63,48 @@ TEST(DocumentNames, NonAsciiLettersAreComparedUnchanged)
         DocumentNames::isReservedExample(appDir, QStringLiteral(u"/home/\u00C9va/Net/Example.IP")));
     EXPECT_EQ(DocumentNames::upperAscii(u"a\u00E9z\u0131{"), QStringLiteral(u"A\u00E9Z\u0131{"));
 }
+
+struct StartCase
+{
+    const char *name;
+    QString fileName;
+    QString expected; // "{TMP}" stands for a folder that is there
+};
+
+void PrintTo(const StartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DialogStartTable : public ::testing::TestWithParam<StartCase>
+{};
+
+// The file dialogs start in the current list's folder, never in the program's through the
+// example or the current folder through a bare name.
+TEST_P(DialogStartTable, StartsInTheListsFolderElseHome)
+{
+    const QString tmp = QDir::tempPath();
+    QString fileName = GetParam().fileName;
+    QString expected = GetParam().expected;
+    fileName.replace(QStringLiteral("{TMP}"), tmp);
+    expected.replace(QStringLiteral("{TMP}"), tmp);
+    EXPECT_EQ(DocumentNames::dialogStartPath(fileName, AppDir + QStringLiteral("Example.IP"),
+                                             QStringLiteral("/home/u")),
+              expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DialogStartTable,
+    ::testing::Values(
+        StartCase{"a list of the user's", QStringLiteral("{TMP}/office.IP"),
+                  QStringLiteral("{TMP}/office.IP")},
+        StartCase{"a new list", QStringLiteral("noname.IP"), QStringLiteral("/home/u/noname.IP")},
+        StartCase{"the example beside the program", QStringLiteral("/opt/Vexmar/Example.IP"),
+                  QStringLiteral("/home/u/Example.IP")},
+        StartCase{"the example in another case", QStringLiteral("/OPT/vexmar/example.ip"),
+                  QStringLiteral("/home/u/example.ip")},
+        StartCase{"a list whose folder is gone", QStringLiteral("/no/such/folder/a.IP"),
+                  QStringLiteral("/home/u/a.IP")}));
 
 TEST(DocumentNames, ThePrefixIsTwentyFiveCharacters)
 {

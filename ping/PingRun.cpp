@@ -210,7 +210,9 @@ void PingRun::RxSpinEdit_TimeOutChange(int value)
 void PingRun::RxSpinEdit_PerChange(int value)
 {
     params().Per = value;
-    update(m_perBadMaximum, value, &PingRun::perBadMaximumChanged);
+    // "Max bad pings" cannot go below 1, so neither can its top: a Per typed as 0 or less,
+    // even for a moment, would otherwise drag the field's bottom down with it.
+    update(m_perBadMaximum, qMax(LowestPerBad, value), &PingRun::perBadMaximumChanged);
 }
 
 void PingRun::RxSpinEdit_PerBadChange(int value)

@@ -84,8 +84,10 @@ public:
     bool isNonstopChecked() const { return m_nonstopChecked; }
     // Whether the Wait field is enabled (not while "Test Nonstop" is checked).
     bool isWaitEnabled() const { return m_waitEnabled; }
-    // The top of the "Max bad pings" field: follows Per, never changes that field's value.
+    // The top of the "Max bad pings" field: follows Per (a Per below LowestPerBad counts as
+    // LowestPerBad), never changes that field's value.
     int perBadMaximum() const { return m_perBadMaximum; }
+    static constexpr int LowestPerBad = 1;
     // The Wait field's current value, read when a pass closes.
     int waitValue() const { return m_waitValue; }
     void setWaitValue(int seconds) { m_waitValue = seconds; }

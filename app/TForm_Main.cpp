@@ -356,6 +356,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
     const bool closes = FormClose();
     m_closing = false;
     if (!closes) {
+        m_trace->engine()->resumeHopNames();
         event->ignore();
         return;
     }

@@ -4,9 +4,12 @@
 #include "app/Pictures.h"
 #include "app/TForm_Main.h"
 #include "common/ui/ColumnLayout.h"
+#include "common/ui/EditableCombo.h"
 #include "common/ui/PanelBar.h"
+#include "common/ui/PlainTextEditor.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
+#include "common/ui/ToolSeparator.h"
 #include "generator/AddressRange.h"
 #include "iplist/ui/HostListView.h"
 #include "trace/TraceRowModel.h"
@@ -21,42 +24,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace {
-
-// A gap in the tool bar. It is a button only so that its down flag, which the settings
-// file keeps, has a place; it takes no clicks and shows no state.
-class ToolSeparator : public QToolButton
-{
-public:
-    explicit ToolSeparator(QWidget *parent) : QToolButton(parent)
-    {
-        setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(46, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QStyleOption option;
-        option.initFrom(this);
-        option.rect = QRect(width() / 2 - 3, 0, 6, height());
-        option.state |= QStyle::State_Horizontal;
-        style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
-    }
-};
 
 template <class Widget> Widget *named(Widget *widget, const char *name)
 {
@@ -103,7 +79,7 @@ RxSpinEdit *spin(QWidget *parent, const SpinDesign &design, int width, const QSt
 QPlainTextEdit *pane(QWidget *parent, const char *name, bool readOnly, bool wrap,
                      const QString &role)
 {
-    auto *result = named(new QPlainTextEdit(parent), name);
+    auto *result = named(new PlainTextEditor(parent), name);
     result->setReadOnly(readOnly);
     // Nobody undoes in a pane only the program writes; its undo history would keep a copy of
     // every append and make appends slower as the pane grows.
@@ -133,7 +109,7 @@ PanelBar *panelBar(QWidget *parent, const char *name, const QString &role)
 
 QComboBox *combo(QWidget *parent, const char *name, int width, const QString &role)
 {
-    auto *result = named(new QComboBox(parent), name);
+    auto *result = named(new EditableCombo(parent), name);
     result->setEditable(true);
     // The owners keep the drop-down items themselves; Enter must not add to them.
     result->setInsertPolicy(QComboBox::NoInsert);
@@ -239,7 +215,6 @@ void TForm_Main::buildToolBar()
         QToolButton *tool = nullptr;
         if (design.image < 0) {
             tool = new ToolSeparator(ToolBar);
-            tool->setAccessibleName(QStringLiteral("Separator"));
         } else {
             tool = new QToolButton(ToolBar);
             tool->setIcon(ImageList_Menu.value(design.image));
@@ -618,7 +593,7 @@ void TForm_Main::buildTraceTab()
     Button_TraceCancel = button(Bevel1, "Button_TraceCancel", QStringLiteral("Cancel"));
     Button_TraceCancel->setEnabled(false);
     Labels = label(Bevel1, "Labels", QString());
-    Labels->setAccessibleName(QStringLiteral("Traced address"));
+    Labels->setAccessibleDescription(QStringLiteral("Traced address"));
     auto *grid = new QGridLayout(Bevel1);
     grid->setContentsMargins(8, 10, 8, 4);
     grid->setHorizontalSpacing(0);

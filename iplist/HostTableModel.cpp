@@ -1,6 +1,8 @@
 // The rows of the Ping view over the host table.
 #include "iplist/HostTableModel.h"
 
+#include "iplist/RowPictureText.h"
+
 HostTableModel::HostTableModel(QObject *parent)
     : QAbstractTableModel(parent), m_columns(defaultColumns())
 {}
@@ -63,7 +65,7 @@ void HostTableModel::setImageOf(int row, qint8 Row::*which, int image, int role)
         return;
     m_rows[row].*which = static_cast<qint8>(image);
     const QModelIndex cell = index(row, IPNameColumn);
-    Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole, role});
+    Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole, Qt::AccessibleDescriptionRole, role});
 }
 
 void HostTableModel::setRowText(int row, int column, const QString &text)
@@ -144,6 +146,8 @@ QVariant HostTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return alignment(column);
+    case Qt::AccessibleDescriptionRole:
+        return column == IPNameColumn ? hostRowPictureText(row.image, row.stateImage) : QVariant();
     case ImageRole:
         return int(row.image);
     case StateImageRole:

@@ -1,0 +1,172 @@
+// The main window on a real X server with no window manager (an Xvfb the tests' main()
+// starts): what offscreen tests cannot see. A paste while no program owns the clipboard, the
+// first activation that a user's click must bring, and the context menu on a row.
+#include "support/RealDisplay.h"
+#include "app/TForm_Main.h"
+#include "common/ui/PanelBar.h"
+#include "iplist/ui/HostListView.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class RealDisplayWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!RealDisplay::available())
+            GTEST_SKIP() << qPrintable(RealDisplay::unavailableReason());
+        ASSERT_TRUE(folder.isValid());
+        form = std::make_unique<TForm_Main>(folder.path());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+        form.reset();
+    }
+
+    // A left click where a user would give one: into the middle of the Ping view.
+    void clickIntoTheWindow()
+    {
+        const QPoint at = form->ListView->mapToGlobal(form->ListView->rect().center());
+        ASSERT_TRUE(RealDisplay::click(at.x(), at.y(), 1)) << "no XTEST extension";
+    }
+
+    // Shown as the program shows it, and brought to its first activation by a click.
+    void startByAClick()
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        clickIntoTheWindow();
+        ASSERT_TRUE(TestSupport::pumpUntil([this] { return form->activated(); }));
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TForm_Main> form;
+};
+
+// Without a window manager nobody gives the new window the focus; the user's click into it
+// must start the program (the remembered list loaded, the Ping tab shown).
+TEST_F(RealDisplayWindow, TheFirstActivationComesWithTheFirstClick)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    clickIntoTheWindow();
+    EXPECT_TRUE(TestSupport::pumpUntil([this] { return form->activated(); }));
+    EXPECT_TRUE(form->isActiveWindow());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
+    EXPECT_GT(form->ListView->model()->rowCount(), 0) << "the list was loaded and shown";
+}
+
+// While no program owns the clipboard, each paste path of each editor leaves the program
+// running and the text as it was; Shift+Insert still flips the Input editor's Insert mark.
+TEST_F(RealDisplayWindow, APasteWithAnEmptyClipboardChangesNothingInAnyEditor)
+{
+    startByAClick();
+    const QMimeData *offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(!offered || offered->formats().isEmpty()) << "something owns the clipboard";
+
+    form->PageControl->setCurrentWidget(form->TabSheet_Input);
+    form->RichEdit_Input->setPlainText(QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(form->StatusBar_Input->panelText(2), QStringLiteral("Insert"));
+    form->RichEdit_Input->setFocus();
+    QTest::keyClick(form->RichEdit_Input, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(form->StatusBar_Input->panelText(2), QStringLiteral("Overwrite"));
+    QTest::keyClick(form->RichEdit_Input, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->RichEdit_Input->toPlainText(), QStringLiteral("127.0.0.1"));
+
+    struct Editor
+    {
+        const char *name;
+        QWidget *tab;
+        QWidget *keys;  // where the keys go
+        QWidget *mouse; // where the middle button pastes the selection
+        std::function<QString()> text;
+    };
+    auto plain = [](QPlainTextEdit *edit) { return [edit] { return edit->toPlainText(); }; };
+    auto line = [](QComboBox *combo) { return [combo] { return combo->currentText(); }; };
+    TForm_Main &f = *form;
+    const Editor editors[] = {
+        {"Input", f.TabSheet_Input, f.RichEdit_Input, f.RichEdit_Input->viewport(),
+         plain(f.RichEdit_Input)},
+        {"Output", f.TabSheet_Output, f.RichEdit_Output, f.RichEdit_Output->viewport(),
+         plain(f.RichEdit_Output)},
+        {"Output, shell log", f.TabSheet_Output, f.RichEdit_Output1, f.RichEdit_Output1->viewport(),
+         plain(f.RichEdit_Output1)},
+        {"Output, trace lookups", f.TabSheet_Output, f.RichEdit_Output2,
+         f.RichEdit_Output2->viewport(), plain(f.RichEdit_Output2)},
+        {"generated addresses", f.TabSheet_Gen, f.RichEdit_Gen, f.RichEdit_Gen->viewport(),
+         plain(f.RichEdit_Gen)},
+        {"Destination", f.TabSheet_Trace, f.Edit_Trace->lineEdit(), f.Edit_Trace->lineEdit(),
+         line(f.Edit_Trace)},
+        {"SubNet Mask", f.TabSheet_Gen, f.ComboBox_Mask->lineEdit(), f.ComboBox_Mask->lineEdit(),
+         line(f.ComboBox_Mask)},
+    };
+    for (const Editor &editor : editors) {
+        SCOPED_TRACE(editor.name);
+        form->PageControl->setCurrentWidget(editor.tab);
+        editor.keys->setFocus();
+        const QString before = editor.text();
+        QTest::keyClick(editor.keys, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor.keys, Qt::Key_Insert, Qt::ShiftModifier);
+        QTest::mouseClick(editor.mouse, Qt::MiddleButton, {}, QPoint(5, 5));
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(editor.keys)) {
+            // The context menu offers no Paste; its action would call the editor's paste().
+            std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == QLatin1String("edit-paste"))
+                    EXPECT_FALSE(action->isEnabled());
+            }
+            edit->paste();
+        } else if (auto *field = qobject_cast<QLineEdit *>(editor.keys)) {
+            field->paste();
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(editor.text(), before);
+    }
+}
+
+// A real right click on a row selects it and opens the menu with that row's host; a click
+// on an item runs it.
+TEST_F(RealDisplayWindow, TheContextMenuOpensOnARowAndItsItemsWork)
+{
+    startByAClick();
+    QTableView *table = form->ListView->tableView();
+    ASSERT_GT(table->model()->rowCount(), 0);
+    const QString name = table->model()->index(0, 0).data().toString();
+    const QString number = table->model()->index(0, 1).data().toString();
+    const QPoint row =
+        table->viewport()->mapToGlobal(table->visualRect(table->model()->index(0, 0)).center());
+    ASSERT_TRUE(RealDisplay::click(row.x(), row.y(), 3));
+    ASSERT_TRUE(TestSupport::pumpUntil([this] { return form->PopupMenu->isVisible(); }));
+    EXPECT_EQ(form->ListView->selectedRow(), 0);
+    EXPECT_EQ(form->TracebyIPName1->text(), QStringLiteral("Trace    ") + name);
+    EXPECT_EQ(form->TracebyIPNumber1->text(), QStringLiteral("Trace    ") + number);
+    EXPECT_EQ(form->OpenhttpIPNumber1->text(), QStringLiteral("http://") + number);
+
+    const QRect item = form->PopupMenu->actionGeometry(form->TracebyIPNumber1);
+    const QPoint at = form->PopupMenu->mapToGlobal(item.center());
+    ASSERT_TRUE(RealDisplay::click(at.x(), at.y(), 1));
+    EXPECT_TRUE(TestSupport::pumpUntil([this] { return !form->PopupMenu->isVisible(); }));
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Trace);
+    EXPECT_EQ(form->Edit_Trace->currentText(), number);
+}
+
+} // namespace

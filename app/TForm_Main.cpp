@@ -285,6 +285,10 @@ void TForm_Main::showEvent(QShowEvent *event)
     if (!event->spontaneous() && !FormStorage->restored())
         RestoreSettings();
     QMainWindow::showEvent(event);
+    // Without a window manager nobody activates a new window, and the program would not start
+    // (the list loaded, pinging resumed) before the user's first click into it.
+    if (!m_activated && !testAttribute(Qt::WA_ShowWithoutActivating))
+        activateWindow();
 }
 
 bool TForm_Main::event(QEvent *event)

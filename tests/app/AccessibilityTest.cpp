@@ -9,16 +9,19 @@
 #include "iplist/ui/HostListView.h"
 #include "ping/PingRun.h"
 #include "support/ScriptedEcho.h"
+#include "support/StartedWindow.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
 
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,7 +151,7 @@ TEST_F(AccessibleWindow, TheDropDownFieldsAreNamedAfterTheirLabelsAndHoldTheirTe
         EXPECT_EQ(face->text(QAccessible::Value), QLatin1String(c.text));
         EXPECT_TRUE(face->state().editable);
         ASSERT_EQ(face->childCount(), 2);
-        EXPECT_EQ(face->child(1)->object(), c.combo->lineEdit());
+        EXPECT_EQ(face->child(1)->object(), static_cast<QObject *>(c.combo->lineEdit()));
         EXPECT_EQ(face->indexOfChild(face->child(1)), 1);
     }
 
@@ -159,6 +162,7 @@ TEST_F(AccessibleWindow, TheDropDownFieldsAreNamedAfterTheirLabelsAndHoldTheirTe
 
 TEST_F(AccessibleWindow, TheToolBarShowsItsToolsAndLeavesItsGapsOut)
 {
+    ASSERT_TRUE(TestSupport::showStarted(*form));
     QAccessibleInterface *bar = accessible(form->ToolBar);
     ASSERT_NE(bar, nullptr);
     QStringList tools;
@@ -166,11 +170,11 @@ TEST_F(AccessibleWindow, TheToolBarShowsItsToolsAndLeavesItsGapsOut)
         QAccessibleInterface *child = bar->child(i);
         ASSERT_NE(child, nullptr);
         EXPECT_NE(child->role(), QAccessible::Separator);
-        EXPECT_NE(child->role(), QAccessible::CheckBox) << "a gap offered as a check box";
+        EXPECT_NE(child->object(), form->ToolButton4);
+        EXPECT_NE(child->object(), form->ToolButton10);
         EXPECT_EQ(bar->indexOfChild(child), i);
         // The tool bar's own extension button is there too, hidden while all tools fit.
-        auto *widget = qobject_cast<QWidget *>(child->object());
-        if (widget && !widget->isHidden())
+        if (!child->state().invisible)
             tools << child->text(QAccessible::Name);
     }
     EXPECT_EQ(tools, (QStringList{"New IP address list", "Open IP address list ...",
@@ -178,6 +182,8 @@ TEST_F(AccessibleWindow, TheToolBarShowsItsToolsAndLeavesItsGapsOut)
                                   "Big icon", "Small icon", "List", "Detail", "WWW Home Page ...",
                                   "Help ...", "About ..."}));
     EXPECT_EQ(accessible(form->ToolButton4)->role(), QAccessible::Separator);
+    EXPECT_EQ(accessible(form->ToolButton5)->role(), QAccessible::CheckBox)
+        << "a tool that stays down";
 }
 
 } // namespace

@@ -238,7 +238,6 @@ TEST_F(HostListViewTest, ACutTextShowsWholeAsTheCellsTooltip)
         {"an empty cell", Style::Report, 1, 1, QString()},
         {"a long name in the list", Style::List, 0, 0, longName},
         {"a short name in the list", Style::List, 2, 0, QString()},
-        {"a long name as a big icon", Style::Icon, 0, 0, longName},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,12 +49,11 @@ protected:
         ASSERT_TRUE(RealDisplay::click(at.x(), at.y(), 1)) << "no XTEST extension";
     }
 
-    // Shown as the program shows it, and brought to its first activation by a click.
-    void startByAClick()
+    // Shown as the program shows it, and started.
+    void start()
     {
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        clickIntoTheWindow();
         ASSERT_TRUE(TestSupport::pumpUntil([this] { return form->activated(); }));
     }
 
@@ -62,24 +61,35 @@ protected:
     std::unique_ptr<TForm_Main> form;
 };
 
-// Without a window manager nobody gives the new window the focus; the user's click into it
-// must start the program (the remembered list loaded, the Ping tab shown).
+// Without a window manager nobody gives a new window the focus: the window asks for it, and
+// its first activation starts the program (the remembered list loaded, the Ping tab shown).
+TEST_F(RealDisplayWindow, TheWindowStartsWithoutAWindowManager)
+{
+    start();
+    EXPECT_TRUE(form->isActiveWindow());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
+    EXPECT_GT(form->ListView->model()->rowCount(), 0) << "the list was loaded and shown";
+}
+
+// A window shown without taking the focus starts at the user's first click into it.
 TEST_F(RealDisplayWindow, TheFirstActivationComesWithTheFirstClick)
 {
+    form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(200);
+    ASSERT_FALSE(form->activated()) << "nothing gave it the focus yet";
     clickIntoTheWindow();
     EXPECT_TRUE(TestSupport::pumpUntil([this] { return form->activated(); }));
     EXPECT_TRUE(form->isActiveWindow());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Ping);
-    EXPECT_GT(form->ListView->model()->rowCount(), 0) << "the list was loaded and shown";
 }
 
 // While no program owns the clipboard, each paste path of each editor leaves the program
 // running and the text as it was; Shift+Insert still flips the Input editor's Insert mark.
 TEST_F(RealDisplayWindow, APasteWithAnEmptyClipboardChangesNothingInAnyEditor)
 {
-    startByAClick();
+    start();
     const QMimeData *offered = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(!offered || offered->formats().isEmpty()) << "something owns the clipboard";
 
@@ -131,8 +141,9 @@ TEST_F(RealDisplayWindow, APasteWithAnEmptyClipboardChangesNothingInAnyEditor)
             // The context menu offers no Paste; its action would call the editor's paste().
             std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
             for (QAction *action : menu->actions()) {
-                if (action->objectName() == QLatin1String("edit-paste"))
+                if (action->objectName() == QLatin1String("edit-paste")) {
                     EXPECT_FALSE(action->isEnabled());
+                }
             }
             edit->paste();
         } else if (auto *field = qobject_cast<QLineEdit *>(editor.keys)) {
@@ -147,7 +158,7 @@ TEST_F(RealDisplayWindow, APasteWithAnEmptyClipboardChangesNothingInAnyEditor)
 // on an item runs it.
 TEST_F(RealDisplayWindow, TheContextMenuOpensOnARowAndItsItemsWork)
 {
-    startByAClick();
+    start();
     QTableView *table = form->ListView->tableView();
     ASSERT_GT(table->model()->rowCount(), 0);
     const QString name = table->model()->index(0, 0).data().toString();

@@ -448,6 +448,7 @@ TEST_F(HopNameFixture, ANewTraceAfterACalledOffCloseLeavesNothingToResume)
     engine->CancelPendingLookup();
     echo.script(target, {lost()});
     trace(target);
+    echo.release();
     ASSERT_TRUE(finished());
     const QStringList before = reverseRequests();
     engine->resumeHopNames();

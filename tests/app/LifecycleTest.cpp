@@ -315,7 +315,7 @@ TEST_F(Lifecycle, ACloseCalledOffLetsTheTraceNameItsHops)
     EXPECT_EQ(rows->image(0), TraceRowModel::ImageNone) << "abandoned by the close";
     resolver->release(); // the abandoned answer, dropped
 
-    EXPECT_TRUE(TestSupport::pumpUntil([&] { return resolver->heldCount() == 1; }))
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return resolver->heldCount() == 1; }))
         << "the router is looked up again";
     resolver->release();
     EXPECT_TRUE(TestSupport::pumpUntil([&] { return rows->image(1) == 4; }));

@@ -152,6 +152,19 @@ TEST_F(RealDisplayWindow, APasteWithAnEmptyClipboardChangesNothingInAnyEditor)
         QTest::qWait(20);
         EXPECT_EQ(editor.text(), before);
     }
+
+    // A clipboard with text still pastes.
+    QGuiApplication::clipboard()->setText(QStringLiteral("127.0.0.9"));
+    form->PageControl->setCurrentWidget(form->TabSheet_Input);
+    form->RichEdit_Input->setFocus();
+    form->RichEdit_Input->moveCursor(QTextCursor::End);
+    QTest::keyClick(form->RichEdit_Input, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->RichEdit_Input->toPlainText(), QStringLiteral("127.0.0.1127.0.0.9"));
+    form->PageControl->setCurrentWidget(form->TabSheet_Trace);
+    form->Edit_Trace->lineEdit()->setFocus();
+    form->Edit_Trace->lineEdit()->selectAll();
+    QTest::keyClick(form->Edit_Trace->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit_Trace->currentText(), QStringLiteral("127.0.0.9"));
 }
 
 // A real right click on a row selects it and opens the menu with that row's host; a click

@@ -107,7 +107,11 @@ PasteGuardedLineEdit::PasteGuardedLineEdit(QWidget *parent) : QLineEdit(parent) 
 
 void PasteGuardedLineEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Paste && !clipboardHoldsText(QClipboard::Clipboard)) {
+    // Ctrl+Shift+Insert pastes the selection, as the line editor itself reads the keys.
+    const bool selection = event->key() == Qt::Key_Insert &&
+                           event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (event == QKeySequence::Paste &&
+        !clipboardHoldsText(selection ? QClipboard::Selection : QClipboard::Clipboard)) {
         event->accept();
         return;
     }

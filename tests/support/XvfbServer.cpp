@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ bool XvfbServer::start()
         m_error = QStringLiteral("pipe: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         m_error = QStringLiteral("fork: ") + QString::fromLocal8Bit(std::strerror(errno));
@@ -39,7 +41,11 @@ bool XvfbServer::start()
     }
     if (pid == 0) {
         // The child: the pipe's end as the descriptor Xvfb is told, its chatter to nowhere, and
-        // no window manager, no TCP, no reset when the tests' last client goes.
+        // no window manager, no TCP, no reset when the tests' last client goes. A test binary
+        // that crashes takes its Xvfb with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
         dup2(ready[1], DisplayFd);
         const int quiet = open("/dev/null", O_WRONLY);
         if (quiet >= 0) {

@@ -13,6 +13,7 @@
 #include "common/Pump.h"
 #include "common/ui/Layout.h"
 #include "common/ui/Pictures.h"
+#include "common/ui/ToolSeparator.h"
 #include "documents/DocumentDialogs.h"
 #include "documents/DocumentNames.h"
 #include "documents/ListDocument.h"
@@ -37,45 +38,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QShowEvent>
-#include <QStyleOption>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <sys/utsname.h>
-
-namespace {
-
-// A gap in the tool bar. It is a button only so that its down flag, which the settings
-// file keeps, has a place; it takes no clicks and shows no state.
-class ToolSeparator : public QToolButton
-{
-public:
-    explicit ToolSeparator(QWidget *parent) : QToolButton(parent)
-    {
-        setCheckable(true);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedSize(46, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QStyleOption option;
-        option.initFrom(this);
-        option.rect = QRect(width() / 2 - 3, 0, 6, height());
-        option.state |= QStyle::State_Horizontal;
-        style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
-    }
-};
-
-} // namespace
 
 TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     : QMainWindow(parent),
@@ -153,7 +123,6 @@ void TForm_Main::buildToolBar()
         QToolButton *tool = nullptr;
         if (design.image < 0) {
             tool = new ToolSeparator(ToolBar);
-            tool->setAccessibleName(QStringLiteral("Separator"));
         } else {
             tool = new QToolButton(ToolBar);
             tool->setIcon(ImageList_Menu.value(design.image));
@@ -374,6 +343,10 @@ void TForm_Main::showEvent(QShowEvent *event)
     if (!event->spontaneous() && !FormStorage->restored())
         RestoreSettings();
     QMainWindow::showEvent(event);
+    // Without a window manager nobody activates a new window, and the program would not start
+    // (the list loaded, pinging resumed) before the user's first click into it.
+    if (!m_activated && !testAttribute(Qt::WA_ShowWithoutActivating))
+        activateWindow();
 }
 
 bool TForm_Main::event(QEvent *event)
@@ -446,6 +419,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
     const bool closes = FormClose();
     closing.release();
     if (!closes) {
+        m_session->trace().resumeHopNames();
         event->ignore();
         return;
     }

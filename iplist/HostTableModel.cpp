@@ -1,6 +1,8 @@
 // The rows of the Ping view over the host list.
 #include "iplist/HostTableModel.h"
 
+#include "iplist/RowPictureText.h"
+
 HostTableModel::HostTableModel(HostList &hosts, QObject *parent)
     : QAbstractTableModel(parent), m_hosts(hosts), m_columns(defaultColumns())
 {
@@ -75,11 +77,13 @@ void HostTableModel::entryChanged(int entryIndex, HostList::Change change)
     const int row = entryIndex - 1;
     switch (change) {
     case HostList::Change::Held:
-        cellsChanged(row, IPNameColumn, IPNameColumn, {Qt::DecorationRole, StateImageRole});
+        cellsChanged(row, IPNameColumn, IPNameColumn,
+                     {Qt::DecorationRole, Qt::AccessibleDescriptionRole, StateImageRole});
         break;
     case HostList::Change::Visit:
         cellsChanged(row, IPNameColumn, TimeColumn,
-                     {Qt::DisplayRole, Qt::DecorationRole, ImageRole, StateImageRole});
+                     {Qt::DisplayRole, Qt::DecorationRole, Qt::AccessibleDescriptionRole, ImageRole,
+                      StateImageRole});
         break;
     case HostList::Change::Name:
         cellsChanged(row, IPNameColumn, IPNameColumn, {Qt::DisplayRole});
@@ -158,6 +162,9 @@ QVariant HostTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole:
         return alignment(column);
+    case Qt::AccessibleDescriptionRole:
+        return column == IPNameColumn ? hostRowPictureText(imageOf(entry), stateImageOf(entry))
+                                      : QVariant();
     case ImageRole:
         return imageOf(entry);
     case StateImageRole:

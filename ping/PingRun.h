@@ -88,7 +88,8 @@ public:
     bool isNonstopChecked() const { return m_nonstopChecked; }
     // Whether the Wait field is enabled (not while "Test Nonstop" is checked).
     bool isWaitEnabled() const { return m_waitEnabled; }
-    // The top of the "Max bad pings" field: follows Per, never changes that field's value.
+    // The top of the "Max bad pings" field: follows Per (a Per below 1 counts as 1), never
+    // changes that field's value.
     int perBadMaximum() const { return m_perBadMaximum; }
     // The Wait field's current value, read when a pass closes.
     int waitValue() const { return m_waitValue; }

@@ -12,8 +12,8 @@ packages=(
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks
     iproute2 nftables dnsmasq-base fping iputils-ping procps
-    # a display for machines without one
-    xvfb xauth
+    # a display for machines without one, and real input for the window tests on it
+    xvfb xauth libxcb-xtest0-dev
     # installing and packaging: xdg-open (which the program runs), the validators of the
     # desktop files, the Debian package's checker and the manual page's
     xdg-utils desktop-file-utils appstream shared-mime-info lintian man-db file

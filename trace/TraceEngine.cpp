@@ -82,6 +82,7 @@ void TraceEngine::Button_TraceClick()
     // A hop-name lookup of the previous trace ends here as abandoned, on rows that are still
     // there, and must not go on to the next row.
     CancelPendingLookup();
+    m_hopNameAbandoned = false;
     setTraceEnabled(false);
     setStatusText(QStringLiteral("Searching ..."));
     m_rows->clearRows();
@@ -116,6 +117,13 @@ void TraceEngine::CancelPendingLookup()
     Q_ASSERT(onWindowThread());
     const QScopedValueRollback<bool> abandoning(m_abandoning, true);
     m_socket->CancelPendingLookup();
+}
+
+void TraceEngine::resumeHopNames()
+{
+    Q_ASSERT(onWindowThread());
+    if (m_hopNameAbandoned)
+        lookUpHopName();
 }
 
 void TraceEngine::WSocket_TraceDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
@@ -174,7 +182,9 @@ void TraceEngine::hopNameDone(int ErrCode)
             m_rows->setImage(row, TraceRowModel::ImageNameFound);
         }
     }
-    if (!m_abandoning && HopNameIndex < HopCount) {
+    if (m_abandoning) {
+        m_hopNameAbandoned = true;
+    } else if (HopNameIndex < HopCount) {
         ++HopNameIndex;
         lookUpHopName();
     }
@@ -182,6 +192,7 @@ void TraceEngine::hopNameDone(int ErrCode)
 
 void TraceEngine::lookUpHopName()
 {
+    m_hopNameAbandoned = false;
     try {
         m_socket->ReverseDnsLookup(m_rows->subItem(HopNameIndex - 1, TraceRowModel::SubIPNumber));
     } catch (const TWSocketException &) {

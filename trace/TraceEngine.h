@@ -35,6 +35,9 @@ public:
     // lookup ends as a failed one with 10004, which gives Trace back; a pending hop-name lookup
     // is logged as failed and the name lookups rest. A running trace goes on.
     void CancelPendingLookup();
+    // A close that was called off after it abandoned a hop-name lookup: that row is looked up
+    // again and the names go on from there. Only a new Trace leaves the rest unnamed.
+    void resumeHopNames();
 
     // The worker's steps (window thread, worker waiting).
     void ShowEchoResult(const QString &outcomeText);
@@ -118,6 +121,8 @@ private:
     // While the pending lookup is being abandoned on purpose, its completion must start no
     // further name lookup.
     bool m_abandoning = false;
+    // The lookup of row HopNameIndex was abandoned and nothing has been started since.
+    bool m_hopNameAbandoned = false;
 
     QString m_destination;
     bool m_traceEnabled = true;

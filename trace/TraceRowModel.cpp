@@ -11,6 +11,18 @@ ColumnSet TraceRowModel::designColumns()
             designColumn("Time [ms]", 60, 0, ColumnInfo::Align::Right), designColumn("Result", 50)};
 }
 
+QString TraceRowModel::pictureText(int image)
+{
+    switch (image) {
+    case ImageNotYet:
+        return QStringLiteral("name not looked up yet");
+    case ImageNameFound:
+        return QStringLiteral("name found");
+    default:
+        return QStringLiteral("name not found");
+    }
+}
+
 void TraceRowModel::setColumns(const ColumnSet &columns)
 {
     if (columns.size() != m_columns.size()) {
@@ -87,7 +99,8 @@ void TraceRowModel::setImage(int row, int image)
     m_rows[row].image = image;
     const QModelIndex cell = index(row, 0);
     if (cell.isValid())
-        Q_EMIT dataChanged(cell, cell, {Qt::DecorationRole, ImageIndexRole});
+        Q_EMIT dataChanged(cell, cell,
+                           {Qt::DecorationRole, Qt::AccessibleDescriptionRole, ImageIndexRole});
 }
 
 int TraceRowModel::rowCount(const QModelIndex &parent) const
@@ -112,6 +125,8 @@ QVariant TraceRowModel::data(const QModelIndex &index, int role) const
         return index.column() == 0 && row.image >= 0 ? m_images.value(row.image) : QVariant();
     case ImageIndexRole:
         return row.image;
+    case Qt::AccessibleDescriptionRole:
+        return index.column() == 0 ? pictureText(row.image) : QVariant();
     case Qt::TextAlignmentRole:
         return alignment(index.column());
     default:

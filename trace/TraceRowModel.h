@@ -24,6 +24,10 @@ public:
     static constexpr int ImageNotYet = 0;    // added, not named yet
     static constexpr int ImageNameFound = 4; // named by its reverse lookup
 
+    // The words for a row's picture, read by screen readers as the description of its first
+    // cell.
+    static QString pictureText(int image);
+
     // Sub-items of a row.
     static constexpr int SubIPName = 0;
     static constexpr int SubIPNumber = 1;

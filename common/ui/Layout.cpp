@@ -1,7 +1,9 @@
 // Small helpers that every tab uses to build its controls.
 #include "common/ui/Layout.h"
 
+#include "common/ui/EditableCombo.h"
 #include "common/ui/PanelBar.h"
+#include "common/ui/PlainTextEditor.h"
 #include "common/ui/RxSpinEdit.h"
 
 #include <QComboBox>
@@ -46,7 +48,8 @@ RxSpinEdit *spin(QWidget *parent, const SpinDesign &design, int width, const QSt
 QPlainTextEdit *pane(QWidget *parent, const char *name, bool readOnly, bool wrap,
                      const QString &role)
 {
-    auto *result = named(new QPlainTextEdit(parent), name);
+    // Guarded against a paste that brings no text (an empty clipboard).
+    auto *result = named(new PlainTextEditor(parent), name);
     result->setReadOnly(readOnly);
     // Nobody undoes in a pane only the program writes; its undo history would keep a copy of
     // every append and make appends slower as the pane grows.
@@ -76,7 +79,7 @@ PanelBar *panelBar(QWidget *parent, const char *name, const QString &role)
 
 QComboBox *combo(QWidget *parent, const char *name, int width, const QString &role)
 {
-    auto *result = named(new QComboBox(parent), name);
+    auto *result = named(new EditableCombo(parent), name);
     result->setEditable(true);
     // The owners keep the drop-down items themselves; Enter must not add to them.
     result->setInsertPolicy(QComboBox::NoInsert);

@@ -20,7 +20,8 @@ QLabel *PanelBar::addPanel(int width, Qt::Alignment alignment, Bevel bevel, cons
                                                  : QFrame::NoFrame);
     label->setObjectName(objectName() + QStringLiteral(".Panel") +
                          QString::number(m_panels.size()));
-    label->setAccessibleName(label->objectName());
+    // No accessible name of its own: a label without one is read by its text, and tells the
+    // accessibility bus each time the text changes.
     // A fixed size keeps a text change from re-laying out the bar, and with it the whole
     // window: the run counters change many times a second. The height is the bar's; the
     // width is fixed once the next panel comes, the last one stretching to the right end.

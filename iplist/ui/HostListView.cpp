@@ -1,10 +1,11 @@
 // The Ping view: a report table and an icon/list view over one model and one selection.
 #include "iplist/ui/HostListView.h"
 
+#include "common/ui/ClippedTextDelegate.h"
+
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -33,16 +34,17 @@ void setUpRowView(QAbstractItemView *view)
 }
 
 // Draws a row's picture when the model names it by index, and aligns a column's cells as
-// the column says when the model does not align them itself.
-class RowDelegate : public QStyledItemDelegate
+// the column says when the model does not align them itself. A cut text shows whole as the
+// cell's tooltip.
+class RowDelegate : public ClippedTextDelegate
 {
 public:
-    explicit RowDelegate(HostListView *owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+    explicit RowDelegate(HostListView *owner) : ClippedTextDelegate(owner), m_owner(owner) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        ClippedTextDelegate::initStyleOption(option, index);
         const QVariant state = index.data(HostListView::StateImageRole);
         const QVariant image = (state.typeId() == QMetaType::Int && state.toInt() >= 0)
                                    ? state

@@ -93,10 +93,13 @@ void SetupController::showPerBadMaximum(int maximum)
     // A spin box clamps its value into a new range; the field must keep its value (and so
     // PerBad) even above the new top, as a typed value outside the range stays until the
     // field loses the focus. Its change notice is held back: nothing changed for PerBad.
+    // The bottom is set with the top: a spin box pulls its minimum down to a maximum below it,
+    // and it would stay there once the top rose again.
     RxSpinEdit *edit = m_widgets.RxSpinEdit_PerBad;
     const QString text = edit->editor()->text();
     const QSignalBlocker blocker(edit);
-    edit->setMaximum(maximum);
+    const int minimum = SetupParams::spec(SetupParams::PerBad).minimum;
+    edit->setRange(minimum, qMax(minimum, maximum));
     if (edit->editor()->text() != text)
         edit->editor()->setText(text);
 }

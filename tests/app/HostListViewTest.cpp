@@ -1,6 +1,7 @@
 // The Ping view: one selection over both views, the four styles, pictures by index, the
 // columns and the context menu.
 #include "iplist/ui/HostListView.h"
+#include "support/ToolTips.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -208,6 +209,42 @@ TEST_F(HostListViewTest, ColumnsKeepTheirWidthsOverANewModelAndTheirMinimum)
     EXPECT_EQ(columns[3].Caption, QStringLiteral("Time [ms]"));
     EXPECT_EQ(columns[3].Width, 60);
     EXPECT_EQ(columns[4].MinWidth, 10);
+}
+
+// The columns keep their widths; a cell whose text they cut shows it whole as its tooltip, in
+// the report table and in the list styles, and a cell whose text fits shows none.
+TEST_F(HostListViewTest, ACutTextShowsWholeAsTheCellsTooltip)
+{
+    view.setColumns(
+        {column(120, 20), column(100, 20), column(45, 20), column(60, 20), column(100, 10)});
+    const QString longName = QStringLiteral("a-host-with-a-long-name.branch-office.example");
+    const QString outcome = QStringLiteral("Destination host unreachable");
+    model->item(0, 0)->setText(longName);
+    model->item(0, 2)->setText(outcome);
+    model->item(2, 2)->setText(QStringLiteral("Ok"));
+
+    struct Case
+    {
+        const char *name;
+        Style style;
+        int row, column;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"a long name in the report", Style::Report, 0, 0, longName},
+        {"an outcome cut by Status", Style::Report, 0, 2, outcome},
+        {"a short name", Style::Report, 2, 0, QString()},
+        {"a short status", Style::Report, 2, 2, QString()},
+        {"an empty cell", Style::Report, 1, 1, QString()},
+        {"a long name in the list", Style::List, 0, 0, longName},
+        {"a short name in the list", Style::List, 2, 0, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setViewStyle(c.style);
+        EXPECT_EQ(TestSupport::toolTipOf(view.currentView(), model->index(c.row, c.column)), c.tip);
+    }
+    EXPECT_EQ(view.tableView()->horizontalHeader()->sectionSize(2), 45) << "widths are kept";
 }
 
 TEST(HostListView, WithoutAModelHasNoRowsAndNoColumns)

@@ -361,6 +361,43 @@ TEST_F(Lifecycle, AFailedListWriteAtTheCloseKeepsTheWindowOpen)
     EXPECT_TRUE(form.TabSheet_Input->document().inputModified());
 }
 
+// The close abandons the trace's pending hop name; Cancel at the prompt calls the close off,
+// and the names go on: the abandoned row and the one after it are named.
+TEST_F(Lifecycle, ACloseCalledOffLetsTheTraceNameItsHops)
+{
+    const QString router = QStringLiteral("127.0.0.8");
+    const QString target = QStringLiteral("127.0.0.9");
+    using Script = ScriptedResolverBackend;
+    resolver->reverse(router, Script::found({QStringLiteral("router.test")}, Script::Timing::Held));
+    resolver->reverse(target, Script::found({QStringLiteral("target.test")}));
+    network.script(target, {reply(1, router), reply(1, target)});
+    TForm_Main &form = shownForm();
+    form.TabSheet_Trace->Edit_Trace->setEditText(target);
+    form.TabSheet_Trace->Button_Trace->click();
+    ASSERT_TRUE(
+        TestSupport::pumpUntil([&] { return form.TabSheet_Trace->Button_Trace->isEnabled(); }));
+    TraceRowModel *rows = form.TabSheet_Trace->controller()->engine()->rows();
+    ASSERT_EQ(rows->rowCount(), 2);
+    // The second row restarted the router's lookup; the first one's answer is dropped.
+    while (resolver->heldCount() > 1)
+        resolver->release();
+    ASSERT_EQ(resolver->heldCount(), 1) << "the router's name is pending";
+
+    form.TabSheet_Input->RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.5"));
+    dialogs.answers = {DocumentDialogs::Answer::Cancel};
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(rows->image(0), TraceRowModel::ImageNone) << "abandoned by the close";
+    resolver->release(); // the abandoned answer, dropped
+
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return resolver->heldCount() == 1; }))
+        << "the router is looked up again";
+    resolver->release();
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return rows->image(1) == 4; }));
+    EXPECT_EQ(rows->subItem(0, TraceRowModel::SubIPName), QStringLiteral("router.test"));
+    EXPECT_EQ(rows->image(0), 4);
+    EXPECT_EQ(rows->subItem(1, TraceRowModel::SubIPName), QStringLiteral("target.test"));
+}
+
 TEST_F(Lifecycle, ACloseWaitsForARunningTrace)
 {
     TForm_Main &form = shownForm();

@@ -1,14 +1,20 @@
-// The shared widgets: the slider's keys, the spin field's reading of its text, the panels.
+// The shared widgets: the slider's keys, the spin field's reading of its text, the panels,
+// the editors' pastes.
 #include "common/ui/PanelBar.h"
+#include "common/ui/PlainTextEditor.h"
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -136,6 +142,53 @@ TEST(PanelBar, ANewTextInAPanelLaysNothingOut)
     }
     EXPECT_EQ(requests.count, 0);
     EXPECT_EQ(bar->panelText(1), QStringLiteral("65793"));
+}
+
+// A paste goes in only when it carries text: a payload without formats (what X11 gives while
+// nobody owns the clipboard) or with an empty text leaves the editor as it was.
+TEST(PlainTextEditor, TakesAPasteOnlyWhenItCarriesText)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QMimeData *()> payload;
+        QString after;
+    };
+    auto withText = [](const char *text) {
+        return [text] {
+            auto *data = new QMimeData;
+            data->setText(QLatin1String(text));
+            return data;
+        };
+    };
+    const Case cases[] = {
+        {"no payload", [] { return nullptr; }, QStringLiteral("a")},
+        {"a payload without formats", [] { return new QMimeData; }, QStringLiteral("a")},
+        {"an empty text", withText(""), QStringLiteral("a")},
+        {"only an image",
+         [] {
+             auto *data = new QMimeData;
+             data->setImageData(QImage(2, 2, QImage::Format_RGB32));
+             return data;
+         },
+         QStringLiteral("a")},
+        {"a text", withText("127.0.0.1"), QStringLiteral("a127.0.0.1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The protected steps a paste takes, reached as the editor's own key handling does.
+        struct Editor : PlainTextEditor
+        {
+            using PlainTextEditor::canInsertFromMimeData;
+            using PlainTextEditor::insertFromMimeData;
+        } editor;
+        editor.setPlainText(QStringLiteral("a"));
+        editor.moveCursor(QTextCursor::End);
+        std::unique_ptr<QMimeData> data(c.payload());
+        EXPECT_EQ(editor.canInsertFromMimeData(data.get()), c.after != QLatin1String("a"));
+        editor.insertFromMimeData(data.get());
+        EXPECT_EQ(editor.toPlainText(), c.after);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -183,6 +184,41 @@ TEST_F(PingControls, PerSetsTheTopOfMaxBadPingsButNotItsValue)
     EXPECT_EQ(s.RxSpinEdit_PerBad->intValue(), 3);
     s.RxSpinEdit_PerBad->setValue(8);
     EXPECT_EQ(run.params().PerBad, 8);
+}
+
+// Whatever is typed into "Pings per IP", even for a moment, "Max bad pings" keeps 1 as its
+// bottom and max(1, Per) as its top, and cannot be stepped below 1 afterwards.
+TEST_F(PingControls, MaxBadPingsStaysWithinOneToPerWhateverPerIsTyped)
+{
+    struct Case
+    {
+        const char *name;
+        const char *typed;
+        int top;
+    };
+    const Case cases[] = {
+        {"zero", "0", 1},          {"negative", "-5", 1}, {"one", "1", 1},
+        {"a sign alone", "-", 1},  {"empty", "", 1},      {"above the range", "40", 40},
+        {"back to three", "3", 3},
+    };
+    QLineEdit *per = s.RxSpinEdit_Per->editor();
+    RxSpinEdit *perBad = s.RxSpinEdit_PerBad;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        per->setText(QLatin1String(c.typed));
+        EXPECT_EQ(perBad->minimum(), 1);
+        EXPECT_EQ(perBad->maximum(), c.top);
+        EXPECT_EQ(run.perBadMaximum(), c.top);
+    }
+
+    per->setText(QStringLiteral("0"));
+    per->setText(QStringLiteral("4"));
+    perBad->setValue(1);
+    perBad->setFocus();
+    QTest::keyClick(perBad, Qt::Key_Down);
+    EXPECT_EQ(perBad->value(), 1);
+    EXPECT_EQ(perBad->text(), QStringLiteral("1"));
+    EXPECT_EQ(run.params().PerBad, 1);
 }
 
 TEST_F(PingControls, NonstopDisablesWaitWhetherClickedOrSetByTheProgram)

@@ -413,6 +413,49 @@ TEST_F(HopNameFixture, AbandoningThePendingNameMarksItsRowAndRests)
     endTrace();
 }
 
+// The close abandons the pending name; when the close is called off, that row is looked up
+// again and the lookups go on to the rows after it. A new Trace is the one thing that ends
+// them for good.
+TEST_F(HopNameFixture, AfterACalledOffCloseTheNamesGoOnFromTheAbandonedRow)
+{
+    addRow();
+    addRow();
+    endTrace();
+    engine->CancelPendingLookup();
+    ASSERT_EQ(image(0), -1);
+    while (backend->heldCount() > 0)
+        answerOldest();
+    ASSERT_EQ(output, QStringList{NotFound10004});
+
+    engine->resumeHopNames();
+    while (backend->heldCount() > 0)
+        answerOldest();
+    EXPECT_EQ(output, (QStringList{NotFound10004, name(1), name(2)}));
+    EXPECT_EQ(image(0), 4);
+    EXPECT_EQ(cell(0, 1), name(1));
+    EXPECT_EQ(image(1), 4);
+    EXPECT_EQ(cell(1, 1), name(2));
+
+    const QStringList before = reverseRequests();
+    engine->resumeHopNames();
+    EXPECT_EQ(reverseRequests(), before) << "nothing was abandoned since";
+}
+
+TEST_F(HopNameFixture, ANewTraceAfterACalledOffCloseLeavesNothingToResume)
+{
+    addRow();
+    endTrace();
+    engine->CancelPendingLookup();
+    echo.script(target, {lost()});
+    trace(target);
+    echo.release();
+    ASSERT_TRUE(finished());
+    const QStringList before = reverseRequests();
+    engine->resumeHopNames();
+    EXPECT_EQ(reverseRequests(), before);
+    EXPECT_EQ(rows(), 0);
+}
+
 struct HopNameAnswer
 {
     const char *name;

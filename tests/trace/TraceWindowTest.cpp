@@ -18,6 +18,7 @@
 #include "support/ScriptedEcho.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
+#include "support/ToolTips.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
 #include "trace/ui/TraceTab.h"
@@ -224,6 +225,27 @@ TEST_F(TraceWindow, PopupItemsPutTheHostThereWithoutStarting)
     EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), QStringLiteral("127.0.0.9"));
     EXPECT_TRUE(form->TabSheet_Trace->Button_Trace->isEnabled());
     EXPECT_TRUE(backend->requests.isEmpty()) << "the user starts the trace";
+}
+
+// The trace view keeps its column widths; a hop's long name cut by its column shows whole as
+// the cell's tooltip, and a cell whose text fits shows none.
+TEST_F(TraceWindow, ACutHopNameShowsWholeAsTheCellsTooltip)
+{
+    const QString longName = QStringLiteral("ae-12-1234.core-router-one.frankfurt.example.test");
+    backend->reverse(Far, Script::found({longName}));
+    echo.script(Far, {reply(1, Far)});
+    showTraceTab();
+    form->TabSheet_Trace->Edit_Trace->setEditText(Far);
+    form->TabSheet_Trace->Button_Trace->click();
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(TestSupport::pumpUntil(
+        [this] { return rows()->index(0, 0).data(TraceRowModel::ImageIndexRole).toInt() == 4; }));
+    QTableView *view = form->TabSheet_Trace->ListView_Trace;
+    EXPECT_EQ(TestSupport::toolTipOf(view, rows()->index(0, 0)), QString()) << "the hop number";
+    EXPECT_EQ(TestSupport::toolTipOf(view, rows()->index(0, 1)), longName);
+    EXPECT_EQ(TestSupport::toolTipOf(view, rows()->index(0, 2)), QString()) << "the address";
+    EXPECT_EQ(view->horizontalHeader()->sectionSize(1),
+              form->TabSheet_Trace->TraceColumns->columns()[1].Width);
 }
 
 TEST_F(TraceWindow, ColumnsOfTheModelAndTheViewAgree)

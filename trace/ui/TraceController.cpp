@@ -1,6 +1,7 @@
 // The Trace tab.
 #include "trace/ui/TraceController.h"
 
+#include "common/ui/ClippedTextDelegate.h"
 #include "common/ui/PanelBar.h"
 #include "iplist/ui/HostListView.h"
 #include "trace/TraceEngine.h"
@@ -87,6 +88,8 @@ void TraceController::bindColumns()
 
     QTableView *view = m_w.ListView_Trace;
     view->setModel(rows);
+    // A hop's name or an outcome cut by its column shows whole as the cell's tooltip.
+    view->setItemDelegate(new ClippedTextDelegate(view));
     applyColumnWidths();
     connect(rows, &TraceRowModel::columnsChanged, this, &TraceController::applyColumnWidths);
     // The model keeps the widths the user gives, within each column's limits, so that the

@@ -83,7 +83,8 @@ void TraceTab::buildControls()
     Button_TraceCancel = button(Bevel1, "Button_TraceCancel", QStringLiteral("Cancel"));
     Button_TraceCancel->setEnabled(false);
     Labels = label(Bevel1, "Labels", QString());
-    Labels->setAccessibleName(QStringLiteral("Traced address"));
+    // Read by its text; what it is, by its description.
+    Labels->setAccessibleDescription(QStringLiteral("Traced address"));
     auto *grid = new QGridLayout(Bevel1);
     grid->setContentsMargins(8, 10, 8, 4);
     grid->setHorizontalSpacing(0);

@@ -7,10 +7,12 @@
 //   bench_probe dgram|raw [hosts] [threads] [per] [timeout-ms] [runs]
 //
 // dgram: each thread its own datagram ICMP socket; the kernel hands it its own replies.
-// raw: done as well as raw ICMP sockets can be: one socket for the whole process, whose kernel
-// type filter lets only echo replies in, so each reply is copied once; one receiving thread
-// reads them in batches and wakes the thread whose echo id the reply carries; every thread
-// sends on that socket and sleeps on a futex of its own until its reply or its timeout.
+// raw: done as well as raw ICMP sockets can be: one receiving socket for the whole process,
+// whose kernel type filter lets only echo replies in, so each reply is copied once; one
+// receiving thread reads them in batches and wakes the thread whose echo id the reply
+// carries. Each thread sends on a raw socket of its own whose type filter lets nothing in
+// (senders on one shared socket queue for its lock) and sleeps on a futex of its own until
+// its reply or its timeout.
 //
 // Hosts are 127.1.0.0 upwards. Meant to run in a network namespace of its own (see all.sh),
 // where every one of them is the namespace's own loopback.
@@ -180,12 +182,18 @@ public:
         std::uint8_t request[RequestSize];
         std::uint16_t sequence = 0;
         int good = 0;
+        const int out = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        const icmp_filter nothing{~0u};
+        if (out < 0 || setsockopt(out, SOL_RAW, ICMP_FILTER, &nothing, sizeof nothing) != 0) {
+            std::perror("raw ICMP sending socket");
+            std::exit(1);
+        }
         for (int host = next++; host < m_settings.hosts; host = next++) {
             int answered = 0;
             for (int r = 0; r < m_settings.per; ++r) {
                 IcmpPacket::writeEchoRequest(request, id, ++sequence, DataSize);
                 slot.expected.store(sequence);
-                if (!sendRequest(m_fd, request, hostAddress(host)))
+                if (!sendRequest(out, request, hostAddress(host)))
                     continue;
                 const Clock::time_point deadline =
                     Clock::now() + std::chrono::milliseconds(m_settings.timeoutMs);
@@ -205,6 +213,7 @@ public:
             }
             good += answered == m_settings.per;
         }
+        close(out);
         return good;
     }
 

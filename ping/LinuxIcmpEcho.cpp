@@ -70,7 +70,7 @@ LinuxIcmpEcho::LinuxIcmpEcho(IcmpSocketKind kind)
 
 LinuxIcmpEcho::~LinuxIcmpEcho()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0 && !m_mailbox)
         close(m_fd);
 }
 
@@ -80,6 +80,7 @@ bool LinuxIcmpEcho::open(IcmpSocketKind kind)
         m_mailbox = RawIcmpReceiver::openMailbox();
         if (!m_mailbox)
             return false;
+        m_fd = m_mailbox->socket();
         m_id = m_mailbox->id();
         m_kind = kind;
         return true;
@@ -147,8 +148,7 @@ void LinuxIcmpEcho::SendEcho()
         return;
     }
     const bool raw = m_kind == IcmpSocketKind::Raw;
-    // The raw socket is the process's and takes the TTL with each request instead.
-    if (!raw && TTL != m_socketTtl) {
+    if (TTL != m_socketTtl) {
         const int ttl = TTL;
         if (setsockopt(m_fd, SOL_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
             m_outcome = GeneralFailure;
@@ -167,24 +167,20 @@ void LinuxIcmpEcho::SendEcho()
     // The kernel puts its own id into a datagram socket's request and fills the checksum.
     IcmpPacket::writeEchoRequest(m_request.data(), m_id, m_sequence, std::size_t(DataSize));
 
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(m_address);
+    if (raw)
+        m_mailbox->expect(m_sequence, m_address);
+
     const Clock::time_point start = Clock::now();
-    int error = 0;
-    if (raw) {
-        error = m_mailbox->send(m_request.data(), size, m_sequence, m_address, TTL);
-    } else {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(m_address);
-        ssize_t sent;
-        do {
-            sent = sendto(m_fd, m_request.data(), size, 0, reinterpret_cast<const sockaddr *>(&to),
-                          sizeof to);
-        } while (sent < 0 && interrupted());
-        if (sent < 0)
-            error = errno;
-    }
-    if (error != 0) {
-        m_outcome = sendFailure(error);
+    ssize_t sent;
+    do {
+        sent = sendto(m_fd, m_request.data(), size, 0, reinterpret_cast<const sockaddr *>(&to),
+                      sizeof to);
+    } while (sent < 0 && interrupted());
+    if (sent < 0) {
+        m_outcome = sendFailure(errno);
         return;
     }
 

@@ -18,10 +18,9 @@ int openIcmpSocket(IcmpSocketKind kind);
 
 // One instance per thread. The datagram kind lets the kernel pick the echo id and hand over
 // only this socket's replies, and router answers arrive on its error queue. The raw kind
-// sends on the process's one raw ICMP socket with the TTL of each request, and its mailbox
-// there is handed the echo reply or the router's error message that answers the request
-// (RawIcmpReceiver); the wait for it blocks this instance's thread alone, as on a socket of
-// its own.
+// sends on a raw socket of its own that receives nothing; its mailbox on the process's one
+// receiving raw socket is handed the echo reply or the router's error message that answers
+// the request (RawIcmpReceiver), and the wait for it blocks this instance's thread alone.
 class LinuxIcmpEcho final : public IcmpEcho
 {
 public:

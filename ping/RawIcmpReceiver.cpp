@@ -4,25 +4,50 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <linux/futex.h>
 #include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-// Only the types an echo instance reads get a copy; our own requests looping back and every
-// other type are dropped by the kernel before it copies them.
-bool attachTypeFilter(int fd)
+// The types that get a copy; the kernel drops the others (our own requests looping back among
+// them) before it copies them.
+bool attachTypeFilter(int fd, std::uint32_t types)
 {
-    icmp_filter types{};
-    types.data = ~((1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) | (1u << ICMP_TIME_EXCEEDED) |
-                   (1u << ICMP_PARAMETERPROB));
-    return setsockopt(fd, SOL_RAW, ICMP_FILTER, &types, sizeof types) == 0;
+    const icmp_filter filter{~types};
+    return setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0;
+}
+
+// The types an echo instance reads.
+constexpr std::uint32_t AnswerTypes = (1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) |
+                                      (1u << ICMP_TIME_EXCEEDED) | (1u << ICMP_PARAMETERPROB);
+
+// A raw ICMP socket that gets no copies, for sending only; -1 with errno when refused.
+int openSendingSocket()
+{
+    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0 && !attachTypeFilter(fd, 0)) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+              std::atomic<std::uint32_t>::is_always_lock_free);
+
+std::uint32_t *futexWord(std::atomic<std::uint32_t> &word)
+{
+    return reinterpret_cast<std::uint32_t *>(&word);
 }
 
 // Room for the replies of every worker at once and then some, while the receiving thread
@@ -49,8 +74,11 @@ std::unique_ptr<RawIcmpReceiver::Mailbox> RawIcmpReceiver::openMailbox()
     std::shared_ptr<RawIcmpReceiver> receiver = running();
     if (!receiver)
         return nullptr;
+    const int fd = openSendingSocket();
+    if (fd < 0)
+        return nullptr;
     RawIcmpReceiver &joined = *receiver;
-    std::unique_ptr<Mailbox> mailbox(new Mailbox(std::move(receiver)));
+    std::unique_ptr<Mailbox> mailbox(new Mailbox(std::move(receiver), fd));
     joined.join(*mailbox);
     return mailbox;
 }
@@ -72,7 +100,7 @@ std::shared_ptr<RawIcmpReceiver> RawIcmpReceiver::running()
     const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0)
         return nullptr;
-    const int wake = attachTypeFilter(fd) ? eventfd(0, EFD_CLOEXEC) : -1;
+    const int wake = attachTypeFilter(fd, AnswerTypes) ? eventfd(0, EFD_CLOEXEC) : -1;
     if (wake < 0) {
         const int error = errno;
         close(fd);
@@ -146,10 +174,10 @@ void RawIcmpReceiver::receive()
 
 void RawIcmpReceiver::hand(const IcmpPacket::Answer &answer, Clock::time_point received)
 {
+    // The registry's lock, held here, keeps the mailbox open until it has been woken.
     const auto found = m_mailboxes.find(answer.id);
-    // Woken after its lock is given back, so that it need not wait for it.
     if (found != m_mailboxes.end() && found->second->offer(answer, received))
-        found->second->m_arrived.notify_one();
+        found->second->wake();
 }
 
 void RawIcmpReceiver::join(Mailbox &mailbox)
@@ -171,67 +199,48 @@ void RawIcmpReceiver::leave(Mailbox &mailbox)
     m_mailboxes.erase(mailbox.m_id);
 }
 
-RawIcmpReceiver::Mailbox::Mailbox(std::shared_ptr<RawIcmpReceiver> receiver)
-    : m_receiver(std::move(receiver))
+RawIcmpReceiver::Mailbox::Mailbox(std::shared_ptr<RawIcmpReceiver> receiver, int fd)
+    : m_receiver(std::move(receiver)), m_fd(fd)
 {}
 
 RawIcmpReceiver::Mailbox::~Mailbox()
 {
     m_receiver->leave(*this);
+    close(m_fd);
 }
 
-int RawIcmpReceiver::Mailbox::send(const std::uint8_t *request, std::size_t size,
-                                   std::uint16_t sequence, std::uint32_t address, int ttl)
+void RawIcmpReceiver::Mailbox::expect(std::uint16_t sequence, std::uint32_t address)
 {
-    // Expected before it goes out: on loopback the reply can come before sendmsg returns.
-    {
-        std::lock_guard lock(m_mutex);
-        m_expecting = true;
-        m_answered = false;
-        m_sequence = sequence;
-        m_target = address;
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(address);
-    iovec data{const_cast<std::uint8_t *>(request), size};
-    msghdr message{};
-    message.msg_name = &to;
-    message.msg_namelen = sizeof to;
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    // The socket is everybody's, so the TTL goes with each request rather than on the socket.
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-    if (ttl != -1) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr *c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_IP;
-        c->cmsg_type = IP_TTL;
-        c->cmsg_len = CMSG_LEN(sizeof ttl);
-        std::memcpy(CMSG_DATA(c), &ttl, sizeof ttl);
-    }
-    ssize_t sent;
-    do {
-        sent = sendmsg(m_receiver->m_fd, &message, 0);
-    } while (sent < 0 && errno == EINTR);
-    if (sent >= 0)
-        return 0;
-    const int error = errno;
     std::lock_guard lock(m_mutex);
-    m_expecting = false;
-    return error;
+    m_expecting = true;
+    m_answered = false;
+    m_sequence = sequence;
+    m_target = address;
 }
 
 bool RawIcmpReceiver::Mailbox::wait(Clock::time_point deadline, Delivery &delivery)
 {
-    std::unique_lock lock(m_mutex);
-    const bool answered = m_arrived.wait_until(lock, deadline, [this] { return m_answered; });
-    m_expecting = false; // an answer later than this is stale
-    m_answered = false;
-    if (answered)
-        delivery = m_delivery;
-    return answered;
+    // The steady clock is CLOCK_MONOTONIC, which an absolute futex timeout counts in.
+    const auto since = deadline.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const timespec until{seconds.count(), long((since - seconds).count())};
+    for (;;) {
+        // Read before the look, so that a delivery after the look changes it and the sleep
+        // below returns at once.
+        const std::uint32_t seen = m_deliveries.load();
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_answered || Clock::now() >= deadline) {
+                m_expecting = false; // an answer later than this is stale
+                const bool answered = std::exchange(m_answered, false);
+                if (answered)
+                    delivery = m_delivery;
+                return answered;
+            }
+        }
+        syscall(SYS_futex, futexWord(m_deliveries), FUTEX_WAIT_BITSET_PRIVATE, seen, &until,
+                nullptr, FUTEX_BITSET_MATCH_ANY);
+    }
 }
 
 bool RawIcmpReceiver::Mailbox::offer(const IcmpPacket::Answer &answer, Clock::time_point received)
@@ -244,4 +253,10 @@ bool RawIcmpReceiver::Mailbox::offer(const IcmpPacket::Answer &answer, Clock::ti
     m_answered = true;
     m_delivery = {answer, received};
     return true;
+}
+
+void RawIcmpReceiver::Mailbox::wake()
+{
+    m_deliveries.fetch_add(1);
+    syscall(SYS_futex, futexWord(m_deliveries), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }

@@ -1,11 +1,11 @@
-// Raw ICMP for the whole process: one socket that every raw echo instance sends on, read by
-// one thread that hands each answer to the instance it belongs to.
+// Raw ICMP for the whole process: one socket that receives for every raw echo instance, read
+// by one thread that hands each answer to the instance it belongs to.
 #pragma once
 
 #include "ping/IcmpPacket.h"
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,18 +15,21 @@
 
 // The kernel offers every ICMP packet of the host to every raw ICMP socket, a copy for each;
 // with a socket per echo instance each reply was copied once per worker. Here the process has
-// one raw socket while any raw instance is open: its kernel type filter lets in only echo
-// replies and the error messages that can concern a request, and its receiving thread reads
-// them in batches and hands each to the mailbox registered under the echo id it carries (the
-// reply's own, or the one in an error's copy of the request), when it answers the request
-// that mailbox waits for.
+// one receiving raw socket while any raw instance is open: its kernel type filter lets in
+// only echo replies and the error messages that can concern a request, and its receiving
+// thread reads them in batches and hands each to the mailbox registered under the echo id it
+// carries (the reply's own, or the one in an error's copy of the request), when it answers
+// the request that mailbox waits for. Each mailbox sends on a raw socket of its own whose
+// type filter lets nothing in, so that no copy reaches it either: on loopback the whole
+// answer is made while the sender holds its socket's lock, and one socket for all senders
+// would have them queue for it.
 //
 // Threading contract: a Mailbox belongs to one echo instance and is used by its owner's thread
-// only; send() and wait() may run on many owners' threads at once (the kernel serialises the
-// sends on the one socket). The receiving thread touches the socket, the registry of mailboxes
-// and, through a mailbox's lock, what that mailbox waits for and was handed; nothing else.
-// The first mailbox opened starts the receiver, the last one closed stops it and joins its
-// thread, on whichever thread that happens.
+// only; many owners send and wait at once, each on its own socket. The receiving thread
+// touches the receiving socket, the registry of mailboxes and, under a mailbox's lock, what
+// that mailbox waits for and was handed; nothing else. The first mailbox opened starts the
+// receiver, the last one closed stops it and joins its thread, on whichever thread that
+// happens.
 class RawIcmpReceiver
 {
 public:
@@ -41,9 +44,9 @@ public:
 
     class Mailbox;
 
-    // A mailbox under an echo id no open mailbox of this process has, on the running receiver
-    // (started now if none runs); null with errno set when the socket or its thread cannot be
-    // had.
+    // A mailbox with its sending socket, under an echo id no open mailbox of this process has,
+    // on the running receiver (started now if none runs); null with errno set when a socket or
+    // the thread cannot be had.
     static std::unique_ptr<Mailbox> openMailbox();
 
     ~RawIcmpReceiver();
@@ -77,33 +80,39 @@ public:
 
     // The echo id of this instance's requests.
     std::uint16_t id() const { return m_id; }
+    // The socket this instance sends on (the mailbox's own; it receives nothing).
+    int socket() const { return m_fd; }
 
-    // Sends an echo request carrying this mailbox's id and sequence to address (host byte
-    // order) with this TTL (-1: the system's default), and from then on waits for its answer:
-    // an echo reply with the id and sequence, or an error whose copy of the request carries
-    // both and was going to address. Answers to earlier requests are dropped. 0, or the
-    // errno of a send that failed.
-    int send(const std::uint8_t *request, std::size_t size, std::uint16_t sequence,
-             std::uint32_t address, int ttl);
-    // Blocks until the answer to the last request sent has come, or until deadline.
+    // From now on the mailbox waits for the answer to the request with this sequence number
+    // going to address (host byte order), which is sent next: an echo reply with this id and
+    // sequence, or an error whose copy of the request carries both and was going to address.
+    // Answers to earlier requests are dropped. Called before the request goes out: on
+    // loopback the answer comes before the send returns.
+    void expect(std::uint16_t sequence, std::uint32_t address);
+    // Blocks until the answer expected has come, or until deadline.
     bool wait(Clock::time_point deadline, Delivery &delivery);
 
 private:
     friend class RawIcmpReceiver;
-    explicit Mailbox(std::shared_ptr<RawIcmpReceiver> receiver);
+    Mailbox(std::shared_ptr<RawIcmpReceiver> receiver, int fd);
     // On the receiving thread: takes answer if it is the one awaited.
     bool offer(const IcmpPacket::Answer &answer, Clock::time_point received);
+    void wake();
 
     std::shared_ptr<RawIcmpReceiver> m_receiver;
+    int m_fd; // the sending socket
     std::uint16_t m_id = 0;
 
     // What the owner waits for and what the receiving thread hands it pass between the two
-    // threads; the condition variable is the owner's blocking wait with its timeout.
+    // threads under this lock.
     std::mutex m_mutex;
-    std::condition_variable m_arrived;
     bool m_expecting = false;
     std::uint16_t m_sequence = 0;
     std::uint32_t m_target = 0;
     bool m_answered = false;
     Delivery m_delivery;
+    // Counts the deliveries; the owner sleeps on it (a futex) and the receiving thread wakes
+    // it. A condition variable would cost the owner a second system call each time: the lock
+    // it takes back on waking counts as contended and its release wakes nobody.
+    std::atomic<std::uint32_t> m_deliveries{0};
 };

@@ -1,15 +1,16 @@
-// Raw echo instances share the process's one raw ICMP socket: inside the network lab, how many
-// raw sockets the process holds, and requests of many instances with TTLs of their own at once.
+// Raw echo instances share the process's one receiving raw ICMP socket: inside the network lab,
+// which raw sockets the process holds, and requests of many instances with TTLs of their own.
 #include "netlab/NetLab.h"
 #include "ping/LinuxIcmpEcho.h"
 
-#include <QFile>
-#include <QSet>
-
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <linux/icmp.h>
 #include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -17,29 +18,35 @@ namespace {
 
 constexpr int AnswerTimeoutMs = 2000; // only reached when a test fails
 
-// The raw ICMP sockets this process holds: its open sockets that the kernel lists as raw
-// sockets of protocol 1.
-int rawIcmpSockets()
+// The raw ICMP sockets this process holds, and how many of them let echo replies in.
+struct RawSockets
 {
-    QSet<QString> own;
-    for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
-        if (!error && target.rfind("socket:[", 0) == 0)
-            own.insert(QString::fromStdString(target.substr(8, target.size() - 9)));
+    int all = 0;
+    int receiving = 0;
+};
+
+RawSockets rawIcmpSockets()
+{
+    RawSockets found;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        int type = 0;
+        int protocol = 0;
+        socklen_t length = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_RAW)
+            continue;
+        length = sizeof protocol;
+        if (getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &length) != 0 ||
+            protocol != IPPROTO_ICMP)
+            continue;
+        ++found.all;
+        icmp_filter filter{};
+        length = sizeof filter;
+        if (getsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, &length) == 0 &&
+            !(filter.data & (1u << ICMP_ECHOREPLY)))
+            ++found.receiving;
     }
-    QFile list(QStringLiteral("/proc/net/raw"));
-    if (!list.open(QIODevice::ReadOnly))
-        return -1;
-    int count = 0;
-    list.readLine(); // the heading
-    while (!list.atEnd()) {
-        // sl local_address rem_address st queues tr retrnsmt uid timeout inode ...
-        const QStringList fields = QString::fromLatin1(list.readLine()).simplified().split(u' ');
-        count += fields.size() > 9 && fields[1].endsWith(QLatin1String(":0001")) &&
-                 own.contains(fields[9]);
-    }
-    return count;
+    return found;
 }
 
 class RawEchoLab : public ::testing::Test
@@ -57,26 +64,27 @@ protected:
     }
 };
 
-// A socket per instance would have the kernel copy every reply once per instance.
-TEST_F(RawEchoLab, InstancesShareOneSocketThatClosesWithTheLast)
+// The kernel copies every reply once for each raw ICMP socket that lets it in: one socket for
+// all instances receives, their own sockets only send.
+TEST_F(RawEchoLab, InstancesShareOneReceivingSocketThatClosesWithTheLast)
 {
-    ASSERT_EQ(rawIcmpSockets(), 0);
+    ASSERT_EQ(rawIcmpSockets().all, 0);
     {
         std::vector<std::unique_ptr<LinuxIcmpEcho>> echoes;
         for (int i = 0; i < 16; ++i)
             echoes.push_back(rawEcho(NetLab::value("TARGET")));
-        EXPECT_EQ(rawIcmpSockets(), 1);
+        EXPECT_EQ(rawIcmpSockets().receiving, 1);
         for (const auto &echo : echoes) {
             echo->SendEcho();
             EXPECT_EQ(echo->Outcome(), EchoOutcome::NoError) << echo->OutcomeText().toStdString();
             EXPECT_EQ(echo->LastReply().SourceAddress, NetLab::address("TARGET"));
         }
     }
-    EXPECT_EQ(rawIcmpSockets(), 0);
+    EXPECT_EQ(rawIcmpSockets().all, 0);
 
-    // The next instance opens the socket again.
+    // The next instance opens the receiving socket again.
     const auto again = rawEcho(NetLab::value("FAR"));
-    EXPECT_EQ(rawIcmpSockets(), 1);
+    EXPECT_EQ(rawIcmpSockets().receiving, 1);
     again->SendEcho();
     EXPECT_EQ(again->Outcome(), EchoOutcome::NoError) << again->OutcomeText().toStdString();
     EXPECT_EQ(again->LastReply().SourceAddress, NetLab::address("FAR"));

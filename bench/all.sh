@@ -7,12 +7,11 @@
 #   sudo bench/all.sh [runs, default 3] [hosts, default 65536]
 #
 # Ping pass: "1 x Ping" of the real window over 127.1.0.0 upwards (Threads 128, Per 4, TimeOut
-# 1000), from the click to the end of the last worker; beside it fping -c 4 -q over the same
-# list, and the program's echo layer alone (128 threads, no window: the socket limit).
-# fping needs one sequence number per request in flight and has 65,535, so the list goes to it
-# in 8 parts of 8,192 hosts, one after the other, each with -i 0 -p 10: its fastest settings
-# that lose nothing here (parts run side by side lose replies, and -p 1 loses some, on 2
-# cores). As root fping always uses a raw socket.
+# 1000), from the click to the end of the last worker; beside it, over the same hosts with the
+# same threads and requests, the program's echo layer alone (no window) and the bare probe
+# (bench_probe: no Qt, no program, nothing read beyond a reply's type, id and sequence), which
+# is what the machine can do with one thread per request in flight. The program is measured
+# against the probe, not against other pingers: none is run here.
 # Window commands over 65,536 entries: Open of a list until drawn, Generate, ">> Input  " of
 # the generator's lines, a forward DNS walk over dotted entries, ">> Input  " of the Ping view.
 # Beside every run a click is posted to the window every 20 ms; the longest wait for its
@@ -36,21 +35,7 @@ if [ "${1:-}" = --in-namespace ]; then
     QT_QPA_PLATFORM=offscreen "$bin/bench_pingpass" "$hosts" 128 4 1000 "$runs" 2> >(grep -v "$quiet" >&2) |
         tee "$parts/program.$kind"
     "$bin/bench_echo_layer" "$hosts" 128 4 1000 "$runs" | tee "$parts/echo.$kind"
-    fping_times=()
-    for run in $(seq "$runs"); do
-        start=$(date +%s.%N)
-        rm -f "$parts"/out.*
-        for part in "$parts"/part.[0-9]; do
-            fping -c 4 -q -i 0 -p 10 -f "$part" 2>"$parts/out.${part##*.}" || true
-        done
-        end=$(date +%s.%N)
-        answered=$(cat "$parts"/out.* | grep -c '/0%,' || true)
-        seconds=$(echo "$end - $start" | bc)
-        printf 'fping run %d: %.3f s, %d of %d hosts without loss\n' "$run" "$seconds" "$answered" "$hosts"
-        fping_times+=("$seconds")
-    done
-    printf 'summary: median_s=%.3f\n' \
-        "$(printf '%s\n' "${fping_times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")" >"$parts/fping.$kind"
+    "$bin/bench_probe" "$kind" "$hosts" 128 4 1000 "$runs" | tee "$parts/probe.$kind"
     exit 0
 fi
 
@@ -58,17 +43,15 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "all.sh needs root: it builds network namespaces of its own." >&2
     exit 1
 fi
-command -v fping >/dev/null || "$top/scripts/install-deps.sh"
 
 build="$top/build/bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
-nice -n 10 cmake --build "$build" -j2 --target vexmar bench_window bench_pingpass bench_echo_layer >/dev/null
+nice -n 10 cmake --build "$build" -j2 --target vexmar bench_window bench_pingpass bench_echo_layer \
+    bench_probe >/dev/null
 bin="$build/bench"
 
 parts=$(mktemp -d)
 trap 'rm -rf "$parts"' EXIT
-seq 0 $((hosts - 1)) | awk '{ printf "127.1.%d.%d\n", int($1 / 256), $1 % 256 }' |
-    split -l 8192 -d -a 1 - "$parts/part."
 
 echo "== machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
 for kind in dgram raw; do
@@ -102,19 +85,27 @@ ratio() { [ -n "$1" ] && [ -n "$2" ] && printf '%.2f' "$(echo "$1 / $2" | bc -l)
 echo
 echo "== summary (medians of $runs runs; clicks: the worst wait in all runs)"
 printf '%-52s %10s %-4s %s %-8s %s\n' measure value unit "" goal verdict
+# Goals of the ratios to the probe, by kind of socket: program / probe, echo layer / probe
+# (the datagram echo layer has no goal of its own).
+declare -A program_goal=([dgram]=1.3 [raw]=1.5) echo_goal=([raw]=1.3)
 for kind in dgram raw; do
     program=$(field "$parts/program.$kind" median_pass median_pass_s)
-    fping=$(field "$parts/fping.$kind" median median_s)
     echo_layer=$(field "$parts/echo.$kind" median median_s)
+    probe=$(field "$parts/probe.$kind" median median_s)
     rss=$(field "$parts/program.$kind" peak peak_rss_kb)
-    row "$kind: 1 x Ping pass over $hosts hosts" "$program" s "<=" "${fping:-0}"
-    info "$kind: fping -c 4 -q -i 0 -p 10, 8 parts" "$fping" s
-    info "$kind: echo layer alone (socket limit)" "$echo_layer" s
-    row "$kind: ratio program / fping" "$(ratio "$program" "$fping")" x "<=" 1.0
+    info "$kind: 1 x Ping pass over $hosts hosts" "$program" s
+    info "$kind: echo layer alone, 128 threads" "$echo_layer" s
+    info "$kind: bare probe, 128 threads (the limit)" "$probe" s
+    row "$kind: ratio program / probe" "$(ratio "$program" "$probe")" x "<=" "${program_goal[$kind]}"
+    if [ -n "${echo_goal[$kind]:-}" ]; then
+        row "$kind: ratio echo layer / probe" "$(ratio "$echo_layer" "$probe")" x "<=" "${echo_goal[$kind]}"
+    else
+        info "$kind: ratio echo layer / probe" "$(ratio "$echo_layer" "$probe")" x
+    fi
     row "$kind: ratio program / echo layer" "$(ratio "$program" "$echo_layer")" x "<=" 3.0
     row "$kind: worst lateness of the 1 s timer" "$(field "$parts/program.$kind" tick tick_late_ms)" ms "<" 100
     row "$kind: worst click wait during the passes" "$(field "$parts/program.$kind" click click_ms)" ms "<" 100
-    row "$kind: peak RSS" "$([ -n "$rss" ] && echo "$rss / 1024" | bc)" MB "<" 200
+    row "$kind: peak RSS" "$([ -n "$rss" ] && echo "$rss / 1024" | bc)" MB "<" 100
 done
 while IFS='|' read -r key name goal; do
     row "$name" "$(field "$parts/window" " $key " median_s)" s "<" "$goal"

@@ -5,7 +5,10 @@
 #include <QEvent>
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,30 +16,37 @@ std::atomic<HandOverHub *> g_hub{nullptr};
 
 const QEvent::Type StepEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// The worker's wait for its step. The hand-over's ordering rests on std primitives (the
-// hub's mutex one way, this the other), not on Qt's queue and semaphore, whose locks the
-// thread sanitizer cannot see. (std::binary_semaphore is avoided: GCC 12's can miss a
-// wake-up and sleep for ever.)
+// The worker's wait for its step: a futex word the window thread sets and wakes. The
+// hand-over's ordering rests on std primitives (the hub's mutex one way, this word's release
+// and acquire the other), not on Qt's queue and semaphore, whose locks the thread sanitizer
+// cannot see. A condition variable cost each hand-over two more system calls: notified under
+// its lock (the waiter may free it on return), the waiter woke into a held lock, and the lock
+// it took back counted as contended, so its release called the kernel for nobody.
+// (std::binary_semaphore is avoided: GCC 12's can miss a wake-up and sleep for ever.)
 class Done
 {
 public:
     void release()
     {
-        // Notified under the lock: the waiter may free this object as soon as it returns.
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_one();
+        // The waiter may return and free this object as soon as the word is set; the wake
+        // that follows only names its address, which the kernel does not read, and a waiter
+        // that later waits at the same address takes it for what it is, a spurious wake-up.
+        std::uint32_t *word = address();
+        m_released.store(1, std::memory_order_release);
+        syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
     }
     void acquire()
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_released; });
+        while (m_released.load(std::memory_order_acquire) == 0)
+            syscall(SYS_futex, address(), FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_released = false;
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free);
+    std::uint32_t *address() { return reinterpret_cast<std::uint32_t *>(&m_released); }
+
+    std::atomic<std::uint32_t> m_released{0};
 };
 
 // The waiting worker is released when the event is destroyed, whether it ran or was

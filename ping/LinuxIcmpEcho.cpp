@@ -5,13 +5,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <iterator>
 #include <linux/errqueue.h>
-#include <linux/filter.h>
-#include <linux/icmp.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,8 +16,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The largest echo data an IPv4 datagram can carry.
 constexpr int MaxDataSize = 65535 - 20 - int(IcmpPacket::HeaderSize);
 // Room for the IP header with options and an error message's copy of our request.
@@ -29,62 +23,6 @@ constexpr std::size_t PacketSlack = 128;
 constexpr std::size_t MinPacketBuffer = 1024;
 
 constexpr int GeneralFailure = 11050;
-
-// Echo ids of raw sockets: the kernel picks them for datagram sockets, we pick them here.
-// Starting from the process id keeps two programs on one host apart most of the time; the
-// sequence number and the target address check do the rest.
-std::uint16_t nextRawId()
-{
-    static std::atomic<unsigned> next{unsigned(getpid()) * 7919u};
-    return static_cast<std::uint16_t>(next.fetch_add(1, std::memory_order_relaxed));
-}
-
-// Keeps the packets that concern echo id `id`: echo replies carrying it, and time-exceeded,
-// unreachable and parameter-problem messages whose copy of the original datagram is an
-// echo request carrying it. Offsets count from the IP header; a load beyond the end of the
-// packet drops it.
-bool attachIdFilter(int fd, std::uint16_t id)
-{
-    enum : std::uint8_t { Accept = 19, Drop = 20 };
-    sock_filter code[] = {
-        BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),                   // 0: X = IP header length
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),                    // 1: ICMP type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 6 - 3, 0),         // 2: echo reply
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 3, 8 - 4, 0),         // 3: unreachable
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 11, 8 - 5, 0),        // 4: time exceeded
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 12, 8 - 6, Drop - 6), // 5: parameter problem
-        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),                    // 6: reply's id
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, id, Accept - 8, Drop - 8),
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 8 + 9), // 8: copy's protocol
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IPPROTO_ICMP, 0, Drop - 10),
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 8), // 10: copy's header length
-        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, 0x0F),
-        BPF_STMT(BPF_ALU | BPF_LSH | BPF_K, 2),
-        BPF_STMT(BPF_ALU | BPF_ADD | BPF_X, 0),
-        BPF_STMT(BPF_MISC | BPF_TAX, 0),       // 14: X = both headers
-        BPF_STMT(BPF_LD | BPF_B | BPF_IND, 8), // 15: copy's ICMP type
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IcmpPacket::EchoRequestType, 0, Drop - 17),
-        BPF_STMT(BPF_LD | BPF_H | BPF_IND, 8 + 4), // 17: copy's id
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, id, Accept - 19, Drop - 19),
-        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF), // 19: keep it whole
-        BPF_STMT(BPF_RET | BPF_K, 0),          // 20: not ours
-    };
-    static_assert(std::size(code) == Drop + 1);
-    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
-    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
-}
-
-// Every raw ICMP socket is offered every ICMP packet the host receives, a copy for each socket
-// before its id filter runs; on a busy pass our own echo requests looping back, and all other
-// types, would be copied once per worker for nothing. The kernel's type filter drops them
-// before the copy: only echo replies and the error messages the id filter reads get through.
-bool attachTypeFilter(int fd)
-{
-    icmp_filter types{};
-    types.data = ~((1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) | (1u << ICMP_TIME_EXCEEDED) |
-                   (1u << ICMP_PARAMETERPROB));
-    return setsockopt(fd, SOL_RAW, ICMP_FILTER, &types, sizeof types) == 0;
-}
 
 // Outcome of a request that could not be sent.
 int sendFailure(int error)
@@ -132,39 +70,37 @@ LinuxIcmpEcho::LinuxIcmpEcho(IcmpSocketKind kind)
 
 LinuxIcmpEcho::~LinuxIcmpEcho()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0 && !m_mailbox)
         close(m_fd);
 }
 
 bool LinuxIcmpEcho::open(IcmpSocketKind kind)
 {
+    if (kind == IcmpSocketKind::Raw) {
+        m_mailbox = RawIcmpReceiver::openMailbox();
+        if (!m_mailbox)
+            return false;
+        m_fd = m_mailbox->socket();
+        m_id = m_mailbox->id();
+        m_kind = kind;
+        return true;
+    }
     const int fd = openIcmpSocket(kind);
     if (fd < 0)
         return false;
-    bool ready = false;
-    if (kind == IcmpSocketKind::Datagram) {
-        // Without IP_RECVERR the kernel drops every router answer to a datagram ICMP socket.
-        // Binding makes the kernel pick the echo id now, so that we can read it.
-        const int on = 1;
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        socklen_t length = sizeof any;
-        ready = setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on) == 0 &&
-                bind(fd, reinterpret_cast<sockaddr *>(&any), sizeof any) == 0 &&
-                getsockname(fd, reinterpret_cast<sockaddr *>(&any), &length) == 0;
-        m_id = ntohs(any.sin_port);
-    } else {
-        m_id = nextRawId();
-        ready = attachTypeFilter(fd) && attachIdFilter(fd, m_id);
-        // The filter holds only from now on: whatever was queued before is anyone's.
-        std::uint8_t scrap[64];
-        while (ready && recv(fd, scrap, sizeof scrap, MSG_DONTWAIT) >= 0) {
-        }
-    }
-    if (!ready) {
+    // Without IP_RECVERR the kernel drops every router answer to a datagram ICMP socket.
+    // Binding makes the kernel pick the echo id now, so that we can read it.
+    const int on = 1;
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    socklen_t length = sizeof any;
+    if (setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&any), &length) != 0) {
         close(fd);
         return false;
     }
+    m_id = ntohs(any.sin_port);
     m_fd = fd;
     m_kind = kind;
     return true;
@@ -211,6 +147,7 @@ void LinuxIcmpEcho::SendEcho()
         m_outcome = GeneralFailure;
         return;
     }
+    const bool raw = m_kind == IcmpSocketKind::Raw;
     if (TTL != m_socketTtl) {
         const int ttl = TTL;
         if (setsockopt(m_fd, SOL_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
@@ -223,14 +160,18 @@ void LinuxIcmpEcho::SendEcho()
     const std::size_t size = IcmpPacket::HeaderSize + std::size_t(DataSize);
     if (m_request.size() < size) {
         m_request.resize(size);
-        m_packet.resize(std::max(MinPacketBuffer, size + PacketSlack));
+        if (!raw)
+            m_packet.resize(std::max(MinPacketBuffer, size + PacketSlack));
     }
     ++m_sequence;
     // The kernel puts its own id into a datagram socket's request and fills the checksum.
     IcmpPacket::writeEchoRequest(m_request.data(), m_id, m_sequence, std::size_t(DataSize));
+
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(m_address);
+    if (raw)
+        m_mailbox->expect(m_sequence, m_address);
 
     const Clock::time_point start = Clock::now();
     ssize_t sent;
@@ -244,6 +185,18 @@ void LinuxIcmpEcho::SendEcho()
     }
 
     const Clock::time_point deadline = start + std::chrono::milliseconds(std::max(0, TimeoutMs));
+    Match match;
+    if (raw ? awaitRawAnswer(deadline, match) : awaitDatagramAnswer(deadline, match)) {
+        m_reply.SourceAddress = match.source;
+        m_reply.RoundTripMs = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(match.received - start).count());
+    }
+    m_outcome = match.outcome;
+}
+
+// False with the outcome set when no answer came in time or the wait failed.
+bool LinuxIcmpEcho::awaitDatagramAnswer(Clock::time_point deadline, Match &match)
+{
     for (;;) {
         const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
@@ -251,28 +204,38 @@ void LinuxIcmpEcho::SendEcho()
         pollfd watch{m_fd, POLLIN, 0};
         const int ready = ppoll(&watch, 1, &wait, nullptr);
         if (ready < 0 && !interrupted()) {
-            m_outcome = GeneralFailure;
-            return;
+            match.outcome = GeneralFailure;
+            return false;
         }
-        Match match;
-        const bool found = ready > 0 && (((watch.revents & POLLERR) && readErrorQueue(match)) ||
-                                         ((watch.revents & POLLIN) && readReplies(match)));
-        if (found) {
-            m_outcome = match.outcome;
-            m_reply.SourceAddress = match.source;
-            m_reply.RoundTripMs =
-                int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start)
-                        .count());
-            return;
+        if (ready > 0 && (((watch.revents & POLLERR) && readErrorQueue(match)) ||
+                          ((watch.revents & POLLIN) && readReplies(match)))) {
+            match.received = Clock::now();
+            return true;
         }
         if (Clock::now() >= deadline) {
-            m_outcome = EchoOutcome::TimedOut;
-            return;
+            match.outcome = EchoOutcome::TimedOut;
+            return false;
         }
     }
 }
 
-// Reads queued packets until the answer to the current request or until none is left.
+bool LinuxIcmpEcho::awaitRawAnswer(Clock::time_point deadline, Match &match)
+{
+    RawIcmpReceiver::Delivery delivery;
+    if (!m_mailbox->wait(deadline, delivery)) {
+        match.outcome = EchoOutcome::TimedOut;
+        return false;
+    }
+    const IcmpPacket::Answer &answer = delivery.answer;
+    match.outcome = answer.kind == IcmpPacket::Answer::EchoReply
+                        ? EchoOutcome::NoError
+                        : IcmpPacket::errorOutcome(answer.type, answer.code);
+    match.source = answer.source;
+    match.received = delivery.received;
+    return true;
+}
+
+// Reads queued replies until the answer to the current request or until none is left.
 // Answers to earlier requests are read and dropped on the way.
 bool LinuxIcmpEcho::readReplies(Match &match)
 {
@@ -295,11 +258,7 @@ bool LinuxIcmpEcho::readReplies(Match &match)
         failedBefore = false;
         if (std::size_t(size) > m_packet.size())
             continue;
-        const bool ours =
-            m_kind == IcmpSocketKind::Datagram
-                ? takeDatagramReply(std::size_t(size), ntohl(from.sin_addr.s_addr), match)
-                : takeRawPacket(std::size_t(size), match);
-        if (ours)
+        if (takeDatagramReply(std::size_t(size), ntohl(from.sin_addr.s_addr), match))
             return true;
     }
 }
@@ -311,23 +270,8 @@ bool LinuxIcmpEcho::takeDatagramReply(std::size_t size, std::uint32_t source, Ma
     if (size < IcmpPacket::HeaderSize || p[0] != IcmpPacket::EchoReplyType ||
         (p[4] << 8 | p[5]) != m_id || (p[6] << 8 | p[7]) != m_sequence)
         return false;
-    match = {EchoOutcome::NoError, source};
-    return true;
-}
-
-bool LinuxIcmpEcho::takeRawPacket(std::size_t size, Match &match) const
-{
-    IcmpPacket::Answer answer;
-    if (!IcmpPacket::parseIpPacket(m_packet.data(), size, answer) || answer.id != m_id ||
-        answer.sequence != m_sequence)
-        return false;
-    if (answer.kind == IcmpPacket::Answer::EchoReply) {
-        match = {EchoOutcome::NoError, answer.source};
-        return true;
-    }
-    if (answer.target != m_address)
-        return false;
-    match = {IcmpPacket::errorOutcome(answer.type, answer.code), answer.source};
+    match.outcome = EchoOutcome::NoError;
+    match.source = source;
     return true;
 }
 
@@ -372,8 +316,8 @@ bool LinuxIcmpEcho::readErrorQueue(Match &match)
             const auto *router = reinterpret_cast<const sockaddr_in *>(SO_EE_OFFENDER(error));
             if (error->ee_origin != SO_EE_ORIGIN_ICMP || router->sin_family != AF_INET)
                 continue;
-            match = {IcmpPacket::errorOutcome(error->ee_type, error->ee_code),
-                     ntohl(router->sin_addr.s_addr)};
+            match.outcome = IcmpPacket::errorOutcome(error->ee_type, error->ee_code);
+            match.source = ntohl(router->sin_addr.s_addr);
             return true;
         }
     }

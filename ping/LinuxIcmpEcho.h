@@ -2,8 +2,10 @@
 #pragma once
 
 #include "ping/IcmpEcho.h"
+#include "ping/RawIcmpReceiver.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum class IcmpSocketKind {
@@ -16,8 +18,9 @@ int openIcmpSocket(IcmpSocketKind kind);
 
 // One instance per thread. The datagram kind lets the kernel pick the echo id and hand over
 // only this socket's replies, and router answers arrive on its error queue. The raw kind
-// sees every ICMP packet of the host; a socket filter keeps those that carry this
-// instance's id, in an echo reply or inside the request copy of an error message.
+// sends on a raw socket of its own that receives nothing; its mailbox on the process's one
+// receiving raw socket is handed the echo reply or the router's error message that answers
+// the request (RawIcmpReceiver), and the wait for it blocks this instance's thread alone.
 class LinuxIcmpEcho final : public IcmpEcho
 {
 public:
@@ -38,20 +41,25 @@ public:
     quint32 TargetAddress() const override { return m_resolved ? m_address : 0; }
 
 private:
+    using Clock = RawIcmpReceiver::Clock;
+
     struct Match
     {
         int outcome = 0;
         std::uint32_t source = 0;
+        Clock::time_point received;
     };
 
     bool open(IcmpSocketKind kind);
     bool resolve();
+    bool awaitDatagramAnswer(Clock::time_point deadline, Match &match);
+    bool awaitRawAnswer(Clock::time_point deadline, Match &match);
     bool readReplies(Match &match);
     bool readErrorQueue(Match &match);
     bool takeDatagramReply(std::size_t size, std::uint32_t source, Match &match) const;
-    bool takeRawPacket(std::size_t size, Match &match) const;
 
-    int m_fd = -1;
+    int m_fd = -1;                                       // the datagram kind's own socket
+    std::unique_ptr<RawIcmpReceiver::Mailbox> m_mailbox; // the raw kind's
     IcmpSocketKind m_kind = IcmpSocketKind::Datagram;
     std::uint16_t m_id = 0;
     std::uint16_t m_sequence = 0;
@@ -66,7 +74,7 @@ private:
 
     // Kept between requests, so that a request allocates nothing.
     std::vector<std::uint8_t> m_request;
-    std::vector<std::uint8_t> m_packet;
+    std::vector<std::uint8_t> m_packet; // the datagram kind's
 };
 
 // OpenEcho as the program does it: datagram socket first, raw socket as the fallback.

@@ -5,6 +5,8 @@
 #include "iplist/HostList.h"
 #include "ping/TVlaknoPing.h"
 
+#include <QElapsedTimer>
+
 namespace {
 
 const QString Pinging = QStringLiteral("Pinging ... ");
@@ -100,12 +102,23 @@ void PingRun::StartPingPass()
     if (CommandGate::Ticket ticket = m_gate.enter(CommandGate::Command::PassStart))
         m_passStart = std::move(ticket);
     const quint64 generation = ++m_passGeneration;
+    // The window is served at most once a frame while the workers are created (a pump after
+    // each creation made the start of a large pass last a good part of a second, the first
+    // claims waiting behind it), and at least once, so that what came meanwhile runs inside
+    // the creation as ever. The claims of the workers not served here run once it returns.
+    QElapsedTimer sinceServed;
+    sinceServed.start();
+    bool served = false;
     for (int i = 1; i <= WorkerCount; ++i) {
         auto *worker = new TVlaknoPing(m_pool, m_openEcho);
         Workers[i] = worker->handle();
         worker->start();
         m_pool.setLiveWorkers(m_pool.liveWorkers() + 1);
+        if (sinceServed.elapsed() < Pump::FrameMs && (served || i < WorkerCount))
+            continue;
         Pump::once();
+        served = true;
+        sinceServed.restart();
         // A stop (or a pass started after it) ran inside the pump and owns the pool now.
         if (generation != m_passGeneration)
             return;

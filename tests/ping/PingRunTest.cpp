@@ -1,12 +1,15 @@
 // The run control: worker counts, the repeating, nonstop and single passes, stopping, the
 // wait, the counters and the Setup parameters. The timer is stopped; the tests tick it.
 #include "ping/PingRun.h"
+#include "common/Pump.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // A pass over real loopback hosts with the real echo facility joins these tests once that
@@ -359,6 +362,32 @@ TEST_F(PingRunTest, AStopWhilePassWorkersAreCreatedEndsTheCreationAndTheWaitForI
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 4; }));
     EXPECT_EQ(run.workerCount(), 4);
     EXPECT_EQ(run.liveWorkers(), 4) << "the interrupted start created no more";
+}
+
+// Serving the window after each of 128 creations made the start of a pass last a large part of
+// a second. It is served at most once a frame while the workers are created, and at least once,
+// so that a stop or a close that comes meanwhile still finds the creation running.
+TEST_F(PingRunTest, ThePassStartServesTheWindowAtMostOnceAFrame)
+{
+    load(200);
+    run.RxSpinEdit_ThreadsChange(128);
+    network.closeGate();
+    // A zero timer fires once each time the window is served.
+    int served = 0;
+    QTimer serving;
+    QObject::connect(&serving, &QTimer::timeout, [&] { served += run.isStartingPass(); });
+    serving.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    run.setPingChecked(true);
+    const qint64 startMs = clock.elapsed();
+    serving.stop();
+
+    EXPECT_EQ(run.liveWorkers(), 128);
+    EXPECT_TRUE(run.passRunning());
+    EXPECT_GE(served, 1);
+    EXPECT_LE(served, 1 + startMs / Pump::FrameMs) << "in " << startMs << " ms";
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 128; }));
 }
 
 TEST_F(PingRunTest, AFacilityThatCannotOpenShowsWhyInTheRunMessage)

@@ -26,6 +26,8 @@ public:
     // shown through the failure report, the first one of a run only.
     bool SaveSettings(SettingsStore::Moment moment = SettingsStore::Moment::Running);
     bool restored() const { return m_store.restored(); }
+    // A section of its own in the same file, for a part of the program's settings.
+    void addSection(SettingsSection section) { m_store.addSection(std::move(section)); }
     bool anyWriteSucceeded() const { return m_store.anyWriteSucceeded(); }
 
     // How a failed write is shown; the application's error box unless replaced (a test, or

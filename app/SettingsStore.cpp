@@ -96,6 +96,13 @@ void SettingsStore::readFrom(const IniFile &ini)
         } catch (...) {
         }
     }
+    for (const SettingsSection &section : m_sections) {
+        try {
+            if (section.read)
+                section.read(ini, section.name);
+        } catch (...) {
+        }
+    }
 }
 
 void SettingsStore::restorePlacement(const IniFile &ini)
@@ -232,6 +239,11 @@ void SettingsStore::writeTo(IniFile &ini, Moment moment) const
     writePlacement(ini, moment);
     for (const StoredProp &prop : m_props)
         writeProp(ini, prop);
+    for (const SettingsSection &section : m_sections) {
+        ini.eraseSection(section.name);
+        if (section.write)
+            section.write(ini, section.name);
+    }
 }
 
 void SettingsStore::writePlacement(IniFile &ini, Moment moment) const

@@ -86,6 +86,16 @@ struct StoredProp
     QString key() const;
 };
 
+// A section of the settings file of its own, for the settings of a part of the program that
+// the window's stored properties do not cover. The store reads it after them and writes it
+// whole (emptied first) after them; the section's name is not the main one.
+struct SettingsSection
+{
+    QString name;
+    std::function<void(const IniFile &ini, const QString &section)> read;
+    std::function<void(IniFile &ini, const QString &section)> write;
+};
+
 class SettingsStore
 {
 public:
@@ -114,6 +124,8 @@ public:
     // The error box's text for a write that failed.
     static QString writeFailureText(const QString &path);
 
+    void addSection(SettingsSection section) { m_sections.push_back(std::move(section)); }
+
     // The two halves without the file, over a file in memory.
     void readFrom(const IniFile &ini);
     void writeTo(IniFile &ini, Moment moment) const;
@@ -130,6 +142,7 @@ private:
 
     WindowAccess m_window;
     std::vector<StoredProp> m_props;
+    std::vector<SettingsSection> m_sections;
     bool m_restored = false;
     bool m_written = false;
     QString m_errorString;

@@ -39,6 +39,29 @@ TEST(SettingsStore, APropertyThatFailsLeavesTheOthersTheirValues)
     EXPECT_EQ(third, 3);
 }
 
+TEST(SettingsStore, ASectionOfItsOwnIsReadAfterThePropertiesAndWrittenWhole)
+{
+    int limit = 0;
+    QString read;
+    SettingsStore store(fixedWindow(), {});
+    store.addSection({QStringLiteral("History"),
+                      [&](const IniFile &ini, const QString &section) {
+                          read = ini.readString(section, u"SizeLimitMB", QString());
+                      },
+                      [&](IniFile &ini, const QString &section) {
+                          ini.writeString(section, u"SizeLimitMB", QString::number(limit));
+                      }});
+    IniFile ini;
+    ini.parse(u"[TForm_Main]\nFormVersion=54\n[History]\nSizeLimitMB=300\nOld=1\n");
+    store.readFrom(ini);
+    EXPECT_EQ(read, QStringLiteral("300"));
+    limit = 128;
+    store.writeTo(ini, SettingsStore::Moment::Running);
+    EXPECT_EQ(ini.keys(u"History"), QStringList{QStringLiteral("SizeLimitMB")});
+    EXPECT_EQ(ini.readString(u"History", u"SizeLimitMB", QString()), QStringLiteral("128"));
+    EXPECT_EQ(ini.sections().first(), QStringLiteral("TForm_Main"));
+}
+
 TEST(SettingsStore, AColumnSectionIsWrittenAfreshWithoutTheKeysOfOlderColumns)
 {
     ColumnSet columns(2, ColumnInfo{});

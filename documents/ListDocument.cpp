@@ -120,11 +120,14 @@ void ListDocument::writeInput(const QString &path)
 
 bool ListDocument::AskSaveModified()
 {
-    if (!m_inputModified || isReservedExample())
+    if (!m_inputModified)
         return true;
     switch (m_dialogs->askYesNoCancel(QStringLiteral("Save modified [") + m_fileName +
                                       QStringLiteral("] ?"))) {
     case DocumentDialogs::Answer::Yes:
+        // The example is never written: its edits go to a new name, or the command waits.
+        if (isReservedExample())
+            return saveUnderNewName();
         // Written to the name as it reads, without a dialog: a bare name lands in the
         // current folder. The caller clears the modified state in its own later step.
         writeInput(m_fileName);
@@ -175,25 +178,32 @@ void ListDocument::Open()
 
 void ListDocument::Save()
 {
-    if (isReservedExample()) {
-        setInputModified(false);
+    // The example is never written; the user is told so and may give the text a new name.
+    if (isReservedExample())
         m_dialogs->tell(reservedNameText());
-        return;
-    }
-    if (const std::optional<QString> path = m_dialogs->chooseFileToSave(m_fileName)) {
-        // The example must not be overwritten through the dialog either: once it were the
-        // name in use, later edits would be dropped without a question.
-        if (DocumentNames::sameFileName(*path, examplePath())) {
-            m_dialogs->tell(reservedNameText());
-        } else {
-            // Named only once written, so that the caption and the prompt keep naming the
-            // file that holds the text.
-            writeInput(*path);
-            setFileName(*path);
-            setInputModified(false);
-        }
-    }
+    if (saveUnderNewName())
+        setInputModified(false);
     UpdateCaption();
+}
+
+bool ListDocument::saveUnderNewName()
+{
+    // The dialog starts from the name in use, or from a new one when that is the example.
+    const QString preset = isReservedExample() ? DocumentNames::noNameFileName() : m_fileName;
+    const std::optional<QString> path = m_dialogs->chooseFileToSave(preset);
+    if (!path)
+        return false;
+    // The example must not be overwritten through the dialog either: once it were the name in
+    // use, later edits would have no file of their own.
+    if (DocumentNames::sameFileName(*path, examplePath())) {
+        m_dialogs->tell(reservedNameText());
+        return false;
+    }
+    // Named only once written, so that the caption and the prompt keep naming the file that
+    // holds the text.
+    writeInput(*path);
+    setFileName(*path);
+    return true;
 }
 
 void ListDocument::ReloadIPList()

@@ -113,6 +113,9 @@ private:
     class BusyCursor;
 
     void setCaption(const QString &caption);
+    // The save dialog, and the text written to the name chosen there (never the example's):
+    // false when it was cancelled or refused. Throws DocumentError when the write fails.
+    bool saveUnderNewName();
     // Writes the Input text to path, or throws.
     void writeInput(const QString &path);
     // The reload sequence; load, when given, runs where Open loads its file and may throw

@@ -163,19 +163,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Prompt,
     ::testing::Values(
         PromptCase{"unchanged text", false, "@/a.IP", {Answer::Yes}, false, true, false},
-        PromptCase{"the example", true, "@/Example.IP", {Answer::Yes}, false, true, false},
-        PromptCase{"the example in other case", true, "@/eXAMPLE.ip", {}, false, true, false},
+        // The example asks like any other list; its Yes goes to the save dialog, here
+        // cancelled, and the command waits.
+        PromptCase{"the example, Yes", true, "@/Example.IP", {Answer::Yes}, true, false, false},
+        PromptCase{"the example, No", true, "@/Example.IP", {Answer::No}, true, true, false},
+        PromptCase{"the example in other case", true, "@/eXAMPLE.ip", {}, true, false, false},
         PromptCase{"Yes with a bare name", true, "noname.IP", {Answer::Yes}, true, true, true},
         PromptCase{"Yes with a full path", true, "@/a.IP", {Answer::Yes}, true, true, true},
         PromptCase{"No", true, "@/a.IP", {Answer::No}, true, true, false},
         PromptCase{"Cancel", true, "@/a.IP", {Answer::Cancel}, true, false, false}));
 
-TEST_F(ListDocumentTest, TheExampleIsReservedWhateverTheCaseOfTheWholePath)
+TEST_F(ListDocumentTest, YesAtThePromptOnTheExampleWritesTheTextUnderTheNameChosen)
 {
-    document.setFileName(DocumentNames::upperAscii(QString(appDir + QStringLiteral("example.ip"))));
+    const QString example = appDir + QStringLiteral("Example.IP");
+    put(example, "localhost\r\n");
+    document.setFileName(DocumentNames::upperAscii(example)); // any letter case
     input.type(QStringLiteral("x"));
+    dialogs.answers = {Answer::Yes};
+    dialogs.savePath = appDir + QStringLiteral("mine.IP");
+
     EXPECT_TRUE(document.AskSaveModified());
-    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(dialogs.savedFrom, QStringList{QStringLiteral("noname.IP")}) << "a new name";
+    EXPECT_EQ(get(appDir + QStringLiteral("mine.IP")), QByteArray("x\r\n"));
+    EXPECT_EQ(get(example), QByteArray("localhost\r\n"));
+    EXPECT_EQ(document.fileName(), appDir + QStringLiteral("mine.IP"));
 }
 
 TEST_F(ListDocumentTest, NewEmptiesTheTextUnderTheBareNameAndLeavesThePingViewAlone)
@@ -484,20 +495,29 @@ TEST_F(ListDocumentTest, SaveCancelledWritesNothingAndKeepsTheMark)
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(ListDocumentTest, SavingTheExampleWritesNothingShowsTheBoxAndClearsTheMark)
+TEST_F(ListDocumentTest, SavingTheExampleShowsTheBoxThenTheDialogAndNeverWritesIt)
 {
     const QString example = appDir + QStringLiteral("Example.IP");
     put(example, "localhost\r\n");
     showList({QStringLiteral("localhost")}, example);
     input.type(QStringLiteral("h2"));
 
-    document.Save();
-
+    document.Save(); // the dialog cancelled
     EXPECT_EQ(dialogs.told,
               QStringList{QStringLiteral("\"Example.IP\" is reserved name for showing example.")});
-    EXPECT_TRUE(dialogs.savedFrom.isEmpty()) << "no dialog";
+    EXPECT_EQ(dialogs.savedFrom, QStringList{QStringLiteral("noname.IP")});
+    EXPECT_EQ(get(example), QByteArray("localhost\r\n"));
+    EXPECT_TRUE(document.inputModified()) << "the edits are still there and still unsaved";
+    EXPECT_EQ(document.fileName(), example);
+
+    dialogs.savePath = appDir + QStringLiteral("Lists/mine.IP");
+    QDir(appDir).mkpath(QStringLiteral("Lists"));
+    document.Save();
+    EXPECT_EQ(get(appDir + QStringLiteral("Lists/mine.IP")), QByteArray("localhost\r\nh2\r\n"));
     EXPECT_EQ(get(example), QByteArray("localhost\r\n"));
     EXPECT_FALSE(document.inputModified());
+    EXPECT_EQ(document.fileName(), appDir + QStringLiteral("Lists/mine.IP"));
+    EXPECT_EQ(document.caption(), Prefix + QStringLiteral("Lists/mine.IP"));
 }
 
 // Once the example were the name in use, its later edits would be dropped unasked.

@@ -3,6 +3,8 @@
 
 #include "ping/LinuxIcmpEcho.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 IcmpAccess probeIcmpAccess()
@@ -19,7 +21,16 @@ IcmpAccess probeIcmpAccess()
     return IcmpAccess::None;
 }
 
-QString icmpAccessText(IcmpAccess access)
+namespace {
+
+QString programPath(const QString &programFile)
+{
+    return programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile;
+}
+
+} // namespace
+
+QString icmpAccessText(IcmpAccess access, const QString &programFile)
 {
     switch (access) {
     case IcmpAccess::Datagram:
@@ -29,7 +40,14 @@ QString icmpAccessText(IcmpAccess access)
     case IcmpAccess::None:
         break;
     }
-    return QStringLiteral(
-        "ICMP: not permitted; run: sudo setcap cap_net_raw+ep <program file>, or sudo "
-        "sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
+    return QStringLiteral("ICMP: not permitted; run: sudo setcap cap_net_raw+ep ") +
+           programPath(programFile) +
+           QStringLiteral(", or sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
+}
+
+QString echoOpenFailureText(const QString &reason, const QString &programFile)
+{
+    if (probeIcmpAccess() != IcmpAccess::None)
+        return reason;
+    return reason + QStringLiteral(" - ") + icmpAccessText(IcmpAccess::None, programFile);
 }

@@ -11,5 +11,9 @@ enum class IcmpAccess {
 
 // Tries to open each kind of socket once and closes it again.
 IcmpAccess probeIcmpAccess();
-// One line for the Output tab saying how ICMP is sent here and, when it cannot be, the fix.
-QString icmpAccessText(IcmpAccess access);
+// One line for the Output tab saying how ICMP is sent here and, when it cannot be, the fix,
+// naming the program file that needs the capability (the running program's when empty).
+QString icmpAccessText(IcmpAccess access, const QString &programFile = QString());
+// What the Ping and Trace tabs show when no echo could be opened: the reason, and the fix when
+// this machine does not let the program send ICMP at all.
+QString echoOpenFailureText(const QString &reason, const QString &programFile = QString());

@@ -3,6 +3,7 @@
 
 #include "common/Pump.h"
 #include "iplist/HostList.h"
+#include "ping/IcmpAccess.h"
 #include "ping/TVlaknoPing.h"
 
 #include <QElapsedTimer>
@@ -21,8 +22,13 @@ PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObjec
     connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
     connect(&m_pool, &PingPool::visitCountChanged, this, &PingRun::visitCountChanged);
     // A worker that cannot open its echo facility ends before it claims anything; the
-    // reason goes to the run message, where the user looks when nothing is pinged.
-    connect(&m_pool, &PingPool::echoOpenFailed, this, &PingRun::setRunMessage);
+    // reason goes to the run message, where the user looks when nothing is pinged. When no
+    // worker of a pass could open one, the pass's close ends pinging (see Timer_RefreshTimer).
+    connect(&m_pool, &PingPool::echoOpenFailed, this, [this](const QString &text) {
+        ++m_passOpenFailures;
+        m_openFailure = text;
+        setRunMessage(text);
+    });
     Timer_Refresh.setInterval(1000);
     connect(&Timer_Refresh, &QTimer::timeout, this, &PingRun::Timer_RefreshTimer);
     Timer_Refresh.start();
@@ -96,6 +102,8 @@ void PingRun::StartPingPass()
         count = hostCount - 1;
     clearWorkers();
     WorkerCount = qBound(0, count, MaxWorkers);
+    m_passWorkers = WorkerCount;
+    m_passOpenFailures = 0;
 
     // Kept only when it could be had: a start inside another's creation must not end that
     // one's hold on the gate.
@@ -198,8 +206,17 @@ void PingRun::closePass()
 
 void PingRun::Timer_RefreshTimer()
 {
-    if (PassRunning && m_pool.liveWorkers() == 0)
+    if (PassRunning && m_pool.liveWorkers() == 0) {
         closePass();
+        // Not one worker could open its echo: every later pass would fail the same way, so
+        // pinging stops, and the reason with its fix stays where the user looks.
+        if (m_passWorkers > 0 && m_passOpenFailures >= m_passWorkers) {
+            m_passWorkers = 0;
+            setPingChecked(false);
+            setRunMessage(echoOpenFailureText(m_openFailure));
+            return;
+        }
+    }
     if (m_pingChecked && m_pool.StopAtListEnd) {
         if (WaitCountdown != 0) {
             setRunMessage(QLatin1String("Waiting  ") + QString::number(WaitCountdown) +

@@ -146,6 +146,10 @@ private:
     bool m_onePingEnabled = true;
     QString m_runMessage;
     CommandGate::Ticket m_passStart;
+    // The workers of the current pass, and how many of them could not open their echo.
+    int m_passWorkers = 0;
+    int m_passOpenFailures = 0;
+    QString m_openFailure;
     quint64 m_passGeneration = 0;
 
     bool m_nonstopChecked = false;

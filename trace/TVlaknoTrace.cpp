@@ -12,9 +12,12 @@ void TVlaknoTrace::body()
 {
     try {
         trace();
+    } catch (const TICMPException &e) {
+        // No echo could be opened: the panel says why instead of "Starting Trace ...".
+        const QString reason = QString::fromLocal8Bit(e.what());
+        step([&reason](TraceEngine &engine) { engine.EchoOpenFailed(reason); });
     } catch (...) {
-        // An echo instance that cannot be opened (or any other failure) ends the trace here;
-        // FinishTrace below still gives Trace back.
+        // Any other failure ends the trace here; FinishTrace below still gives Trace back.
     }
     step([](TraceEngine &engine) { engine.FinishTrace(); });
     Echo.reset();

@@ -1,6 +1,8 @@
 // The Trace tab's logic.
 #include "trace/TraceEngine.h"
 
+#include "ping/IcmpAccess.h"
+
 #include "trace/TVlaknoTrace.h"
 
 #include <QCoreApplication>
@@ -227,6 +229,12 @@ void TraceEngine::AddHopRow(int ttl, const QString &replyAddress, int roundTripM
             HopNameIndex = 1;
         lookUpHopName();
     }
+}
+
+void TraceEngine::EchoOpenFailed(const QString &reason)
+{
+    Q_ASSERT(onWindowThread());
+    setStatusText(echoOpenFailureText(reason));
 }
 
 void TraceEngine::FinishTrace()

@@ -44,6 +44,9 @@ public:
     void AddHopRow(int ttl, const QString &replyAddress, int roundTripMs,
                    const QString &outcomeText);
     void FinishTrace();
+    // The worker could not open its echo: panel 1 tells why (and the fix, when this machine
+    // does not let the program send ICMP).
+    void EchoOpenFailed(const QString &reason);
 
     // The text of Edit_Trace.
     QString destination() const { return m_destination; }

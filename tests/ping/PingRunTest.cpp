@@ -4,6 +4,7 @@
 #include "common/Pump.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
+#include "ping/IcmpAccess.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
@@ -390,13 +391,33 @@ TEST_F(PingRunTest, ThePassStartServesTheWindowAtMostOnceAFrame)
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 128; }));
 }
 
-TEST_F(PingRunTest, AFacilityThatCannotOpenShowsWhyInTheRunMessage)
+TEST_F(PingRunTest, APassWhoseWorkersCannotOpenTheirEchoEndsPingingAndKeepsTheReason)
 {
+    // Where this machine can send ICMP at all, the reason is all there is to say.
+    const QString reason = QStringLiteral("Unable to get ping handle");
+    const QString shown = echoOpenFailureText(reason);
     load(3);
-    network.failOpen(QStringLiteral("Unable to get ping handle"));
+    network.failOpen(reason);
+    for (const bool repeating : {true, false}) {
+        SCOPED_TRACE(repeating ? "Pinging" : "1 x Ping");
+        if (repeating)
+            run.setPingChecked(true);
+        else
+            run.Button_1PingClick();
+        ASSERT_TRUE(waitForPassEnd());
+        EXPECT_EQ(run.runMessage(), reason);
+        run.Timer_RefreshTimer();
+        EXPECT_TRUE(run.isIdle()) << "Pinging unchecked, both controls enabled";
+        EXPECT_EQ(run.runMessage(), shown);
+        run.Timer_RefreshTimer();
+        run.Timer_RefreshTimer();
+        EXPECT_EQ(run.runMessage(), shown) << "no pass is started again, nothing flickers";
+        EXPECT_EQ(run.visitCount(), 0);
+    }
+    // A pass that could open its echo ends as ever.
+    network.failOpen(QString());
     run.Button_1PingClick();
     ASSERT_TRUE(waitForPassEnd());
-    EXPECT_EQ(run.runMessage(), QStringLiteral("Unable to get ping handle"));
     run.Timer_RefreshTimer();
     expectIdle();
 }

@@ -1,6 +1,7 @@
 // The trace engine over a scripted resolver and a scripted echo facility: the start, the
 // destination lookup, the worker's attempts, Cancel, and the order of the hop-name lookups.
 #include "TraceFixture.h"
+#include "ping/IcmpAccess.h"
 
 #include <functional>
 
@@ -136,7 +137,9 @@ TEST_F(TraceEngineTest, AnEchoThatCannotBeOpenedStillGivesTraceBack)
     trace(Far);
     ASSERT_TRUE(finished());
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Starting Trace ..."));
+    // The reason, not "Starting Trace ..." for ever.
+    EXPECT_EQ(engine->statusText(),
+              echoOpenFailureText(QStringLiteral("Unable to get ping handle")));
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_EQ(echo.requests(), 0);
 }

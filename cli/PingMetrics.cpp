@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace Cli {
 
@@ -31,9 +32,14 @@ size_t qHash(const PingMetrics::Labels &labels, size_t seed)
 
 namespace {
 
+// The shortest text that reads back as the same value, in the form Prometheus' own clients
+// write (an exponent only below 1e-4 or from 1e21 on), so that bucket bounds read the same
+// as theirs: le="0.0001", le="5e-05".
 QByteArray number(double value)
 {
-    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    const double magnitude = std::abs(value);
+    const bool exponent = value != 0 && (magnitude < 1e-4 || magnitude >= 1e21);
+    return QByteArray::number(value, exponent ? 'e' : 'f', QLocale::FloatingPointShortest);
 }
 
 void family(QByteArray &page, const char *name, const char *type, const char *help)

@@ -30,7 +30,7 @@
 
 namespace {
 
-using CliSupport::Run;
+using CliSupport::Result;
 
 // What each kind of lab host gives, in both front ends. Two requests a visit, both tolerated,
 // so the lossy host's every-other drop gives one reply in two whichever request it starts on.
@@ -135,6 +135,7 @@ public:
     }
     QByteArray readErr()
     {
+        m_process.waitForReadyRead(100);
         m_err += m_process.readAllStandardError();
         return m_err;
     }
@@ -190,7 +191,7 @@ protected:
 TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
 {
     const QStringList lines = labLines();
-    const Run cli =
+    const Result cli =
         CliSupport::run(QStringList{QStringLiteral("ping"), QStringLiteral("--once"),
                                     QStringLiteral("--format"), QStringLiteral("json")} +
                         PassOptions + QStringList{list(lines)});
@@ -246,9 +247,10 @@ TEST_F(CliLab, CsvIsReadByPythonsCsvReader)
 {
     const QString python = required("python3");
     ASSERT_FALSE(python.isEmpty());
-    const Run cli = CliSupport::run(QStringList{QStringLiteral("ping"), QStringLiteral("--once"),
-                                                QStringLiteral("--format"), QStringLiteral("csv")} +
-                                    PassOptions + QStringList{list(labLines())});
+    const Result cli =
+        CliSupport::run(QStringList{QStringLiteral("ping"), QStringLiteral("--once"),
+                                    QStringLiteral("--format"), QStringLiteral("csv")} +
+                        PassOptions + QStringList{list(labLines())});
     EXPECT_EQ(cli.status, 1);
     QProcess reader;
     reader.start(python, {QStringLiteral("-c"),
@@ -387,9 +389,9 @@ TEST_F(CliLab, AReloadTakesTheNewListAndAHostThatLeftLeavesTheMetrics)
 
 TEST_F(CliLab, TraceGivesTheHopsWithTheirNames)
 {
-    const Run far = CliSupport::run({QStringLiteral("trace"), QStringLiteral("--format"),
-                                     QStringLiteral("json"), QStringLiteral("--timeout"),
-                                     QStringLiteral("300"), NetLab::value("FAR")});
+    const Result far = CliSupport::run({QStringLiteral("trace"), QStringLiteral("--format"),
+                                        QStringLiteral("json"), QStringLiteral("--timeout"),
+                                        QStringLiteral("300"), NetLab::value("FAR")});
     EXPECT_EQ(far.status, 0) << far.err.toStdString();
     const QJsonObject document = QJsonDocument::fromJson(far.out).object();
     EXPECT_TRUE(document[QStringLiteral("reached")].toBool());
@@ -401,13 +403,13 @@ TEST_F(CliLab, TraceGivesTheHopsWithTheirNames)
         EXPECT_EQ(hops[hop][QStringLiteral("hop")].toInt(), hop + 1);
         EXPECT_EQ(hops[hop][QStringLiteral("address")].toString(), NetLab::value(keys[hop]));
         EXPECT_EQ(hops[hop][QStringLiteral("name")].toString(),
-                  NetLab::value((QByteArray("NAME_") + keys[hop]).constData()));
+                  NetLab::value(QByteArray(QByteArray("NAME_") + keys[hop]).constData()));
         EXPECT_TRUE(hops[hop][QStringLiteral("named")].toBool());
     }
 
     // The second router towards mute-far keeps its answers to itself: the trace ends there.
-    const Run mute = CliSupport::run({QStringLiteral("trace"), QStringLiteral("--timeout"),
-                                      QStringLiteral("300"), NetLab::value("MUTE_FAR")});
+    const Result mute = CliSupport::run({QStringLiteral("trace"), QStringLiteral("--timeout"),
+                                         QStringLiteral("300"), NetLab::value("MUTE_FAR")});
     EXPECT_EQ(mute.status, 1);
     EXPECT_TRUE(mute.err.contains("Last result: Request timed out")) << mute.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(mute.out).split(u'\n', Qt::SkipEmptyParts).size(), 2)
@@ -418,7 +420,7 @@ TEST_F(CliLab, WalksFillInNumbersAndNames)
 {
     const QString path = list(
         {NetLab::value("NAME_TARGET") + QStringLiteral(" ; web"), NetLab::value("NAME_MISSING")});
-    const Run dns = CliSupport::run({QStringLiteral("dns"), path});
+    const Result dns = CliSupport::run({QStringLiteral("dns"), path});
     EXPECT_EQ(dns.status, 1) << "one name was not found";
     EXPECT_EQ(QString::fromUtf8(dns.out),
               NetLab::value("NAME_TARGET") + QStringLiteral(" = ") + NetLab::value("TARGET") +
@@ -426,7 +428,7 @@ TEST_F(CliLab, WalksFillInNumbersAndNames)
                   QStringLiteral(" = ") + NetLab::value("NAME_MISSING") + u'\n');
     EXPECT_TRUE(dns.err.contains("NOT FOUND, ERROR #11001")) << dns.err.toStdString();
 
-    const Run rev = CliSupport::run(
+    const Result rev = CliSupport::run(
         {QStringLiteral("revdns"), list({labLine("x", "TARGET"), labLine("y", "FAR")}, "rev.IP")});
     EXPECT_EQ(rev.status, 0) << rev.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(rev.out), NetLab::value("NAME_TARGET") + QStringLiteral(" = ") +

@@ -5,7 +5,7 @@
 
 namespace CliSupport {
 
-QStringList Run::errLines() const
+QStringList Result::errLines() const
 {
     QStringList lines = QString::fromUtf8(err).split(u'\n');
     if (!lines.isEmpty() && lines.constLast().isEmpty())
@@ -18,11 +18,11 @@ QString program()
     return QStringLiteral(VEXMAR_CLI_PROGRAM);
 }
 
-Run run(const QStringList &arguments, int timeoutMs, const QByteArray &input)
+Result run(const QStringList &arguments, int timeoutMs, const QByteArray &input)
 {
     QProcess process;
     process.start(program(), arguments);
-    Run result;
+    Result result;
     if (!process.waitForStarted(10000))
         return result;
     if (!input.isEmpty())

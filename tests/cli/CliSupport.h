@@ -8,7 +8,7 @@
 
 namespace CliSupport {
 
-struct Run
+struct Result
 {
     int status = -1;
     QByteArray out;
@@ -20,7 +20,7 @@ struct Run
 // The program file of vexmar-cli in the build tree.
 QString program();
 // Runs vexmar-cli with the arguments and waits at most timeoutMs for it to end (then kills it).
-Run run(const QStringList &arguments, int timeoutMs = 30000, const QByteArray &input = {});
+Result run(const QStringList &arguments, int timeoutMs = 30000, const QByteArray &input = {});
 // Writes bytes to a file; true when all were written.
 bool writeFile(const QString &path, const QByteArray &bytes);
 

@@ -226,6 +226,7 @@ TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
                       QStringLiteral(",le=\"") + QLatin1String(le) + u'"');
     };
     EXPECT_TRUE(bucket(a, "5e-05").endsWith(u" 1")) << "0 ms";
+    EXPECT_TRUE(bucket(a, "0.0001").endsWith(u" 1"));
     EXPECT_TRUE(bucket(a, "0.0008").endsWith(u" 1"));
     EXPECT_TRUE(bucket(a, "0.0016").endsWith(u" 2")) << "1 ms";
     EXPECT_TRUE(bucket(a, "0.0256").endsWith(u" 3")) << "20 ms";

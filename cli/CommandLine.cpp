@@ -6,12 +6,8 @@
 
 namespace Cli {
 
-UsageError::UsageError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{}
-
-NoIcmpError::NoIcmpError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+CommandError::CommandError(Exit status, const QString &message)
+    : std::runtime_error(message.toStdString()), m_status(status), m_message(message)
 {}
 
 void printStderr(const QString &line)

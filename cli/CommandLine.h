@@ -20,27 +20,30 @@ enum Exit : int {
     ExitNoIcmp = 3, // this machine does not let the program send ICMP
 };
 
-// A problem with what the user gave: one line on stderr and ExitUsage, before anything is
-// written.
-class UsageError : public std::runtime_error
+// What ends a command before its work is done: one line on stderr (message) and the exit
+// status, with nothing written.
+class CommandError : public std::runtime_error
 {
 public:
-    explicit UsageError(const QString &message);
+    CommandError(Exit status, const QString &message);
+    Exit status() const { return m_status; }
     QString message() const { return m_message; }
 
 private:
+    Exit m_status;
     QString m_message;
 };
 
-// ICMP cannot be sent here; the message says how to allow it.
-class NoIcmpError : public std::runtime_error
+// A problem with what the user gave: a bad option, a list that cannot be read, a port in use.
+struct UsageError : CommandError
 {
-public:
-    explicit NoIcmpError(const QString &message);
-    QString message() const { return m_message; }
+    explicit UsageError(const QString &message) : CommandError(ExitUsage, message) {}
+};
 
-private:
-    QString m_message;
+// ICMP cannot be sent here; the message says how to allow it.
+struct NoIcmpError : CommandError
+{
+    explicit NoIcmpError(const QString &message) : CommandError(ExitNoIcmp, message) {}
 };
 
 // "vexmar-cli: " and the line on stderr.

@@ -62,11 +62,8 @@ int main(int argc, char *argv[])
             command.isEmpty()
                 ? QStringLiteral("no command given (see vexmar-cli --help)")
                 : QStringLiteral("unknown command '%1' (see vexmar-cli --help)").arg(command));
-    } catch (const Cli::UsageError &e) {
+    } catch (const Cli::CommandError &e) {
         Cli::printError(e.message());
-        return Cli::ExitUsage;
-    } catch (const Cli::NoIcmpError &e) {
-        Cli::printError(e.message());
-        return Cli::ExitNoIcmp;
+        return e.status();
     }
 }

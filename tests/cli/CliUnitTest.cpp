@@ -20,31 +20,32 @@ namespace {
 
 using TestSupport::NamedRow;
 
-struct FieldCase
+// A text and what a rule makes of it.
+struct TextCase
 {
     const char *name;
     QString text;
-    QString csv;
+    QString made;
 };
 
-class CsvField : public ::testing::TestWithParam<FieldCase>
+class CsvField : public ::testing::TestWithParam<TextCase>
 {};
 
 TEST_P(CsvField, IsQuotedOnlyWhereAReaderNeedsIt)
 {
-    EXPECT_EQ(Cli::Records::csvField(GetParam().text).toStdString(), GetParam().csv.toStdString());
+    EXPECT_EQ(Cli::Records::csvField(GetParam().text).toStdString(), GetParam().made.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CsvField,
-    ::testing::Values(FieldCase{"plain", QStringLiteral("target"), QStringLiteral("target")},
-                      FieldCase{"empty", QString(), QString()},
-                      FieldCase{"comma", QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
-                      FieldCase{"quote doubled", QStringLiteral("say \"hi\""),
-                                QStringLiteral("\"say \"\"hi\"\"\"")},
-                      FieldCase{"blanks at the ends kept", QStringLiteral(" OK "),
-                                QStringLiteral("\" OK \"")},
-                      FieldCase{"line break", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")}),
+    ::testing::Values(TextCase{"plain", QStringLiteral("target"), QStringLiteral("target")},
+                      TextCase{"empty", QString(), QString()},
+                      TextCase{"comma", QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
+                      TextCase{"quote doubled", QStringLiteral("say \"hi\""),
+                               QStringLiteral("\"say \"\"hi\"\"\"")},
+                      TextCase{"blanks at the ends kept", QStringLiteral(" OK "),
+                               QStringLiteral("\" OK \"")},
+                      TextCase{"line break", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")}),
     NamedRow());
 
 TEST(Records, FreeTextCannotBecomeAFormulaOrATerminalCommand)
@@ -274,30 +275,23 @@ TEST_F(Metrics, AHostThatLeavesTheListLeavesTheMetricsAndOneThatStaysKeepsItsCou
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{name=\"c\"")).endsWith(u"} 0"));
 }
 
-struct LabelCase
-{
-    const char *name;
-    QString value;
-    QString escaped;
-};
-
-class LabelValue : public ::testing::TestWithParam<LabelCase>
+class LabelValue : public ::testing::TestWithParam<TextCase>
 {};
 
 TEST_P(LabelValue, IsEscapedForTheTextFormat)
 {
-    EXPECT_EQ(Cli::PingMetrics::escapedLabel(GetParam().value).toStdString(),
-              GetParam().escaped.toStdString());
+    EXPECT_EQ(Cli::PingMetrics::escapedLabel(GetParam().text).toStdString(),
+              GetParam().made.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LabelValue,
-    ::testing::Values(
-        LabelCase{"plain", QStringLiteral("host-1"), QStringLiteral("host-1")},
-        LabelCase{"backslash", QStringLiteral("\\\\srv"), QStringLiteral("\\\\\\\\srv")},
-        LabelCase{"quote", QStringLiteral("a\"b"), QStringLiteral("a\\\"b")},
-        LabelCase{"line feed", QStringLiteral("a\nb"), QStringLiteral("a\\nb")},
-        LabelCase{"accents kept", QStringLiteral("Zürich"), QStringLiteral("Zürich")}),
+    ::testing::Values(TextCase{"plain", QStringLiteral("host-1"), QStringLiteral("host-1")},
+                      TextCase{"backslash", QStringLiteral("\\\\srv"),
+                               QStringLiteral("\\\\\\\\srv")},
+                      TextCase{"quote", QStringLiteral("a\"b"), QStringLiteral("a\\\"b")},
+                      TextCase{"line feed", QStringLiteral("a\nb"), QStringLiteral("a\\nb")},
+                      TextCase{"accents kept", QStringLiteral("Zürich"), QStringLiteral("Zürich")}),
     NamedRow());
 
 TEST_F(Metrics, PromtoolAcceptsThePage)

@@ -95,8 +95,6 @@ command -v python3 >/dev/null || "$top/scripts/install-deps.sh"
 build="$top/build/bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
 nice -n 10 cmake --build "$build" -j2 --target vexmar-cli bench_pingpass bench_echo_layer >/dev/null
-bin="$build/bin"
-[ -x "$bench/bench_pingpass" ] || bin="$build/bench"
 
 parts=$(mktemp -d)
 trap 'rm -rf "$parts"' EXIT

@@ -122,6 +122,11 @@ public:
         connect(&m_ping, &PingRun::liveWorkersChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setWorkers(count);
+            // A single pass whose every host was visited and whose workers have all ended has
+            // its final results; the tick that closes it would only add up to a second.
+            if (count == 0 && m_options.mode == Mode::Once && m_phase == Phase::Running &&
+                m_pass > 0)
+                QTimer::singleShot(0, this, [this] { finishOnce(); });
             // Workers starting after a wait begin a new pass.
             if (count > 0 && m_liveWorkers == 0 && m_roundVisited.isEmpty())
                 m_roundClock.start();
@@ -230,6 +235,29 @@ private:
         if (m_options.quiet || m_options.format == Format::Jsonl)
             return;
         clearProgress();
+        if (m_options.format == Format::Csv) {
+            // Row by row: a list of 65,536 hosts need not be held twice.
+            const Records columns(hostColumns());
+            if (!m_csvHeaderWritten) {
+                m_output.write("pass," + columns.csvHeader());
+                m_csvHeaderWritten = true;
+            }
+            const QByteArray pass = QByteArray::number(m_pass) + ',';
+            QByteArray chunk;
+            for (int index = 1; index <= m_hosts.IPCount(); ++index) {
+                const TIPadr &entry = m_hosts.entry(index);
+                if (entry.Comment)
+                    continue;
+                chunk += pass + columns.csvLine(hostRow(entry));
+                if (chunk.size() > 65536) {
+                    m_output.write(chunk);
+                    chunk.clear();
+                }
+            }
+            m_output.write(chunk);
+            m_output.flush();
+            return;
+        }
         const Records records = hostRecords(m_hosts);
         switch (m_options.format) {
         case Format::Table:
@@ -241,22 +269,8 @@ private:
                                    .toUtf8());
             m_output.write(records.table());
             break;
-        case Format::Csv: {
-            if (!m_csvHeaderWritten) {
-                Records header({{QStringLiteral("pass"), {}, Column::Number}});
-                m_output.write(header.csvHeader().chopped(2) + ',' + records.csvHeader());
-                m_csvHeaderWritten = true;
-            }
-            const QByteArray rows = records.csvRows();
-            const QByteArray pass = QByteArray::number(m_pass) + ',';
-            qsizetype start = 0;
-            while (start < rows.size()) {
-                const qsizetype end = rows.indexOf("\r\n", start);
-                m_output.write(pass + rows.mid(start, end + 2 - start));
-                start = end + 2;
-            }
+        case Format::Csv:
             break;
-        }
         case Format::Json: {
             QJsonObject document;
             document.insert(QStringLiteral("list"), m_options.listPath);
@@ -336,6 +350,17 @@ private:
         m_idlePoll.start();
     }
 
+    void finishOnce()
+    {
+        if (m_phase != Phase::Running)
+            return;
+        m_idlePoll.stop();
+        m_phase = Phase::Stopping;
+        m_pass = 1;
+        printPass();
+        m_loop.exit(everyHostGood() ? ExitOk : ExitBad);
+    }
+
     // The window's wait for the idle state: every worker ended and the pass closed.
     void pollIdle()
     {
@@ -344,11 +369,8 @@ private:
         m_idlePoll.stop();
         switch (m_phase) {
         case Phase::Running: // the single pass has closed
-            m_phase = Phase::Stopping;
-            m_pass = 1;
-            printPass();
-            m_status = everyHostGood() ? ExitOk : ExitBad;
-            break;
+            finishOnce();
+            return;
         case Phase::Reloading: {
             QString error;
             if (m_session.loadListFile(m_options.listPath, &error))

@@ -81,19 +81,23 @@ QByteArray Records::csvHeader() const
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
+QByteArray Records::csvLine(const QList<QJsonValue> &row) const
+{
+    QStringList fields;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        QString text = cellText(row.value(i));
+        if (m_columns[i].kind == Column::FreeText)
+            text = neutralised(text);
+        fields.append(csvField(text));
+    }
+    return fields.join(u',').toUtf8() + "\r\n";
+}
+
 QByteArray Records::csvRows() const
 {
     QByteArray bytes;
-    for (const QList<QJsonValue> &row : m_rows) {
-        QStringList fields;
-        for (qsizetype i = 0; i < m_columns.size(); ++i) {
-            QString text = cellText(row.value(i));
-            if (m_columns[i].kind == Column::FreeText)
-                text = neutralised(text);
-            fields.append(csvField(text));
-        }
-        bytes += fields.join(u',').toUtf8() + "\r\n";
-    }
+    for (const QList<QJsonValue> &row : m_rows)
+        bytes += csvLine(row);
     return bytes;
 }
 

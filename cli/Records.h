@@ -46,6 +46,8 @@ public:
     // with =, +, -, @, a tab or a carriage return) gets a leading "'".
     QByteArray csvHeader() const;
     QByteArray csvRows() const;
+    // One row as a CSV line, for a writer that does not keep its rows.
+    QByteArray csvLine(const QList<QJsonValue> &row) const;
 
     static QString csvField(const QString &text);
     static QString neutralised(const QString &freeText);

@@ -58,7 +58,11 @@ PY
 }
 
 value() { sed -nE "s/.*[ :]?$2=([0-9.]+).*/\1/p" <<<"$1" | head -1; }
-median() { sort -n | sed -n "$((($(wc -l) + 1) / 2))p"; }
+median() {
+    local values
+    values=$(sort -n)
+    [ -n "$values" ] && sed -n "$((($(wc -l <<<"$values") + 1) / 2))p" <<<"$values" || true
+}
 
 if [ "${1:-}" = --in-namespace ]; then
     kind=$2 build=$3 parts=$4 runs=$5 hosts=$6 seconds=$7

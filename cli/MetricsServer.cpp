@@ -3,8 +3,11 @@
 
 #include "cli/CommandLine.h"
 
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QTcpServer>
+#include <optional>
+#include <zlib.h>
 
 namespace Cli {
 
@@ -15,6 +18,46 @@ UsageError badAddress(const QString &text)
     return UsageError(QStringLiteral("--metrics-listen must be PORT, ADDRESS:PORT or "
                                      "[IPv6 ADDRESS]:PORT with a numeric address, not '%1'")
                           .arg(text));
+}
+
+// Whether the request takes a gzip body ("gzip" among its Accept-Encoding, not refused with
+// q=0).
+bool acceptsGzip(const QHttpServerRequest &request)
+{
+    for (const QByteArray &item : request.value(QByteArrayLiteral("Accept-Encoding")).split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        if (parts.first().trimmed().toLower() != "gzip")
+            continue;
+        for (const QByteArray &parameter : parts.mid(1)) {
+            const QByteArray p = parameter.trimmed();
+            if (p.startsWith("q=") && p.mid(2).toDouble() == 0)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The bytes in the gzip format, or nothing when zlib fails.
+std::optional<QByteArray> gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    // 15 window bits, plus 16 for the gzip wrapper.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return std::nullopt;
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const qsizetype written = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    out.truncate(written);
+    return out;
 }
 
 } // namespace
@@ -50,10 +93,24 @@ ListenAddress parseListenAddress(const QString &text)
 MetricsServer::MetricsServer(std::function<QByteArray()> page, QObject *parent)
     : QObject(parent), m_page(std::move(page))
 {
-    m_server.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get, [this] {
-        return QHttpServerResponse(QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8"),
-                                   m_page());
-    });
+    // A page of thousands of hosts is tens of megabytes of text that compresses well; Prometheus
+    // asks for gzip.
+    m_server.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
+                   [this](const QHttpServerRequest &request) {
+                       const QByteArray type =
+                           QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8");
+                       QByteArray page = m_page();
+                       if (acceptsGzip(request)) {
+                           if (std::optional<QByteArray> packed = gzipped(page)) {
+                               page.clear();
+                               QHttpServerResponse response(type, *packed);
+                               response.setHeader(QByteArrayLiteral("Content-Encoding"),
+                                                  QByteArrayLiteral("gzip"));
+                               return response;
+                           }
+                       }
+                       return QHttpServerResponse(type, page);
+                   });
 }
 
 quint16 MetricsServer::listen(const ListenAddress &where)

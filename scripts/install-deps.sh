@@ -8,9 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev
     libcap2-bin
-    # vexmar-cli's metrics server, and the Prometheus server and promtool its tests scrape with
+    # vexmar-cli's metrics server (zlib for its gzip answers), and the Prometheus server and promtool its tests scrape with
     # (its CMake files look for the WebSockets module, which the package does not pull in)
-    qt6-httpserver-dev qt6-websockets-dev prometheus python3
+    qt6-httpserver-dev qt6-websockets-dev zlib1g-dev prometheus python3
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks

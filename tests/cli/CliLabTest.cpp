@@ -61,11 +61,15 @@ QString labLine(const char *name, const char *key)
     return QLatin1String(name) + QStringLiteral(" = ") + NetLab::value(key);
 }
 
-// A GET of a URL on loopback: the body, or nothing when it failed.
-std::optional<QByteArray> fetch(const QUrl &url)
+// A GET of a URL on loopback: the body, or nothing when it failed. Without an encoding
+// asked for, the request takes gzip and the body comes unpacked; with one, as it came.
+std::optional<QByteArray> fetch(const QUrl &url, const QByteArray &acceptEncoding = {})
 {
     QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    if (!acceptEncoding.isEmpty())
+        request.setRawHeader("Accept-Encoding", acceptEncoding);
+    QNetworkReply *reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
@@ -129,9 +133,10 @@ public:
     }
     int port() const { return m_port; }
     qint64 pid() const { return m_process.processId(); }
-    std::optional<QByteArray> metrics() const
+    std::optional<QByteArray> metrics(const QByteArray &acceptEncoding = {}) const
     {
-        return fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)));
+        return fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)),
+                     acceptEncoding);
     }
     QByteArray readErr()
     {
@@ -360,6 +365,12 @@ TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
     check.closeWriteChannel();
     ASSERT_TRUE(check.waitForFinished(30000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    const std::optional<QByteArray> plain = cli.metrics("identity");
+    const std::optional<QByteArray> packed = cli.metrics("gzip");
+    ASSERT_TRUE(plain && packed);
+    EXPECT_TRUE(plain->startsWith("# HELP vexmar_host_good "));
+    EXPECT_TRUE(packed->startsWith("\x1f\x8b")) << "gzip when asked for";
+    EXPECT_LT(packed->size(), plain->size());
     EXPECT_EQ(cli.stop(), 0) << "SIGTERM ends a repeating run cleanly";
 }
 

@@ -13,7 +13,8 @@
 # echo layer.
 # Serving metrics: 1,000 and 10,000 loopback hosts for <seconds> with --per 5 --wait 5 (five
 # requests a visit, a pass every five seconds: about one request per host and second, the
-# rate measured from its own counters), /metrics fetched every 5 s; its processor seconds and
+# rate measured from its own counters), /metrics fetched every 5 s in gzip as Prometheus asks
+# for it; its processor seconds and
 # peak memory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,7 +28,7 @@ quiet='^QStandardPaths\|^This plugin does not support'
 #                                and second after SECONDS, then SIGTERM
 measure() {
     python3 - "$@" <<'PY'
-import re, resource, signal, subprocess, sys, time, urllib.request
+import gzip, re, resource, signal, subprocess, sys, time, urllib.request
 mode = sys.argv[1]
 if mode == "once":
     start = time.monotonic()
@@ -45,7 +46,9 @@ start = time.monotonic()
 requests = hosts = 0
 while time.monotonic() - start < seconds:
     time.sleep(min(5, max(0.1, seconds - (time.monotonic() - start))))
-    page = urllib.request.urlopen(url, timeout=10).read().decode()
+    # As Prometheus asks for it.
+    asked = urllib.request.Request(url, headers={"Accept-Encoding": "gzip"})
+    page = gzip.decompress(urllib.request.urlopen(asked, timeout=10).read()).decode()
     requests = sum(int(v) for v in re.findall(r"^vexmar_host_requests_total\{.*\} (\d+)$", page, re.M))
     hosts = int(re.search(r"^vexmar_hosts (\d+)$", page, re.M).group(1))
 elapsed = time.monotonic() - start

@@ -14,8 +14,7 @@
 # Serving metrics: 1,000 and 10,000 loopback hosts for <seconds> with --per 5 --wait 5 (five
 # requests a visit, a pass every five seconds: about one request per host and second, the
 # rate measured from its own counters), /metrics fetched every 5 s in gzip as Prometheus asks
-# for it; its processor seconds and
-# peak memory.
+# for it; its processor seconds and peak memory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}

@@ -36,14 +36,18 @@ add_custom_command(OUTPUT ${icon_files}
     COMMENT "Drawing the program's icons")
 
 # Manual pages are installed compressed, without a name or a time in the archive.
-set(man_page ${CMAKE_BINARY_DIR}/man/vexmar.1)
-add_custom_command(OUTPUT ${man_page}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${VEXMAR_RESOURCES}/vexmar.1 ${man_page}
-    COMMAND gzip -9nf ${man_page}
-    DEPENDS ${VEXMAR_RESOURCES}/vexmar.1
-    COMMENT "Compressing the manual page")
+set(man_pages "")
+foreach(page vexmar.1 vexmar-cli.1)
+    set(man_page ${CMAKE_BINARY_DIR}/man/${page})
+    add_custom_command(OUTPUT ${man_page}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${VEXMAR_RESOURCES}/${page} ${man_page}
+        COMMAND gzip -9nf ${man_page}
+        DEPENDS ${VEXMAR_RESOURCES}/${page}
+        COMMENT "Compressing the manual page ${page}")
+    list(APPEND man_pages ${man_page}.gz)
+endforeach()
 
-add_custom_target(vexmar_desktop_files ALL DEPENDS ${icon_files} ${man_page}.gz)
+add_custom_target(vexmar_desktop_files ALL DEPENDS ${icon_files} ${man_pages})
 
 install(TARGETS vexmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VEXMAR_RESOURCES}/Example.IP ${VEXMAR_RESOURCES}/Vexmar.html
@@ -57,7 +61,7 @@ install(FILES ${VEXMAR_RESOURCES}/vexmar-mime.xml
 install(FILES ${VEXMAR_RESOURCES}/icons/vexmar.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${VEXMAR_APP_ID}.svg)
 install(DIRECTORY ${icon_folder} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The copyright and the changelog, where Debian's tools look for them.
 set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)

@@ -1,6 +1,7 @@
 // A host's last visit as typed values, and the texts and pictures the Ping view makes of them.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -27,6 +28,9 @@ struct HostVisit
     int failure = 0;       // outcome code of the visit's last failed request; 0: none failed
     quint32 replyFrom = 0; // source of the last reply, host byte order; 0: no reply
     qint64 whenMs = 0;     // when the visit was published, ms since the epoch
+    // The round trip of each reply from the host itself, in order (a latency histogram takes
+    // every one of them; the sum and the extremes above take every reply).
+    QList<int> ownRoundTripsMs;
 
     bool visited() const { return requests > 0; }
     // The share of replies from the host itself, 0..100.

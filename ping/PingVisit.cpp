@@ -30,10 +30,12 @@ HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &p
             // time still goes into the sum.
             const EchoReply reply = echo.LastReply();
             visit.replyFrom = reply.SourceAddress;
-            if (reply.SourceAddress == echo.TargetAddress())
+            if (reply.SourceAddress == echo.TargetAddress()) {
                 ++visit.good;
-            else
+                visit.ownRoundTripsMs.append(reply.RoundTripMs);
+            } else {
                 ++visit.bad;
+            }
             visit.sumMs += reply.RoundTripMs;
             visit.minMs =
                 visit.minMs < 0 ? reply.RoundTripMs : qMin(visit.minMs, reply.RoundTripMs);

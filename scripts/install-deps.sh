@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev
     libcap2-bin
+    # vexmar-cli's metrics server (zlib for its gzip answers), and the Prometheus server and promtool its tests scrape with
+    # (its CMake files look for the WebSockets module, which the package does not pull in)
+    qt6-httpserver-dev qt6-websockets-dev zlib1g-dev prometheus python3
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks
@@ -36,3 +39,8 @@ fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests start Prometheus themselves, on loopback; the package's own service would listen on
+# every address of the machine.
+if [[ " ${missing[*]} " == *" prometheus "* ]] && [ -d /run/systemd/system ]; then
+    $SUDO systemctl disable --now prometheus.service >/dev/null 2>&1 || true
+fi

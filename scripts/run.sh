@@ -12,7 +12,8 @@ program="$build/bin/vexmar"
 # Sending ICMP needs either unprivileged ICMP sockets or the raw-socket capability.
 if [ "$(id -u)" -eq 0 ]; then
     setcap cap_net_raw+ep "$program"
-    echo "Gave $program the cap_net_raw capability, so it can ping without running as root."
+    setcap cap_net_raw+ep "$build/bin/vexmar-cli"
+    echo "Gave $program and vexmar-cli the cap_net_raw capability, so they can ping without running as root."
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

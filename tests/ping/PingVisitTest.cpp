@@ -142,4 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
              [](VisitCase &c) { c.stopAfter = 1; })),
     TestSupport::NamedRow());
 
+TEST(VisitRoundTrips, KeepsEachOfTheHostsOwnRepliesInOrderAndNoOtherAddresss)
+{
+    ScriptedNetwork network;
+    network.script(Target, {reply(7), reply(30, Other), lost(), reply(0), reply(12)});
+    const std::unique_ptr<IcmpEcho> echo = network.opener()();
+    echo->SetTarget(Target);
+    PingParams params;
+    params.Per = 5;
+    params.PerBad = 5;
+    const HostVisit visit = PingVisit(*echo, {}, params, [] { return false; });
+    EXPECT_EQ(visit.ownRoundTripsMs, (QList<int>{7, 0, 12}));
+    EXPECT_EQ(visit.good, 3);
+    EXPECT_EQ(visit.sumMs, 49) << "the sum takes every reply";
+}
+
 } // namespace

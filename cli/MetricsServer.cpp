@@ -1,0 +1,131 @@
+// The HTTP server of /metrics.
+#include "cli/MetricsServer.h"
+
+#include "cli/CommandLine.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QTcpServer>
+#include <optional>
+#include <zlib.h>
+
+namespace Cli {
+
+namespace {
+
+UsageError badAddress(const QString &text)
+{
+    return UsageError(QStringLiteral("--metrics-listen must be PORT, ADDRESS:PORT or "
+                                     "[IPv6 ADDRESS]:PORT with a numeric address, not '%1'")
+                          .arg(text));
+}
+
+// Whether the request takes a gzip body ("gzip" among its Accept-Encoding, not refused with
+// q=0).
+bool acceptsGzip(const QHttpServerRequest &request)
+{
+    for (const QByteArray &item : request.value(QByteArrayLiteral("Accept-Encoding")).split(',')) {
+        const QList<QByteArray> parts = item.split(';');
+        if (parts.first().trimmed().toLower() != "gzip")
+            continue;
+        for (const QByteArray &parameter : parts.mid(1)) {
+            const QByteArray p = parameter.trimmed();
+            if (p.startsWith("q=") && p.mid(2).toDouble() == 0)
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The bytes in the gzip format, or nothing when zlib fails.
+std::optional<QByteArray> gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    // 15 window bits, plus 16 for the gzip wrapper.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return std::nullopt;
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const qsizetype written = qsizetype(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    out.truncate(written);
+    return out;
+}
+
+} // namespace
+
+ListenAddress parseListenAddress(const QString &text)
+{
+    QString host = QStringLiteral("127.0.0.1");
+    QString port = text;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(QStringLiteral("]:"));
+        if (close < 0)
+            throw badAddress(text);
+        host = text.mid(1, close - 1);
+        port = text.mid(close + 2);
+    } else if (const qsizetype colon = text.lastIndexOf(u':'); colon >= 0) {
+        host = text.left(colon);
+        port = text.mid(colon + 1);
+        if (host.contains(u':'))
+            throw badAddress(text); // an IPv6 address goes in brackets
+    }
+    if (host == u"localhost")
+        host = QStringLiteral("127.0.0.1");
+    ListenAddress where;
+    bool ok = false;
+    const uint number = port.toUInt(&ok);
+    if (!ok || number > 65535 || port.isEmpty() || !port.front().isDigit() ||
+        !where.address.setAddress(host) || !where.address.scopeId().isEmpty())
+        throw badAddress(text);
+    where.port = quint16(number);
+    return where;
+}
+
+MetricsServer::MetricsServer(std::function<QByteArray()> page, QObject *parent)
+    : QObject(parent), m_page(std::move(page))
+{
+    // A page of thousands of hosts is tens of megabytes of text that compresses well; Prometheus
+    // asks for gzip.
+    m_server.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
+                   [this](const QHttpServerRequest &request) {
+                       const QByteArray type =
+                           QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8");
+                       QByteArray page = m_page();
+                       if (acceptsGzip(request)) {
+                           if (std::optional<QByteArray> packed = gzipped(page)) {
+                               page.clear();
+                               QHttpServerResponse response(type, *packed);
+                               response.setHeader(QByteArrayLiteral("Content-Encoding"),
+                                                  QByteArrayLiteral("gzip"));
+                               return response;
+                           }
+                       }
+                       return QHttpServerResponse(type, page);
+                   });
+}
+
+quint16 MetricsServer::listen(const ListenAddress &where)
+{
+    auto *tcp = new QTcpServer(&m_server);
+    if (!tcp->listen(where.address, where.port)) {
+        const QString reason = tcp->errorString();
+        delete tcp;
+        throw UsageError(QStringLiteral("cannot listen on %1 port %2: %3")
+                             .arg(where.address.toString())
+                             .arg(where.port)
+                             .arg(reason));
+    }
+    m_server.bind(tcp);
+    return tcp->serverPort();
+}
+
+} // namespace Cli

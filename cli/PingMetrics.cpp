@@ -1,0 +1,259 @@
+// The metrics of a ping run in the Prometheus text format.
+#include "cli/PingMetrics.h"
+
+#include "iplist/HostList.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace Cli {
+
+struct PingMetrics::Series
+{
+    Labels labels;
+    QByteArray labelText; // name="...",address="...",description="..."
+    quint64 requests = 0;
+    quint64 replies = 0;
+    std::array<quint64, BucketCount> buckets{}; // not cumulative; the page sums them up
+    quint64 observations = 0;
+    qint64 sumMs = 0;
+    bool visited = false;
+    bool good = false;
+    double replyRatio = 0;
+    double visitedAt = 0; // seconds since the epoch
+};
+
+size_t qHash(const PingMetrics::Labels &labels, size_t seed)
+{
+    return qHashMulti(seed, labels.name, labels.address, labels.description);
+}
+
+namespace {
+
+// The shortest text that reads back as the same value, in the form Prometheus' own clients
+// write (an exponent only below 1e-4 or from 1e21 on), so that bucket bounds read the same
+// as theirs: le="0.0001", le="5e-05".
+QByteArray number(double value)
+{
+    const double magnitude = std::abs(value);
+    const bool exponent = value != 0 && (magnitude < 1e-4 || magnitude >= 1e21);
+    return QByteArray::number(value, exponent ? 'e' : 'f', QLocale::FloatingPointShortest);
+}
+
+void family(QByteArray &page, const char *name, const char *type, const char *help)
+{
+    page += "# HELP ";
+    page += name;
+    page += ' ';
+    page += help;
+    page += "\n# TYPE ";
+    page += name;
+    page += ' ';
+    page += type;
+    page += '\n';
+}
+
+void sample(QByteArray &page, const char *name, const QByteArray &labels, const QByteArray &value)
+{
+    page += name;
+    if (!labels.isEmpty()) {
+        page += '{';
+        page += labels;
+        page += '}';
+    }
+    page += ' ';
+    page += value;
+    page += '\n';
+}
+
+} // namespace
+
+const std::array<double, PingMetrics::BucketCount> &PingMetrics::bucketBounds()
+{
+    static const std::array<double, BucketCount> bounds = [] {
+        std::array<double, BucketCount> b{};
+        double bound = 0.00005;
+        for (double &value : b) {
+            value = bound;
+            bound *= 2;
+        }
+        return b;
+    }();
+    return bounds;
+}
+
+PingMetrics::PingMetrics(const HostList &hosts, QObject *parent) : QObject(parent), m_hosts(hosts)
+{
+    connect(&hosts, &HostList::replaced, this, &PingMetrics::rebuild);
+    connect(&hosts, &HostList::entryChanged, this, [this](int index, HostList::Change change) {
+        if (change == HostList::Change::Visit)
+            observe(index);
+        else if (change == HostList::Change::Name || change == HostList::Change::Number)
+            rebuild();
+    });
+    rebuild();
+}
+
+PingMetrics::~PingMetrics() = default;
+
+QString PingMetrics::escapedLabel(const QString &value)
+{
+    QString escaped;
+    escaped.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'"')
+            escaped += QStringLiteral("\\\"");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+PingMetrics::Labels PingMetrics::labelsOf(int index, const HostList &hosts)
+{
+    const TIPadr &entry = hosts.entry(index);
+    // The blanks around a description are the list line's layout, not part of it.
+    return {entry.IPName, entry.IPNumber, entry.Description.trimmed()};
+}
+
+void PingMetrics::rebuild()
+{
+    QHash<Labels, std::shared_ptr<Series>> known;
+    for (const std::shared_ptr<Series> &series : std::as_const(m_series))
+        known.insert(series->labels, series);
+    m_series.clear();
+    m_byIndex.fill(nullptr, m_hosts.IPCount() + 1);
+    QHash<Labels, Series *> placed;
+    for (int index = 1; index <= m_hosts.IPCount(); ++index) {
+        if (m_hosts.entry(index).Comment)
+            continue;
+        const Labels labels = labelsOf(index, m_hosts);
+        if (Series *series = placed.value(labels)) {
+            m_byIndex[index] = series;
+            continue;
+        }
+        std::shared_ptr<Series> series = known.value(labels);
+        if (!series) {
+            series = std::make_shared<Series>();
+            series->labels = labels;
+            series->labelText =
+                (QStringLiteral("name=\"") + escapedLabel(labels.name) +
+                 QStringLiteral("\",address=\"") + escapedLabel(labels.address) +
+                 QStringLiteral("\",description=\"") + escapedLabel(labels.description) + u'"')
+                    .toUtf8();
+        }
+        m_series.append(series);
+        placed.insert(labels, series.get());
+        m_byIndex[index] = series.get();
+    }
+}
+
+void PingMetrics::observe(int index)
+{
+    Series *series = m_byIndex.value(index);
+    if (!series)
+        return;
+    const HostVisit &visit = m_hosts.entry(index).Visit;
+    series->requests += quint64(qMax(0, visit.requests));
+    series->replies += quint64(qMax(0, visit.good));
+    const std::array<double, BucketCount> &bounds = bucketBounds();
+    for (const int ms : visit.ownRoundTripsMs) {
+        const double seconds = ms / 1000.0;
+        const auto bucket = std::lower_bound(bounds.begin(), bounds.end(), seconds);
+        if (bucket != bounds.end())
+            ++series->buckets[std::size_t(bucket - bounds.begin())];
+        ++series->observations;
+        series->sumMs += ms;
+    }
+    series->visited = true;
+    series->good = visit.verdict == HostVisit::Verdict::Good;
+    series->replyRatio = visit.percent() / 100.0;
+    series->visitedAt = visit.whenMs / 1000.0;
+}
+
+void PingMetrics::passCompleted(double seconds)
+{
+    ++m_passes;
+    m_lastPassSeconds = seconds;
+}
+
+QByteArray PingMetrics::page() const
+{
+    QByteArray page;
+    page.reserve(256 + m_series.size() * 2600);
+
+    family(page, "vexmar_host_good", "gauge",
+           "Whether the last visit of the host was good (1) or bad (0): its reply share at or "
+           "above the status limit.");
+    for (const auto &s : m_series) {
+        if (s->visited)
+            sample(page, "vexmar_host_good", s->labelText, s->good ? "1" : "0");
+    }
+    family(page, "vexmar_host_reply_ratio", "gauge",
+           "Share of the last visit's requests that the host itself answered, 0 to 1.");
+    for (const auto &s : m_series) {
+        if (s->visited)
+            sample(page, "vexmar_host_reply_ratio", s->labelText, number(s->replyRatio));
+    }
+    family(page, "vexmar_host_last_visit_timestamp_seconds", "gauge",
+           "When the host's last visit ended, in seconds since the epoch.");
+    for (const auto &s : m_series) {
+        if (s->visited)
+            sample(page, "vexmar_host_last_visit_timestamp_seconds", s->labelText,
+                   number(s->visitedAt));
+    }
+    family(page, "vexmar_host_requests_total", "counter", "Echo requests sent to the host.");
+    for (const auto &s : m_series)
+        sample(page, "vexmar_host_requests_total", s->labelText, QByteArray::number(s->requests));
+    family(page, "vexmar_host_replies_total", "counter",
+           "Echo replies that came from the host itself.");
+    for (const auto &s : m_series)
+        sample(page, "vexmar_host_replies_total", s->labelText, QByteArray::number(s->replies));
+
+    family(page, "vexmar_host_round_trip_seconds", "histogram",
+           "Round-trip time of every reply from the host itself, measured in whole "
+           "milliseconds.");
+    const std::array<double, BucketCount> &bounds = bucketBounds();
+    for (const auto &s : m_series) {
+        quint64 cumulative = 0;
+        for (int i = 0; i < BucketCount; ++i) {
+            cumulative += s->buckets[std::size_t(i)];
+            sample(page, "vexmar_host_round_trip_seconds_bucket",
+                   s->labelText + ",le=\"" + number(bounds[std::size_t(i)]) + '"',
+                   QByteArray::number(cumulative));
+        }
+        sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText + ",le=\"+Inf\"",
+               QByteArray::number(s->observations));
+        sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumMs / 1000.0));
+        sample(page, "vexmar_host_round_trip_seconds_count", s->labelText,
+               QByteArray::number(s->observations));
+    }
+
+    family(page, "vexmar_hosts", "gauge", "Hosts in the list (comment lines not counted).");
+    sample(page, "vexmar_hosts", {}, QByteArray::number(m_hosts.hostCount()));
+    family(page, "vexmar_visits_total", "counter", "Host visits published since the start.");
+    sample(page, "vexmar_visits_total", {}, QByteArray::number(m_visits));
+    family(page, "vexmar_passes_total", "counter",
+           "Passes over the whole list since the start; a nonstop run counts one each time "
+           "every host has been visited again.");
+    sample(page, "vexmar_passes_total", {}, QByteArray::number(m_passes));
+    family(page, "vexmar_workers", "gauge", "Ping workers running now.");
+    sample(page, "vexmar_workers", {}, QByteArray::number(m_workers));
+    if (m_lastPassSeconds) {
+        family(page, "vexmar_pass_duration_seconds", "gauge",
+               "How long the last complete pass over the list took.");
+        sample(page, "vexmar_pass_duration_seconds", {}, number(*m_lastPassSeconds));
+    }
+    family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
+    sample(page, "vexmar_build_info",
+           "version=\"" + escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"', "1");
+    return page;
+}
+
+} // namespace Cli

@@ -1,0 +1,72 @@
+// The metrics of a ping run in the Prometheus text format: per host the last visit's verdict
+// and reply share, its requests and replies, and a histogram of every reply's round trip;
+// for the run its visits, passes, workers and the duration of the last pass.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+class HostList;
+struct HostVisit;
+
+namespace Cli {
+
+// Follows the host list: each published visit adds to its host's series, and a host that
+// leaves the list at a reload leaves the metrics. Hosts are told apart by their labels
+// (name, address, description), so two lines of the list for the same host share one
+// series. Window thread only, as the list.
+class PingMetrics : public QObject
+{
+    Q_OBJECT
+public:
+    // Upper bounds of the round-trip buckets in seconds: 50 µs doubling twenty times, up to
+    // about 26 s, the buckets probers of this kind use, so that dashboards carry over. Round
+    // trips are measured in whole milliseconds.
+    static constexpr int BucketCount = 20;
+    static const std::array<double, BucketCount> &bucketBounds();
+
+    explicit PingMetrics(const HostList &hosts, QObject *parent = nullptr);
+    ~PingMetrics() override;
+
+    // Figures of the run the list does not hold.
+    void setVisits(int visits) { m_visits = visits; }
+    void setWorkers(int workers) { m_workers = workers; }
+    void passCompleted(double seconds);
+
+    // The page /metrics serves.
+    QByteArray page() const;
+
+    // A label value with backslash, double quote and line feed escaped.
+    static QString escapedLabel(const QString &value);
+
+private:
+    struct Series;
+    struct Labels
+    {
+        QString name, address, description;
+        bool operator==(const Labels &) const = default;
+    };
+    friend size_t qHash(const Labels &labels, size_t seed);
+
+    void rebuild();
+    void observe(int index);
+    static Labels labelsOf(int index, const HostList &hosts);
+
+    const HostList &m_hosts;
+    // In list order, each host once; byIndex maps an entry to its series (null: a comment).
+    QList<std::shared_ptr<Series>> m_series;
+    QList<Series *> m_byIndex;
+
+    int m_visits = 0;
+    int m_workers = 0;
+    quint64 m_passes = 0;
+    std::optional<double> m_lastPassSeconds;
+};
+
+} // namespace Cli

@@ -1,0 +1,162 @@
+// Rows of typed values as a table, CSV and JSON.
+#include "cli/Records.h"
+
+#include "cli/CommandLine.h"
+
+#include <QStringList>
+
+namespace Cli {
+
+QJsonObject Records::object(qsizetype row) const
+{
+    QJsonObject object;
+    const QList<QJsonValue> &values = m_rows[row];
+    for (qsizetype i = 0; i < m_columns.size(); ++i)
+        object.insert(m_columns[i].key, values.value(i));
+    return object;
+}
+
+QJsonArray Records::objects() const
+{
+    QJsonArray array;
+    for (qsizetype row = 0; row < m_rows.size(); ++row)
+        array.append(object(row));
+    return array;
+}
+
+QString Records::cellText(const QJsonValue &value) const
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        const qint64 whole = qint64(number);
+        return double(whole) == number
+                   ? QString::number(whole)
+                   : QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return {};
+    }
+}
+
+QString Records::shownInTerminal(const QString &freeText)
+{
+    QString shown = freeText;
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u'?';
+    }
+    return shown;
+}
+
+QString Records::neutralised(const QString &freeText)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!freeText.isEmpty() && formulaStarts.contains(freeText.front()))
+        return u'\'' + freeText;
+    return freeText;
+}
+
+QString Records::csvField(const QString &text)
+{
+    const bool quoted = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
+                        text.contains(u'\r') ||
+                        (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    if (!quoted)
+        return text;
+    QString escaped = text;
+    escaped.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+QByteArray Records::csvHeader() const
+{
+    QStringList fields;
+    for (const Column &column : m_columns)
+        fields.append(csvField(column.key));
+    return fields.join(u',').toUtf8() + "\r\n";
+}
+
+QByteArray Records::csvLine(const QList<QJsonValue> &row) const
+{
+    QStringList fields;
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        QString text = cellText(row.value(i));
+        if (m_columns[i].kind == Column::FreeText)
+            text = neutralised(text);
+        fields.append(csvField(text));
+    }
+    return fields.join(u',').toUtf8() + "\r\n";
+}
+
+QByteArray Records::csvRows() const
+{
+    QByteArray bytes;
+    for (const QList<QJsonValue> &row : m_rows)
+        bytes += csvLine(row);
+    return bytes;
+}
+
+QByteArray Records::table() const
+{
+    const qsizetype columns = m_columns.size();
+    QList<QStringList> cells;
+    cells.reserve(m_rows.size());
+    QList<qsizetype> widths(columns);
+    for (qsizetype i = 0; i < columns; ++i)
+        widths[i] = m_columns[i].caption.size();
+    for (const QList<QJsonValue> &row : m_rows) {
+        QStringList texts;
+        for (qsizetype i = 0; i < columns; ++i) {
+            QString text = cellText(row.value(i));
+            if (m_columns[i].kind == Column::FreeText)
+                text = shownInTerminal(text);
+            widths[i] = qMax(widths[i], text.size());
+            texts.append(text);
+        }
+        cells.append(texts);
+    }
+    const auto line = [&](const QStringList &texts) -> QByteArray {
+        QString text;
+        for (qsizetype i = 0; i < columns; ++i) {
+            if (i > 0)
+                text += QStringLiteral("  ");
+            const bool last = i == columns - 1;
+            if (m_columns[i].kind == Column::Number)
+                text += texts[i].rightJustified(widths[i]);
+            else
+                text += last ? texts[i] : texts[i].leftJustified(widths[i]);
+        }
+        while (text.endsWith(u' '))
+            text.chop(1);
+        return text.toUtf8() + '\n';
+    };
+    QStringList captions;
+    for (const Column &column : m_columns)
+        captions.append(column.caption);
+    QByteArray bytes = line(captions);
+    for (const QStringList &texts : cells)
+        bytes += line(texts);
+    return bytes;
+}
+
+Format parseFormat(const QString &text, bool jsonlAllowed)
+{
+    if (text == u"table")
+        return Format::Table;
+    if (text == u"csv")
+        return Format::Csv;
+    if (text == u"json")
+        return Format::Json;
+    if (jsonlAllowed && text == u"jsonl")
+        return Format::Jsonl;
+    throw UsageError(QStringLiteral("--format must be table, csv, json") +
+                     (jsonlAllowed ? QStringLiteral(" or jsonl") : QString()) +
+                     QStringLiteral(", not '") + text + u'\'');
+}
+
+} // namespace Cli

@@ -1,0 +1,137 @@
+// The Setup values a command runs with.
+#include "cli/SetupValues.h"
+
+#include "app/SettingsStore.h"
+#include "cli/CommandLine.h"
+#include "common/IniFile.h"
+#include "common/SettingsValues.h"
+#include "ping/PingRun.h"
+
+namespace Cli {
+
+namespace {
+
+const char *const SettingsOption = "settings";
+
+QString optionHelp(SetupParams::Field field)
+{
+    const SetupParams::Spec &spec = SetupParams::spec(field);
+    QString range = QStringLiteral("%1 to %2").arg(spec.minimum).arg(spec.maximum);
+    switch (field) {
+    case SetupParams::Bytes:
+        return QStringLiteral("Echo data bytes, ") + range + QStringLiteral(" (start value 32).");
+    case SetupParams::TimeOut:
+        return QStringLiteral("Reply timeout in ms, ") + range +
+               QStringLiteral(" (start value 1000).");
+    case SetupParams::Per:
+        return QStringLiteral("Requests per host and visit, ") + range +
+               QStringLiteral(" (start value 4).");
+    case SetupParams::PerBad:
+        return QStringLiteral("Failed requests a visit tolerates before it ends, 1 to --per "
+                              "(start value 1).");
+    case SetupParams::StatusLimit:
+        return QStringLiteral("Reply share in percent below which a host is bad, ") + range +
+               QStringLiteral(" (start value 70).");
+    case SetupParams::Threads:
+        return QStringLiteral("Most ping workers in a pass, ") + range +
+               QStringLiteral(" (start value 4).");
+    case SetupParams::Wait:
+        return QStringLiteral("Seconds between passes, ") + range +
+               QStringLiteral(" (start value 15).");
+    case SetupParams::FieldCount:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+SetupValues::SetupValues()
+{
+    for (const SetupParams::Spec &spec : SetupParams::all())
+        setValue(spec.field, spec.start);
+}
+
+QString SetupValues::optionName(SetupParams::Field field)
+{
+    switch (field) {
+    case SetupParams::Bytes:
+        return QStringLiteral("bytes");
+    case SetupParams::TimeOut:
+        return QStringLiteral("timeout");
+    case SetupParams::Per:
+        return QStringLiteral("per");
+    case SetupParams::PerBad:
+        return QStringLiteral("per-bad");
+    case SetupParams::StatusLimit:
+        return QStringLiteral("status-limit");
+    case SetupParams::Threads:
+        return QStringLiteral("threads");
+    case SetupParams::Wait:
+    case SetupParams::FieldCount:
+        break;
+    }
+    return QStringLiteral("wait");
+}
+
+void SetupValues::addOptions(SubcommandParser &parser, const QList<SetupParams::Field> &fields)
+{
+    parser.addOption({QLatin1String(SettingsOption),
+                      QStringLiteral("Start from the Setup values of the program's settings file "
+                                     "<file> (Vexmar.INI; only read)."),
+                      QStringLiteral("file")});
+    for (const SetupParams::Field field : fields)
+        parser.addOption({optionName(field), optionHelp(field), QStringLiteral("n")});
+}
+
+void SetupValues::read(const SubcommandParser &parser, const QList<SetupParams::Field> &fields)
+{
+    if (parser.isSet(QLatin1String(SettingsOption)))
+        readSettingsFile(parser.value(QLatin1String(SettingsOption)));
+    // In the table's order, so that --per-bad is checked against the Per in force.
+    for (const SetupParams::Spec &spec : SetupParams::all()) {
+        if (!fields.contains(spec.field))
+            continue;
+        const int maximum = spec.field == SetupParams::PerBad
+                                ? SetupParams::perBadMaximum(value(SetupParams::Per))
+                                : spec.maximum;
+        if (const std::optional<int> given =
+                parser.integer(optionName(spec.field), spec.minimum, maximum))
+            setValue(spec.field, *given);
+    }
+    // A Per given below a PerBad of the settings file leaves PerBad as it is, as the Setup tab
+    // does; visits then make Per requests.
+}
+
+void SetupValues::readSettingsFile(const QString &path)
+{
+    IniFile ini;
+    if (!ini.load(path))
+        throw UsageError(ini.errorString());
+    const QString section = QLatin1String(SettingsStore::MainSection);
+    const int version =
+        SettingsValues::readInteger(ini.readString(section, u"FormVersion", QString()));
+    if (version < SettingsStore::Version) {
+        printError(QStringLiteral("%1 is a settings file of an older version; its values are "
+                                  "not used")
+                       .arg(path));
+        return;
+    }
+    for (const SetupParams::Spec &spec : SetupParams::all()) {
+        const QString key = QString::fromLatin1(spec.key).replace(u'.', u'_');
+        if (!ini.contains(section, key))
+            continue;
+        if (const std::optional<double> number =
+                SettingsValues::readNumber(ini.readString(section, key, QString())))
+            setValue(spec.field,
+                     SetupParams::bounded(spec.field, *number, value(SetupParams::Per)));
+    }
+}
+
+void SetupValues::applyTo(PingRun &run) const
+{
+    for (const SetupParams::Spec &spec : SetupParams::all())
+        run.setSetupValue(spec.field, value(spec.field));
+}
+
+} // namespace Cli

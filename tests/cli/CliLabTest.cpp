@@ -1,0 +1,477 @@
+// vexmar-cli in the network lab: its single pass beside the engine's pass over the same hosts
+// (the window's texts and verdicts, one table for both), CSV and JSON read by standard readers,
+// a real Prometheus scraping its metrics, a reload, the trace, the walks and a machine that
+// does not let it send ICMP.
+#include "CliSupport.h"
+#include "cli/HostRecords.h"
+#include "iplist/HostList.h"
+#include "netlab/NetLab.h"
+#include "ping/PingRun.h"
+#include "session/Session.h"
+#include "support/RowName.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+using CliSupport::Result;
+
+// What each kind of lab host gives, in both front ends. Two requests a visit, both tolerated,
+// so the lossy host's every-other drop gives one reply in two whichever request it starts on.
+struct LabHost
+{
+    const char *name;
+    const char *key;
+    const char *status;
+    bool timed; // a whole number of ms, else "----"
+    const char *verdict;
+};
+
+const QList<LabHost> LabHosts{
+    {"target", "TARGET", " OK ", true, "good"},
+    {"silent", "SILENT", "Request timed out", false, "bad"},
+    {"lossy", "LOSSY", "50 %", true, "bad"},
+    {"masq", "MASQ", "", false, "bad"}, // its replies come from another address
+    {"refuse", "UNREACHABLE", "Destination host unreachable", false, "bad"},
+};
+
+const QStringList PassOptions{QStringLiteral("--per"),     QStringLiteral("2"),
+                              QStringLiteral("--per-bad"), QStringLiteral("2"),
+                              QStringLiteral("--timeout"), QStringLiteral("300"),
+                              QStringLiteral("--threads"), QStringLiteral("4")};
+
+QString labLine(const char *name, const char *key)
+{
+    return QLatin1String(name) + QStringLiteral(" = ") + NetLab::value(key);
+}
+
+// A GET of a URL on loopback: the body, or nothing when it failed. Without an encoding
+// asked for, the request takes gzip and the body comes unpacked; with one, as it came.
+std::optional<QByteArray> fetch(const QUrl &url, const QByteArray &acceptEncoding = {})
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    if (!acceptEncoding.isEmpty())
+        request.setRawHeader("Accept-Encoding", acceptEncoding);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)
+        return std::nullopt;
+    return reply->readAll();
+}
+
+// Polls until done() holds, at most timeoutMs.
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
+
+QString findProgram(const char *name)
+{
+    return QStandardPaths::findExecutable(QLatin1String(name));
+}
+
+// vexmar-cli running in the background, serving metrics on a port of its choice.
+class Background
+{
+public:
+    bool start(const QStringList &arguments)
+    {
+        m_process.start(CliSupport::program(), arguments);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        // The first line says where the metrics are.
+        return waitFor(
+            [this] {
+                m_process.waitForReadyRead(100);
+                m_err += m_process.readAllStandardError();
+                const qsizetype at = m_err.indexOf("metrics at http://127.0.0.1:");
+                if (at < 0)
+                    return false;
+                const qsizetype end = m_err.indexOf("/metrics\n", at);
+                if (end < 0)
+                    return false;
+                const qsizetype from = at + qstrlen("metrics at http://127.0.0.1:");
+                m_port = m_err.mid(from, end - from).toInt();
+                return true;
+            },
+            10000);
+    }
+    ~Background()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+    std::optional<QByteArray> metrics(const QByteArray &acceptEncoding = {}) const
+    {
+        return fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)),
+                     acceptEncoding);
+    }
+    QByteArray readErr()
+    {
+        m_process.waitForReadyRead(100);
+        m_err += m_process.readAllStandardError();
+        return m_err;
+    }
+    // SIGTERM, then the exit status.
+    int stop()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_err;
+    int m_port = 0;
+};
+
+class CliLab : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VEXMAR_REQUIRE_LAB();
+        ASSERT_TRUE(folder.isValid());
+    }
+
+    QString list(const QStringList &lines, const char *name = "lab.IP") const
+    {
+        const QString path = folder.filePath(QLatin1String(name));
+        EXPECT_TRUE(CliSupport::writeFile(path, lines.join(u'\n').toUtf8() + '\n'));
+        return path;
+    }
+    QStringList labLines() const
+    {
+        QStringList lines{QStringLiteral("; the lab's kinds of host")};
+        for (const LabHost &host : LabHosts)
+            lines << labLine(host.name, host.key);
+        return lines;
+    }
+    // A program the test needs: found, or the test fails where CI runs it and skips elsewhere.
+    QString required(const char *name)
+    {
+        const QString path = findProgram(name);
+        if (path.isEmpty())
+            ADD_FAILURE() << name << " is not installed (scripts/install-deps.sh installs it)";
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
+{
+    const QStringList lines = labLines();
+    const Result cli =
+        CliSupport::run(QStringList{QStringLiteral("ping"), QStringLiteral("--once"),
+                                    QStringLiteral("--format"), QStringLiteral("json")} +
+                        PassOptions + QStringList{list(lines)});
+    EXPECT_EQ(cli.status, 1) << "a host is bad\n" << cli.err.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(cli.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray cliHosts = document.object().value(QStringLiteral("hosts")).toArray();
+    ASSERT_EQ(cliHosts.size(), LabHosts.size());
+
+    // The window's pass: the same engine, driven as the Ping tab drives it.
+    Session session;
+    session.setListText(lines);
+    PingRun &ping = session.ping();
+    ping.setSetupValue(SetupParams::Per, 2);
+    ping.setSetupValue(SetupParams::PerBad, 2);
+    ping.setSetupValue(SetupParams::TimeOut, 300);
+    ping.setSetupValue(SetupParams::Threads, 4);
+    ping.Button_1PingClick();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 20000));
+
+    for (int row = 0; row < LabHosts.size(); ++row) {
+        const LabHost &want = LabHosts[row];
+        SCOPED_TRACE(want.name);
+        const TIPadr &entry = session.hosts().entry(row + 2);
+        const QJsonObject host = cliHosts[row].toObject();
+        ASSERT_EQ(host[QStringLiteral("name")].toString(), entry.IPName);
+        for (const auto &[front, status, time, verdict] :
+             {std::tuple{"vexmar-cli", host[QStringLiteral("status")].toString(),
+                         host[QStringLiteral("time")].toString(),
+                         host[QStringLiteral("verdict")].toString()},
+              std::tuple{"engine", VisitText::status(entry.Visit), VisitText::time(entry.Visit),
+                         Cli::verdictName(entry)}}) {
+            SCOPED_TRACE(front);
+            EXPECT_EQ(status.toStdString(), want.status);
+            EXPECT_EQ(verdict.toStdString(), want.verdict);
+            bool number = false;
+            time.toInt(&number);
+            if (want.timed)
+                EXPECT_TRUE(number) << time.toStdString();
+            else
+                EXPECT_EQ(time.toStdString(), "----");
+        }
+        EXPECT_EQ(host[QStringLiteral("requests")].toInt(), entry.Visit.requests);
+        EXPECT_EQ(host[QStringLiteral("good")].toInt(), entry.Visit.good);
+        EXPECT_EQ(host[QStringLiteral("bad")].toInt(), entry.Visit.bad);
+    }
+    EXPECT_EQ(cliHosts[3][QStringLiteral("reply_from")].toString(), NetLab::value("MASQ_SOURCE"));
+    EXPECT_TRUE(cliHosts[1][QStringLiteral("reply_from")].isNull());
+}
+
+TEST_F(CliLab, CsvIsReadByPythonsCsvReader)
+{
+    const QString python = required("python3");
+    ASSERT_FALSE(python.isEmpty());
+    const Result cli =
+        CliSupport::run(QStringList{QStringLiteral("ping"), QStringLiteral("--once"),
+                                    QStringLiteral("--format"), QStringLiteral("csv")} +
+                        PassOptions + QStringList{list(labLines())});
+    EXPECT_EQ(cli.status, 1);
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"),
+                          QStringLiteral("import csv, io, json, sys\n"
+                                         "text = io.TextIOWrapper(sys.stdin.buffer, "
+                                         "encoding='utf-8', newline='')\n"
+                                         "json.dump(list(csv.DictReader(text, strict=True)), "
+                                         "sys.stdout)\n")});
+    ASSERT_TRUE(reader.waitForStarted());
+    reader.write(cli.out);
+    reader.closeWriteChannel();
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), LabHosts.size());
+    for (int row = 0; row < LabHosts.size(); ++row) {
+        SCOPED_TRACE(LabHosts[row].name);
+        const QJsonObject fields = rows[row].toObject();
+        EXPECT_EQ(fields[QStringLiteral("pass")].toString(), QStringLiteral("1"));
+        EXPECT_EQ(fields[QStringLiteral("name")].toString().toStdString(), LabHosts[row].name);
+        EXPECT_EQ(fields[QStringLiteral("status")].toString().toStdString(), LabHosts[row].status);
+        EXPECT_EQ(fields[QStringLiteral("verdict")].toString().toStdString(),
+                  LabHosts[row].verdict);
+    }
+}
+
+TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
+{
+    const QString prometheus = required("prometheus");
+    const QString promtool = required("promtool");
+    ASSERT_FALSE(prometheus.isEmpty() || promtool.isEmpty());
+    const QStringList hosts{labLine("target", "TARGET"), labLine("silent", "SILENT"),
+                            labLine("far", "FAR") + QStringLiteral(" ; behind \"two\" routers")};
+    Background cli;
+    ASSERT_TRUE(
+        cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--wait"),
+                   QStringLiteral("5"), QStringLiteral("--timeout"), QStringLiteral("300"),
+                   QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"), list(hosts)}))
+        << cli.readErr().toStdString();
+
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 apiPort = probe.serverPort();
+    probe.close();
+    const QString config = folder.filePath(QStringLiteral("prometheus.yml"));
+    ASSERT_TRUE(CliSupport::writeFile(
+        config, QStringLiteral("global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
+                               "scrape_configs:\n  - job_name: vexmar\n    static_configs:\n"
+                               "      - targets: ['127.0.0.1:%1']\n")
+                    .arg(cli.port())
+                    .toUtf8()));
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(prometheus,
+                 {QStringLiteral("--config.file=") + config,
+                  QStringLiteral("--storage.tsdb.path=") + folder.filePath(QStringLiteral("data")),
+                  QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(apiPort),
+                  QStringLiteral("--log.level=warn")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    // Ended by its pid and its data removed with the folder, whatever the test found.
+    const auto endServer = qScopeGuard([&server] {
+        server.terminate();
+        if (!server.waitForFinished(10000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    });
+
+    QUrl query(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(apiPort));
+    QUrlQuery items;
+    items.addQueryItem(QStringLiteral("query"), QStringLiteral("vexmar_host_good"));
+    query.setQuery(items);
+    QJsonArray series;
+    const bool found = waitFor(
+        [&] {
+            const std::optional<QByteArray> body = fetch(query);
+            if (!body)
+                return false;
+            series =
+                QJsonDocument::fromJson(*body)[QStringLiteral("data")][QStringLiteral("result")]
+                    .toArray();
+            return series.size() == hosts.size();
+        },
+        30000);
+    ASSERT_TRUE(found) << "series: " << series.size() << "\n" << server.readAll().toStdString();
+    QHash<QString, QString> value;
+    for (const QJsonValue &one : series) {
+        const QJsonObject metric = one[QStringLiteral("metric")].toObject();
+        value.insert(metric[QStringLiteral("name")].toString(),
+                     one[QStringLiteral("value")].toArray().at(1).toString());
+        if (metric[QStringLiteral("name")] == QStringLiteral("far")) {
+            EXPECT_EQ(metric[QStringLiteral("address")].toString(), NetLab::value("FAR"));
+            EXPECT_EQ(metric[QStringLiteral("description")].toString(),
+                      QStringLiteral("behind \"two\" routers"));
+        }
+    }
+    EXPECT_EQ(value.value(QStringLiteral("target")), QStringLiteral("1"));
+    EXPECT_EQ(value.value(QStringLiteral("far")), QStringLiteral("1"));
+    EXPECT_EQ(value.value(QStringLiteral("silent")), QStringLiteral("0"));
+
+    const std::optional<QByteArray> page = cli.metrics();
+    ASSERT_TRUE(page);
+    QProcess check;
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted());
+    check.write(*page);
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    const std::optional<QByteArray> plain = cli.metrics("identity");
+    const std::optional<QByteArray> packed = cli.metrics("gzip");
+    ASSERT_TRUE(plain && packed);
+    EXPECT_TRUE(plain->startsWith("# HELP vexmar_host_good "));
+    EXPECT_TRUE(packed->startsWith("\x1f\x8b")) << "gzip when asked for";
+    EXPECT_LT(packed->size(), plain->size());
+    EXPECT_EQ(cli.stop(), 0) << "SIGTERM ends a repeating run cleanly";
+}
+
+TEST_F(CliLab, AReloadTakesTheNewListAndAHostThatLeftLeavesTheMetrics)
+{
+    const QString path = list({labLine("target", "TARGET"), labLine("silent", "SILENT")});
+    Background cli;
+    ASSERT_TRUE(
+        cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--nonstop"),
+                   QStringLiteral("--timeout"), QStringLiteral("200"),
+                   QStringLiteral("--metrics-listen"), QStringLiteral("0"), path}));
+    const auto has = [&cli](const char *text) {
+        const std::optional<QByteArray> page = cli.metrics();
+        return page && page->contains(text);
+    };
+    ASSERT_TRUE(waitFor([&] { return has("vexmar_host_good{name=\"silent\""); }, 10000));
+
+    list({labLine("target", "TARGET"), labLine("far", "FAR")});
+    ASSERT_EQ(::kill(pid_t(cli.pid()), SIGHUP), 0);
+    ASSERT_TRUE(waitFor([&] { return cli.readErr().contains("read again: 2 hosts"); }, 10000))
+        << cli.readErr().toStdString();
+    ASSERT_TRUE(waitFor([&] { return has("vexmar_host_good{name=\"far\""); }, 10000));
+    EXPECT_FALSE(has("name=\"silent\""));
+    EXPECT_TRUE(has("vexmar_host_good{name=\"target\""));
+    EXPECT_EQ(cli.stop(), 0);
+}
+
+TEST_F(CliLab, TraceGivesTheHopsWithTheirNames)
+{
+    const Result far = CliSupport::run({QStringLiteral("trace"), QStringLiteral("--format"),
+                                        QStringLiteral("json"), QStringLiteral("--timeout"),
+                                        QStringLiteral("300"), NetLab::value("FAR")});
+    EXPECT_EQ(far.status, 0) << far.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(far.out).object();
+    EXPECT_TRUE(document[QStringLiteral("reached")].toBool());
+    const QJsonArray hops = document[QStringLiteral("hops")].toArray();
+    ASSERT_EQ(hops.size(), 3) << far.out.toStdString();
+    const char *keys[] = {"ROUTER1", "ROUTER2", "FAR"};
+    for (int hop = 0; hop < 3; ++hop) {
+        SCOPED_TRACE(keys[hop]);
+        EXPECT_EQ(hops[hop][QStringLiteral("hop")].toInt(), hop + 1);
+        EXPECT_EQ(hops[hop][QStringLiteral("address")].toString(), NetLab::value(keys[hop]));
+        EXPECT_EQ(hops[hop][QStringLiteral("name")].toString(),
+                  NetLab::value(QByteArray(QByteArray("NAME_") + keys[hop]).constData()));
+        EXPECT_TRUE(hops[hop][QStringLiteral("named")].toBool());
+    }
+
+    // The second router towards mute-far keeps its answers to itself: the trace ends there.
+    const Result mute = CliSupport::run({QStringLiteral("trace"), QStringLiteral("--timeout"),
+                                         QStringLiteral("300"), NetLab::value("MUTE_FAR")});
+    EXPECT_EQ(mute.status, 1);
+    EXPECT_TRUE(mute.err.contains("Last result: Request timed out")) << mute.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(mute.out).split(u'\n', Qt::SkipEmptyParts).size(), 2)
+        << "the heading and the first router";
+}
+
+TEST_F(CliLab, WalksFillInNumbersAndNames)
+{
+    const QString path = list(
+        {NetLab::value("NAME_TARGET") + QStringLiteral(" ; web"), NetLab::value("NAME_MISSING")});
+    const Result dns = CliSupport::run({QStringLiteral("dns"), path});
+    EXPECT_EQ(dns.status, 1) << "one name was not found";
+    EXPECT_EQ(QString::fromUtf8(dns.out),
+              NetLab::value("NAME_TARGET") + QStringLiteral(" = ") + NetLab::value("TARGET") +
+                  QStringLiteral(" ;  web\n") + NetLab::value("NAME_MISSING") +
+                  QStringLiteral(" = ") + NetLab::value("NAME_MISSING") + u'\n');
+    EXPECT_TRUE(dns.err.contains("NOT FOUND, ERROR #11001")) << dns.err.toStdString();
+
+    const Result rev = CliSupport::run(
+        {QStringLiteral("revdns"), list({labLine("x", "TARGET"), labLine("y", "FAR")}, "rev.IP")});
+    EXPECT_EQ(rev.status, 0) << rev.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(rev.out), NetLab::value("NAME_TARGET") + QStringLiteral(" = ") +
+                                              NetLab::value("TARGET") + u'\n' +
+                                              NetLab::value("NAME_FAR") + QStringLiteral(" = ") +
+                                              NetLab::value("FAR") + u'\n');
+}
+
+TEST_F(CliLab, WithoutLeaveToSendIcmpTheStatusIsThreeWithTheFix)
+{
+    if (!NetLab::rawClient())
+        GTEST_SKIP() << "this client lets everyone open datagram ICMP sockets";
+    const QString capsh = required("capsh");
+    ASSERT_FALSE(capsh.isEmpty());
+    // Root without the raw-socket capability, where datagram sockets are closed to all groups.
+    for (const QStringList &command :
+         {QStringList{QStringLiteral("ping"), QStringLiteral("--once"), list(labLines())},
+          QStringList{QStringLiteral("trace"), NetLab::value("TARGET")}}) {
+        SCOPED_TRACE(command.constFirst().toStdString());
+        QProcess process;
+        process.start(capsh, QStringList{QStringLiteral("--drop=cap_net_raw"), QStringLiteral("--"),
+                                         QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\""),
+                                         CliSupport::program()} +
+                                 command);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 3);
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("setcap cap_net_raw+ep ") + CliSupport::program()))
+            << err.toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,310 @@
+// vexmar-cli as a user runs it: its help, its refusals of bad input, the generator's lists,
+// a forward walk over dotted names, the Setup values it pings with and what it links.
+#include "CliSupport.h"
+#include "iplist/ListFile.h"
+#include "ping/IcmpAccess.h"
+#include "support/RowName.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using CliSupport::Result;
+using TestSupport::NamedRow;
+
+class CliProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QString file(const char *name) const { return folder.filePath(QLatin1String(name)); }
+    QString list(const QByteArray &text, const char *name = "hosts.IP") const
+    {
+        const QString path = file(name);
+        EXPECT_TRUE(CliSupport::writeFile(path, text));
+        return path;
+    }
+    static void requireIcmp()
+    {
+        if (probeIcmpAccess() != IcmpAccess::None)
+            return;
+        if (TestSupport::netlabRequired())
+            FAIL() << "this machine cannot send ICMP";
+        GTEST_SKIP() << "this machine cannot send ICMP (no raw or datagram ICMP sockets)";
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(CliProgram, HelpListsEveryCommandAndEachCommandHasItsOwn)
+{
+    const Result top = CliSupport::run({QStringLiteral("--help")});
+    EXPECT_EQ(top.status, 0);
+    const QStringList commands{QStringLiteral("ping"), QStringLiteral("dns"),
+                               QStringLiteral("revdns"), QStringLiteral("trace"),
+                               QStringLiteral("generate")};
+    for (const QString &command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        EXPECT_TRUE(top.out.contains(QByteArray("\n  " + command.toUtf8() + ' ')));
+        const Result help = CliSupport::run({command, QStringLiteral("--help")});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.startsWith(QByteArray("Usage: vexmar-cli " + command.toUtf8())))
+            << help.out.left(80).toStdString();
+        EXPECT_TRUE(help.err.isEmpty());
+    }
+}
+
+// Bad input: one line on stderr, exit status 2, nothing on stdout and no output file.
+struct BadInput
+{
+    const char *name;
+    QStringList arguments; // %LIST% a good list, %BIG% a list over the limits, %OUT% the output
+    const char *says;      // a piece of the one line
+};
+
+class CliBadInput : public CliProgram, public ::testing::WithParamInterface<BadInput>
+{};
+
+TEST_P(CliBadInput, GetsOneLineAndStatusTwoAndWritesNothing)
+{
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    QByteArray big;
+    for (qsizetype i = 0; i <= ListFile::MaxLines; ++i)
+        big += "h\n";
+    QStringList arguments = GetParam().arguments;
+    for (QString &argument : arguments) {
+        argument.replace(QStringLiteral("%LIST%"), list("a = 127.0.0.1\nb = 127.0.0.2\n"))
+            .replace(QStringLiteral("%BIG%"), list(big, "big.IP"))
+            .replace(QStringLiteral("%OUT%"), file("out.txt"))
+            .replace(QStringLiteral("%TAKEN%"), QString::number(taken.serverPort()))
+            .replace(QStringLiteral("%DIR%"), folder.path());
+    }
+    const Result run = CliSupport::run(arguments);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errLines().size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.errLines().constFirst().startsWith(u"vexmar-cli: "));
+    EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_FALSE(QFile::exists(file("out.txt")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(u"out").size(), 0)
+        << "no temporary left behind";
+}
+
+QStringList args(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliBadInput,
+    ::testing::Values(
+        BadInput{"missing list", args({"ping", "--once", "-o", "%OUT%", "%DIR%/nosuch.IP"}),
+                 "nosuch.IP"},
+        BadInput{"list refused by the limits", args({"ping", "--once", "-o", "%OUT%", "%BIG%"}),
+                 "no list"},
+        BadInput{"unknown option", args({"ping", "--bogus", "%LIST%"}), "bogus"},
+        BadInput{"unknown command", args({"frobnicate"}), "unknown command"},
+        BadInput{"no command", args({}), "no command"},
+        BadInput{"list missing from the command line", args({"ping", "--once"}), "missing"},
+        BadInput{"two lists", args({"ping", "%LIST%", "%LIST%"}), "unexpected argument"},
+        BadInput{"once and nonstop", args({"ping", "--once", "--nonstop", "%LIST%"}), "exclude"},
+        BadInput{"per below its range", args({"ping", "--once", "--per", "0", "%LIST%"}),
+                 "--per must be a whole number from 1 to 32"},
+        BadInput{"per-bad above per",
+                 args({"ping", "--once", "--per", "2", "--per-bad", "3", "%LIST%"}),
+                 "--per-bad must be a whole number from 1 to 2"},
+        BadInput{"timeout not a number", args({"ping", "--once", "--timeout", "1s", "%LIST%"}),
+                 "--timeout"},
+        BadInput{"unknown format", args({"ping", "--once", "--format", "xml", "%LIST%"}), "xml"},
+        BadInput{"listen address with a name",
+                 args({"ping", "--once", "--metrics-listen", "example.test:80", "%LIST%"}),
+                 "--metrics-listen"},
+        BadInput{"port in use",
+                 args({"ping", "--once", "-o", "%OUT%", "--metrics-listen", "127.0.0.1:%TAKEN%",
+                       "%LIST%"}),
+                 "cannot listen on 127.0.0.1 port"},
+        BadInput{"missing settings file",
+                 args({"ping", "--once", "--settings", "%DIR%/nosuch.INI", "%LIST%"}),
+                 "nosuch.INI"},
+        BadInput{"output of a run without an end", args({"ping", "-o", "%OUT%", "%LIST%"}),
+                 "--output"},
+        BadInput{"output into a missing folder",
+                 args({"generate", "--from", "10.0.0.1", "-o", "%DIR%/no/such/out.txt"}),
+                 "out.txt"},
+        BadInput{"dns of a missing list", args({"dns", "-o", "%OUT%", "%DIR%/nosuch.IP"}),
+                 "nosuch.IP"},
+        BadInput{"trace of nothing", args({"trace", " "}), "host"},
+        BadInput{"generate without a range", args({"generate"}), "--from"},
+        BadInput{"generate over two /16 blocks",
+                 args({"generate", "--from", "10.0.0.1", "--to", "10.1.0.1", "-o", "%OUT%"}),
+                 "same two numbers"},
+        BadInput{"generate with an octet over 255", args({"generate", "--from", "10.0.0.256"}),
+                 "--from"},
+        BadInput{"generate a subnet wider than /16", args({"generate", "--subnet", "10.0.0.0/8"}),
+                 "from 16 to 32"}),
+    NamedRow());
+
+// The generator's lists, with the counts the window's IP Generator gives for the same fields.
+struct GenerateCase
+{
+    const char *name;
+    QStringList arguments;
+    int lines;
+    QStringList head; // the first lines
+    const char *last;
+};
+
+class CliGenerate : public CliProgram, public ::testing::WithParamInterface<GenerateCase>
+{};
+
+TEST_P(CliGenerate, WritesTheGeneratorsLines)
+{
+    const GenerateCase &c = GetParam();
+    const Result run = CliSupport::run(QStringList{QStringLiteral("generate")} + c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QStringList lines = QString::fromUtf8(run.out).split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString()) << "every line ends with a line feed";
+    EXPECT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines.mid(0, c.head.size()), c.head);
+    EXPECT_EQ(lines.value(lines.size() - 1).toStdString(), c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliGenerate,
+    ::testing::Values(
+        GenerateCase{"one address", args({"--from", "192.168.0.0"}), 3,
+                     args({";", ";", "192.168.0.0"}), "192.168.0.0"},
+        GenerateCase{"two subnets of 256", args({"--from", "10.0.0.0", "--to", "10.0.1.255"}), 515,
+                     args({";", ";", "10.0.0.0"}), "10.0.1.255"},
+        GenerateCase{"a rectangle, ends swapped",
+                     args({"--from", "192.168.2.200", "--to", "192.168.1.10"}), 383,
+                     args({";", "192.168.1.10", "192.168.1.11"}), "192.168.2.200"},
+        GenerateCase{
+            "a rectangle under a /28 mask",
+            args({"--from", "192.168.1.200", "--to", "192.168.2.10", "--mask", "255.255.255.240"}),
+            407, args({";", "192.168.1.10", "192.168.1.11"}), "192.168.2.200"},
+        GenerateCase{"the mask as a prefix",
+                     args({"--from", "192.168.1.200", "--to", "192.168.2.10", "--mask", "/28"}),
+                     407, args({";", "192.168.1.10"}), "192.168.2.200"},
+        GenerateCase{"the /26 around an address", args({"--subnet", "192.168.1.77/26"}), 66,
+                     args({";", ";", "192.168.1.64", "192.168.1.65"}), "192.168.1.127"},
+        GenerateCase{"the /23 around an address", args({"--subnet", "192.168.3.5/23"}), 514,
+                     args({";", ";", "192.168.2.0"}), "192.168.3.255"}),
+    NamedRow());
+
+TEST_F(CliProgram, GenerateIntoAFileWritesAListFile)
+{
+    const QString out = file("gen.IP");
+    const Result run = CliSupport::run({QStringLiteral("generate"), QStringLiteral("--subnet"),
+                                        QStringLiteral("10.9.8.7/30"), QStringLiteral("-o"), out});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.isEmpty());
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(),
+              ";\r\n;\r\n10.9.8.4\r\n10.9.8.5\r\n10.9.8.6\r\n10.9.8.7\r\n");
+}
+
+TEST_F(CliProgram, DnsOfDottedNamesFillsTheNumbersInTheListsOwnForm)
+{
+    const QString path = list("; routers\r\n10.1.2.3 ; core\r\n10.1.2.4 = old\r\n;\r\n");
+    const Result run = CliSupport::run({QStringLiteral("dns"), path});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), "; routers\n10.1.2.3 = 10.1.2.3 ;  core\n"
+                                     "10.1.2.4 = 10.1.2.4\n;\n");
+    EXPECT_EQ(run.errLines(), args({"10.1.2.3", "10.1.2.4"}));
+}
+
+TEST_F(CliProgram, LinksNoGuiOrWidgetsLibrary)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {CliSupport::program()});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    EXPECT_TRUE(libraries.contains("libQt6Core")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Gui")) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+}
+
+// The Setup values a ping runs with: the start values, over them the settings file's, over
+// those the command line's. The requests each loopback host got show Per.
+struct SetupCase
+{
+    const char *name;
+    QByteArray settings; // empty: no --settings
+    QStringList options;
+    int requests;
+};
+
+class CliSetup : public CliProgram, public ::testing::WithParamInterface<SetupCase>
+{};
+
+TEST_P(CliSetup, DecidesTheRequestsOfEachVisit)
+{
+    requireIcmp();
+    QStringList arguments{QStringLiteral("ping"), QStringLiteral("--once"),
+                          QStringLiteral("--format"), QStringLiteral("json")};
+    if (!GetParam().settings.isEmpty()) {
+        const QString ini = file("Vexmar.INI");
+        ASSERT_TRUE(CliSupport::writeFile(ini, GetParam().settings));
+        arguments << QStringLiteral("--settings") << ini;
+    }
+    arguments << GetParam().options << list("lo1 = 127.0.0.1\nlo2 = 127.0.0.2\nlo3 = 127.0.0.3\n");
+    const Result run = CliSupport::run(arguments);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonArray hosts =
+        QJsonDocument::fromJson(run.out).object().value(QStringLiteral("hosts")).toArray();
+    ASSERT_EQ(hosts.size(), 3) << run.out.toStdString();
+    for (const QJsonValue &host : hosts) {
+        EXPECT_EQ(host[QStringLiteral("requests")].toInt(), GetParam().requests);
+        EXPECT_EQ(host[QStringLiteral("status")].toString(), QStringLiteral(" OK "));
+        EXPECT_EQ(host[QStringLiteral("verdict")].toString(), QStringLiteral("good"));
+    }
+}
+
+const QByteArray Settings = "[TForm_Main]\r\nFormVersion=54\r\nRxSpinEdit_Per_Value=2.6\r\n"
+                            "RxSpinEdit_TimeOut_Value=300\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliSetup,
+    ::testing::Values(SetupCase{"start values", {}, {}, 4},
+                      SetupCase{"the settings file's, rounded", Settings, {}, 3},
+                      SetupCase{"the command line over the settings file", Settings,
+                                args({"--per", "1"}), 1},
+                      SetupCase{"an older settings file is not used",
+                                "[TForm_Main]\r\nFormVersion=50\r\nRxSpinEdit_Per_Value=2\r\n",
+                                {},
+                                4}),
+    NamedRow());
+
+TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
+{
+    requireIcmp();
+    const Result run =
+        CliSupport::run({QStringLiteral("ping"), QStringLiteral("--passes"), QStringLiteral("2"),
+                         QStringLiteral("--wait"), QStringLiteral("5"), QStringLiteral("--per"),
+                         QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("csv"),
+                         list("a = 127.0.0.1\nb = 127.0.0.2\n")},
+                        30000);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = QString::fromUtf8(run.out).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,time,"));
+    EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,\" OK \","));
+    EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,\" OK \","));
+}
+
+} // namespace

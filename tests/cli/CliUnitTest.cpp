@@ -1,0 +1,317 @@
+// The pieces of vexmar-cli that need no network: the rows' forms, the listen address, the
+// settings file's Setup values and the metrics page.
+#include "app/SettingsStore.h"
+#include "cli/CommandLine.h"
+#include "cli/MetricsServer.h"
+#include "cli/PingMetrics.h"
+#include "cli/Records.h"
+#include "cli/SetupValues.h"
+#include "iplist/HostList.h"
+#include "iplist/ListText.h"
+#include "support/RowName.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::NamedRow;
+
+// A text and what a rule makes of it.
+struct TextCase
+{
+    const char *name;
+    QString text;
+    QString made;
+};
+
+class CsvField : public ::testing::TestWithParam<TextCase>
+{};
+
+TEST_P(CsvField, IsQuotedOnlyWhereAReaderNeedsIt)
+{
+    EXPECT_EQ(Cli::Records::csvField(GetParam().text).toStdString(), GetParam().made.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CsvField,
+    ::testing::Values(TextCase{"plain", QStringLiteral("target"), QStringLiteral("target")},
+                      TextCase{"empty", QString(), QString()},
+                      TextCase{"comma", QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
+                      TextCase{"quote doubled", QStringLiteral("say \"hi\""),
+                               QStringLiteral("\"say \"\"hi\"\"\"")},
+                      TextCase{"blanks at the ends kept", QStringLiteral(" OK "),
+                               QStringLiteral("\" OK \"")},
+                      TextCase{"line break", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")}),
+    NamedRow());
+
+TEST(Records, FreeTextCannotBecomeAFormulaOrATerminalCommand)
+{
+    Cli::Records records({{QStringLiteral("name"), QStringLiteral("Name"), Cli::Column::FreeText},
+                          {QStringLiteral("time"), QStringLiteral("Time"), Cli::Column::Text}});
+    records.append({QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("----")});
+    records.append({QStringLiteral("red\x1b[31mhost"), QStringLiteral("12")});
+    const QString csv = QString::fromUtf8(records.csvRows());
+    EXPECT_EQ(csv.toStdString(), "\"'=HYPERLINK(\"\"x\"\")\",----\r\n"
+                                 "red\x1b[31mhost,12\r\n")
+        << "the program's own texts stay as they are";
+    const QString table = QString::fromUtf8(records.table());
+    EXPECT_FALSE(table.contains(QChar(0x1b)));
+    EXPECT_TRUE(table.contains(QStringLiteral("red?[31mhost")));
+    EXPECT_EQ(records.objects().at(1).toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("red\x1b[31mhost"))
+        << "JSON keeps the text whole";
+}
+
+TEST(Records, TableAlignsNumbersRightAndTextLeft)
+{
+    Cli::Records records({{QStringLiteral("n"), QStringLiteral("Name"), Cli::Column::Text},
+                          {QStringLiteral("c"), QStringLiteral("Count"), Cli::Column::Number},
+                          {QStringLiteral("d"), QStringLiteral("Note"), Cli::Column::Text}});
+    records.append({QStringLiteral("a"), 7, QJsonValue()});
+    records.append({QStringLiteral("longer"), 1234, QStringLiteral("x")});
+    EXPECT_EQ(QString::fromUtf8(records.table()).toStdString(), "Name    Count  Note\n"
+                                                                "a           7\n"
+                                                                "longer   1234  x\n");
+}
+
+struct ListenCase
+{
+    const char *name;
+    QString text;
+    QString address; // empty: refused
+    int port = 0;
+};
+
+class ListenAddress : public ::testing::TestWithParam<ListenCase>
+{};
+
+TEST_P(ListenAddress, IsReadOrRefused)
+{
+    const ListenCase &c = GetParam();
+    if (c.address.isEmpty()) {
+        EXPECT_THROW(Cli::parseListenAddress(c.text), Cli::UsageError);
+        return;
+    }
+    const Cli::ListenAddress where = Cli::parseListenAddress(c.text);
+    EXPECT_EQ(where.address, QHostAddress(c.address));
+    EXPECT_EQ(where.port, c.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ListenAddress,
+    ::testing::Values(
+        ListenCase{"a port alone is on loopback", QStringLiteral("9374"),
+                   QStringLiteral("127.0.0.1"), 9374},
+        ListenCase{"localhost", QStringLiteral("localhost:80"), QStringLiteral("127.0.0.1"), 80},
+        ListenCase{"another address when given", QStringLiteral("198.18.1.2:9100"),
+                   QStringLiteral("198.18.1.2"), 9100},
+        ListenCase{"IPv6 in brackets", QStringLiteral("[::1]:0"), QStringLiteral("::1"), 0},
+        ListenCase{"IPv6 without brackets", QStringLiteral("::1:80"), {}},
+        ListenCase{"a host name", QStringLiteral("example.test:80"), {}},
+        ListenCase{"port too large", QStringLiteral("127.0.0.1:65536"), {}},
+        ListenCase{"no port", QStringLiteral("127.0.0.1:"), {}},
+        ListenCase{"signed port", QStringLiteral("127.0.0.1:+80"), {}},
+        ListenCase{"no address before the colon", QStringLiteral(":80"), {}}),
+    NamedRow());
+
+struct SettingsCase
+{
+    const char *name;
+    QByteArray file;
+    std::array<int, SetupParams::FieldCount> values; // Bytes TimeOut Per PerBad Limit Threads Wait
+};
+
+class SettingsFile : public ::testing::TestWithParam<SettingsCase>
+{};
+
+TEST_P(SettingsFile, GivesTheSetupValuesAsTheWindowTakesThem)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Vexmar.INI"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().file);
+    file.close();
+    Cli::SetupValues values;
+    values.readSettingsFile(path);
+    for (const SetupParams::Spec &spec : SetupParams::all())
+        EXPECT_EQ(values.value(spec.field), GetParam().values[std::size_t(spec.field)])
+            << spec.control;
+}
+
+const QByteArray Head =
+    "[TForm_Main]\r\nFormVersion=" + QByteArray::number(SettingsStore::Version) + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsFile,
+    ::testing::Values(
+        SettingsCase{"no keys: the start values", Head, {32, 1000, 4, 1, 70, 4, 15}},
+        SettingsCase{"every key",
+                     Head + "RxSpinEdit_Bytes_Value=64\r\nRxSpinEdit_TimeOut_Value=300\r\n"
+                            "RxSpinEdit_Per_Value=8\r\nRxSpinEdit_PerBad_Value=3\r\n"
+                            "RxSlider_Status_Value=50\r\nRxSpinEdit_Threads_Value=128\r\n"
+                            "RxSpinEdit_Wait_Value=60\r\n",
+                     {64, 300, 8, 3, 50, 128, 60}},
+        SettingsCase{"clamped and rounded half away from zero",
+                     Head + "RxSpinEdit_Bytes_Value=1000\r\nrxspinedit_timeout_value=2.5e1\r\n"
+                            "RxSpinEdit_Per_Value=2.5\r\nRxSpinEdit_PerBad_Value=9\r\n",
+                     {128, 50, 3, 3, 70, 4, 15}},
+        SettingsCase{"a value that is no number leaves the field",
+                     Head + "RxSpinEdit_Threads_Value=many\r\n",
+                     {32, 1000, 4, 1, 70, 4, 15}},
+        SettingsCase{"an older version is not applied",
+                     "[TForm_Main]\r\nFormVersion=53\r\nRxSpinEdit_Per_Value=8\r\n",
+                     {32, 1000, 4, 1, 70, 4, 15}}),
+    NamedRow());
+
+TEST(SettingsFile, ThatCannotBeReadIsAUsageError)
+{
+    Cli::SetupValues values;
+    EXPECT_THROW(values.readSettingsFile(QStringLiteral("/nonexistent/Vexmar.INI")),
+                 Cli::UsageError);
+}
+
+// The metrics page over a list whose visits the test publishes itself.
+class Metrics : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ParseInput({QStringLiteral("; hosts"), QStringLiteral("a = 10.0.0.1 ; first \"one\""),
+                    QStringLiteral("b = 10.0.0.2"), QStringLiteral("a = 10.0.0.1 ; first \"one\"")},
+                   hosts);
+    }
+
+    static HostVisit visit(QList<int> ownMs, int requests, HostVisit::Verdict verdict)
+    {
+        HostVisit v;
+        v.requests = requests;
+        v.good = int(ownMs.size());
+        v.bad = requests - v.good;
+        v.ownRoundTripsMs = ownMs;
+        v.verdict = verdict;
+        v.whenMs = 1700000000500;
+        return v;
+    }
+
+    QStringList lines() const { return QString::fromUtf8(metrics.page()).split(u'\n'); }
+    // The sample line of a metric whose labels begin with these.
+    QString sample(const QString &start) const
+    {
+        for (const QString &line : lines()) {
+            if (line.startsWith(start))
+                return line;
+        }
+        return {};
+    }
+
+    HostList hosts;
+    Cli::PingMetrics metrics{hosts};
+    const QString a = QStringLiteral("name=\"a\",address=\"10.0.0.1\",description=\"first "
+                                     "\\\"one\\\"\"");
+    const QString b = QStringLiteral("name=\"b\",address=\"10.0.0.2\",description=\"\"");
+};
+
+TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
+{
+    hosts.publishVisit(2, visit({0, 1, 3000}, 4, HostVisit::Verdict::Good));
+    hosts.publishVisit(4, visit({20}, 2, HostVisit::Verdict::Bad)); // the same host again
+    hosts.publishVisit(3, visit({}, 2, HostVisit::Verdict::Bad));
+
+    const auto bucket = [&](const QString &labels, const char *le) {
+        return sample(QStringLiteral("vexmar_host_round_trip_seconds_bucket{") + labels +
+                      QStringLiteral(",le=\"") + QLatin1String(le) + u'"');
+    };
+    EXPECT_TRUE(bucket(a, "5e-05").endsWith(u" 1")) << "0 ms";
+    EXPECT_TRUE(bucket(a, "0.0001").endsWith(u" 1"));
+    EXPECT_TRUE(bucket(a, "0.0008").endsWith(u" 1"));
+    EXPECT_TRUE(bucket(a, "0.0016").endsWith(u" 2")) << "1 ms";
+    EXPECT_TRUE(bucket(a, "0.0256").endsWith(u" 3")) << "20 ms";
+    EXPECT_TRUE(bucket(a, "1.6384").endsWith(u" 3"));
+    EXPECT_TRUE(bucket(a, "3.2768").endsWith(u" 4")) << "3 s";
+    EXPECT_TRUE(bucket(a, "+Inf").endsWith(u" 4"));
+    EXPECT_EQ(sample(QStringLiteral("vexmar_host_round_trip_seconds_sum{") + a),
+              QStringLiteral("vexmar_host_round_trip_seconds_sum{") + a +
+                  QStringLiteral("} 3.021"));
+    EXPECT_TRUE(
+        sample(QStringLiteral("vexmar_host_round_trip_seconds_count{") + a).endsWith(u" 4"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + a).endsWith(u" 6"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_replies_total{") + a).endsWith(u" 4"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{") + a).endsWith(u"} 0"))
+        << "the last visit decides";
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_reply_ratio{") + a).endsWith(u"} 0.5"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{") + b).endsWith(u"} 0"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_last_visit_timestamp_seconds{") + b)
+                    .endsWith(u"} 1700000000.5"));
+    EXPECT_EQ(sample(QStringLiteral("vexmar_hosts ")), QStringLiteral("vexmar_hosts 3"));
+    EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 2)
+        << "one series per host, the list's two lines for a sharing one";
+}
+
+TEST_F(Metrics, AHostNotVisitedYetHasCountersButNoVerdict)
+{
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{")).isEmpty());
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + b).endsWith(u"} 0"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_pass_duration_seconds")).isEmpty());
+    metrics.passCompleted(1.25);
+    EXPECT_EQ(sample(QStringLiteral("vexmar_pass_duration_seconds ")),
+              QStringLiteral("vexmar_pass_duration_seconds 1.25"));
+    EXPECT_EQ(sample(QStringLiteral("vexmar_passes_total ")),
+              QStringLiteral("vexmar_passes_total 1"));
+}
+
+TEST_F(Metrics, AHostThatLeavesTheListLeavesTheMetricsAndOneThatStaysKeepsItsCounts)
+{
+    hosts.publishVisit(2, visit({5}, 1, HostVisit::Verdict::Good));
+    hosts.publishVisit(3, visit({5}, 1, HostVisit::Verdict::Good));
+    ParseInput({QStringLiteral("a = 10.0.0.1 ; first \"one\""), QStringLiteral("c = 10.0.0.3")},
+               hosts);
+    EXPECT_TRUE(lines().filter(b).isEmpty());
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + a).endsWith(u"} 1"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{name=\"c\"")).endsWith(u"} 0"));
+}
+
+class LabelValue : public ::testing::TestWithParam<TextCase>
+{};
+
+TEST_P(LabelValue, IsEscapedForTheTextFormat)
+{
+    EXPECT_EQ(Cli::PingMetrics::escapedLabel(GetParam().text).toStdString(),
+              GetParam().made.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LabelValue,
+    ::testing::Values(TextCase{"plain", QStringLiteral("host-1"), QStringLiteral("host-1")},
+                      TextCase{"backslash", QStringLiteral("\\\\srv"),
+                               QStringLiteral("\\\\\\\\srv")},
+                      TextCase{"quote", QStringLiteral("a\"b"), QStringLiteral("a\\\"b")},
+                      TextCase{"line feed", QStringLiteral("a\nb"), QStringLiteral("a\\nb")},
+                      TextCase{"accents kept", QStringLiteral("Zürich"), QStringLiteral("Zürich")}),
+    NamedRow());
+
+TEST_F(Metrics, PromtoolAcceptsThePage)
+{
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty())
+        GTEST_SKIP() << "promtool is not installed (Debian package prometheus)";
+    ParseInput({QStringLiteral("back\\slash = 10.0.0.1 ; a \"quoted\" Zürich text"),
+                QStringLiteral("b = 10.0.0.2")},
+               hosts);
+    hosts.publishVisit(1, visit({0, 2}, 2, HostVisit::Verdict::Good));
+    metrics.passCompleted(0.5);
+    QProcess check;
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted());
+    check.write(metrics.page());
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
+}
+
+} // namespace

@@ -79,6 +79,38 @@ TEST_F(SessionTest, APassOverALoopbackListFileGivesTypedResults)
     EXPECT_TRUE(TestSupport::waitForWorkers());
 }
 
+// The first list a new user sees: every host answers, those given by name too.
+TEST_F(SessionTest, TheExampleListPingedOnceShowsEveryHostGood)
+{
+    if (probeIcmpAccess() == IcmpAccess::None) {
+        if (TestSupport::netlabRequired())
+            FAIL() << "this machine cannot send ICMP";
+        GTEST_SKIP() << "this machine cannot send ICMP (no raw or datagram ICMP sockets)";
+    }
+    Session session;
+    QString error;
+    ASSERT_TRUE(session.loadListFile(QStringLiteral(VEXMAR_EXAMPLE_LIST), &error))
+        << error.toStdString();
+    PingRun &ping = session.ping();
+    ping.RxSpinEdit_PerChange(2);
+    ping.RxSpinEdit_TimeOutChange(500);
+    ping.Button_1PingClick();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 10000));
+    const HostList &hosts = session.hosts();
+    int byName = 0;
+    for (int index = 1; index <= hosts.IPCount(); ++index) {
+        const TIPadr &entry = hosts.entry(index);
+        if (entry.Comment)
+            continue;
+        SCOPED_TRACE(entry.IPName.toStdString() + " = " + entry.IPNumber.toStdString());
+        EXPECT_EQ(entry.Visit.verdict, HostVisit::Verdict::Good);
+        EXPECT_EQ(VisitText::status(entry.Visit), QStringLiteral(" OK "));
+        byName += entry.IPNumber == QLatin1String("localhost") ? 1 : 0;
+    }
+    EXPECT_EQ(byName, 2) << "the two lines that give a name alone";
+    EXPECT_TRUE(TestSupport::waitForWorkers());
+}
+
 TEST_F(SessionTest, AFileThatIsNoListLeavesTheHostsAsTheyWere)
 {
     Session session;

@@ -31,18 +31,28 @@ protected:
     QTemporaryDir folder;
 };
 
+// Tests that send: the real echo facility over loopback.
+class SessionPassTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        if (probeIcmpAccess() == IcmpAccess::None) {
+            if (TestSupport::netlabRequired())
+                FAIL() << "this machine cannot send ICMP";
+            GTEST_SKIP() << "this machine cannot send ICMP (no raw or datagram ICMP sockets)";
+        }
+    }
+};
+
 TEST_F(SessionTest, RunsWithoutAnyWidgetOrGuiApplication)
 {
     EXPECT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
 }
 
-TEST_F(SessionTest, APassOverALoopbackListFileGivesTypedResults)
+TEST_F(SessionPassTest, APassOverALoopbackListFileGivesTypedResults)
 {
-    if (probeIcmpAccess() == IcmpAccess::None) {
-        if (TestSupport::netlabRequired())
-            FAIL() << "this machine cannot send ICMP";
-        GTEST_SKIP() << "this machine cannot send ICMP (no raw or datagram ICMP sockets)";
-    }
     Session session;
     const QString path = writeList("; loopback hosts\r\nlo1 = 127.0.0.1\r\n127.0.0.2\r\n"
                                    "lo3 = 127.0.0.3 ; third\r\nlocalhost\r\n");
@@ -80,13 +90,8 @@ TEST_F(SessionTest, APassOverALoopbackListFileGivesTypedResults)
 }
 
 // The first list a new user sees: every host answers, those given by name too.
-TEST_F(SessionTest, TheExampleListPingedOnceShowsEveryHostGood)
+TEST_F(SessionPassTest, TheExampleListPingedOnceShowsEveryHostGood)
 {
-    if (probeIcmpAccess() == IcmpAccess::None) {
-        if (TestSupport::netlabRequired())
-            FAIL() << "this machine cannot send ICMP";
-        GTEST_SKIP() << "this machine cannot send ICMP (no raw or datagram ICMP sockets)";
-    }
     Session session;
     QString error;
     ASSERT_TRUE(session.loadListFile(QStringLiteral(VEXMAR_EXAMPLE_LIST), &error))

@@ -21,16 +21,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
 hosts=${2:-65536}
-quiet='^QStandardPaths\|^This plugin does not support'
+. "$top/bench/lib.sh"
 
 if [ "${1:-}" = --in-namespace ]; then
     kind=$2 bin=$3 parts=$4 runs=$5 hosts=$6
-    ip link set lo up
-    if [ "$kind" = dgram ]; then
-        sysctl -qw net.ipv4.ping_group_range="0 2147483647"
-    else
-        sysctl -qw net.ipv4.ping_group_range="1 0"
-    fi
+    namespace_icmp "$kind"
     echo "== $kind ICMP sockets, $hosts hosts, $runs runs each"
     QT_QPA_PLATFORM=offscreen "$bin/bench_pingpass" "$hosts" 128 4 1000 "$runs" 2> >(grep -v "$quiet" >&2) |
         tee "$parts/program.$kind"
@@ -39,15 +34,8 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "all.sh needs root: it builds network namespaces of its own." >&2
-    exit 1
-fi
-
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
-nice -n 10 cmake --build "$build" -j2 --target vexmar bench_window bench_pingpass bench_echo_layer \
-    bench_probe >/dev/null
+need_root all.sh
+release_build vexmar bench_window bench_pingpass bench_echo_layer bench_probe
 bin="$build/bench"
 
 parts=$(mktemp -d)
@@ -66,25 +54,10 @@ field() {
     local file=$1 key=$2 name=$3
     grep '^summary:' "$file" | grep -- "$key" | sed -nE "s/.*[ :]$name=([0-9.]+).*/\1/p" | head -1
 }
-# row MEASURE VALUE UNIT GOAL-OPERATOR GOAL
-row() {
-    local measure=$1 value=$2 unit=$3 op=$4 goal=$5 verdict
-    if [ -z "$value" ]; then
-        verdict="not measured"
-    elif [ "$(echo "$value $op $goal" | bc -l)" = 1 ]; then
-        verdict="met"
-    else
-        verdict="missed by $(printf '%.2f' "$(echo "$value - $goal" | bc -l)") $unit"
-    fi
-    printf '%-52s %10s %-4s %s %-8s %s\n' "$measure" "${value:--}" "$unit" "$op" "$goal" "$verdict"
-}
-# info MEASURE VALUE UNIT: a figure without a goal of its own.
-info() { printf '%-52s %10s %-4s\n' "$1" "${2:--}" "$3"; }
-ratio() { [ -n "$1" ] && [ -n "$2" ] && printf '%.2f' "$(echo "$1 / $2" | bc -l)" || true; }
 
 echo
 echo "== summary (medians of $runs runs; clicks: the worst wait in all runs)"
-printf '%-52s %10s %-4s %s %-8s %s\n' measure value unit "" goal verdict
+printf '%-56s %10s %-4s %s %-8s %s\n' measure value unit "" goal verdict
 # Goals of the ratios to the probe, by kind of socket: program / probe, echo layer / probe
 # (the datagram echo layer has no goal of its own).
 declare -A program_goal=([dgram]=1.3 [raw]=1.5) echo_goal=([raw]=1.3)

@@ -6,8 +6,8 @@
 #   sudo bench/cli.sh [runs, default 3] [hosts, default 65536] [seconds, default 60]
 #
 # One pass: "vexmar-cli ping --once" over 127.1.0.0 upwards (Threads 128, Per 4, TimeOut 1000,
-# its rows as CSV to /dev/null), from the start of the process to its exit (which comes with
-# the one-second tick that closes the pass, as in the window), beside the window's "1 x Ping"
+# its rows as CSV to /dev/null), from the start of the process to its exit (as soon as every
+# host was visited and every worker has ended), beside the window's "1 x Ping"
 # (bench_pingpass: from the click to the end of the last worker) and the echo layer alone
 # (bench_echo_layer: the socket limit), runs interleaved. Goal: vexmar-cli within 1.2 times the
 # echo layer.
@@ -20,7 +20,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
 hosts=${2:-65536}
 seconds=${3:-60}
-quiet='^QStandardPaths\|^This plugin does not support'
+. "$top/bench/lib.sh"
 
 # measure once CMD...          : wall_s, cpu_s, peak_rss_kb of one run of CMD (stdout discarded)
 # measure serve SECONDS CMD... : CMD serves metrics; cpu_s, peak_rss_kb and requests per host
@@ -60,21 +60,11 @@ PY
 }
 
 value() { sed -nE "s/.*[ :]?$2=([0-9.]+).*/\1/p" <<<"$1" | head -1; }
-median() {
-    local values
-    values=$(sort -n)
-    [ -n "$values" ] && sed -n "$((($(wc -l <<<"$values") + 1) / 2))p" <<<"$values" || true
-}
 
 if [ "${1:-}" = --in-namespace ]; then
     kind=$2 build=$3 parts=$4 runs=$5 hosts=$6 seconds=$7
     cli=$build/bin/vexmar-cli bench=$build/bench
-    ip link set lo up
-    if [ "$kind" = dgram ]; then
-        sysctl -qw net.ipv4.ping_group_range="0 2147483647"
-    else
-        sysctl -qw net.ipv4.ping_group_range="1 0"
-    fi
+    namespace_icmp "$kind"
     echo "== $kind ICMP sockets, $hosts hosts, $runs runs each"
     for run in $(seq "$runs"); do
         line=$(measure once "$cli" ping --once --threads 128 --per 4 --timeout 1000 \
@@ -92,15 +82,9 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "cli.sh needs root: it builds network namespaces of its own." >&2
-    exit 1
-fi
+need_root cli.sh
 command -v python3 >/dev/null || "$top/scripts/install-deps.sh"
-
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
-nice -n 10 cmake --build "$build" -j2 --target vexmar-cli bench_pingpass bench_echo_layer >/dev/null
+release_build vexmar-cli bench_pingpass bench_echo_layer
 
 parts=$(mktemp -d)
 trap 'rm -rf "$parts"' EXIT
@@ -115,20 +99,6 @@ for kind in dgram raw; do
 done
 echo "== machine: load average $(cut -d' ' -f1-3 /proc/loadavg) at end"
 
-row() {
-    local measure=$1 value=$2 unit=$3 op=$4 goal=$5 verdict
-    if [ -z "$value" ]; then
-        verdict="not measured"
-    elif [ "$(echo "$value $op $goal" | bc -l)" = 1 ]; then
-        verdict="met"
-    else
-        verdict="missed"
-    fi
-    printf '%-56s %10s %-4s %s %-6s %s\n' "$measure" "${value:--}" "$unit" "$op" "$goal" "$verdict"
-}
-info() { printf '%-56s %10s %-4s\n' "$1" "${2:--}" "$3"; }
-megabytes() { [ -n "$1" ] && echo "$1 / 1024" | bc || true; }
-ratio() { [ -n "$1" ] && [ -n "$2" ] && printf '%.2f' "$(echo "$1 / $2" | bc -l)" || true; }
 
 echo
 echo "== summary (medians of $runs runs)"

@@ -13,6 +13,7 @@
 #include "generator/ui/GeneratorController.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/ui/PingTab.h"
+#include "support/RowName.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 
@@ -188,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         C{"rect /24", {192, 168, 1, 200, 2, 10}, 4, false, {192, 168, 1, 200, 2, 10}, 256, 383},
         C{"rect /28", {192, 168, 1, 200, 2, 10}, 0, false, {192, 168, 1, 200, 2, 10}, 16, 407},
         C{"Set /26", {192, 168, 1, 77, 0, 0}, 2, true, {192, 168, 1, 64, 1, 127}, 64, 66},
-        C{"Set /23", {192, 168, 3, 5, 0, 0}, 5, true, {192, 168, 2, 0, 3, 255}, 512, 514}));
+        C{"Set /23", {192, 168, 3, 5, 0, 0}, 5, true, {192, 168, 2, 0, 3, 255}, 512, 514}),
+    TestSupport::NamedRow());
 
 TEST_F(GeneratorOnWindow, EscCancelsGenerateAfterTheLineInProgress)
 {

@@ -5,6 +5,7 @@
 #include "app/ScreenFit.h"
 #include "app/SettingsLocation.h"
 #include "common/TempFileTest.h"
+#include "support/RowName.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    QString(),
                                    Beside,
                                    Beside,
-                                   true}));
+                                   true}),
+    TestSupport::NamedRow());
 
 class ProgramFolders : public TempFileTest
 {
@@ -251,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--", "-reverse"},
                     A::Run,
                     "/home/u/lists/-reverse",
-                    QString()}));
+                    QString()}),
+    TestSupport::NamedRow());
 
 TEST(CommandLine, ARefusalSaysHowToGetHelp)
 {
@@ -286,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstListCase{"another letter case is a file of the current folder", "",
                                     "example.ip", "example.ip"},
                       FirstListCase{"the command line's wins", "/home/u/b.IP", "Example.IP",
-                                    "/home/u/b.IP"}));
+                                    "/home/u/b.IP"}),
+    TestSupport::NamedRow());
 
 struct FitCase
 {
@@ -310,47 +314,46 @@ const QRect Small(0, 0, 1024, 740);     // 1024 x 768 less a panel
 const QRect Right(1024, 0, 1920, 1050); // a second, larger screen to its right
 const QMargins Frame(4, 28, 4, 4);
 
-INSTANTIATE_TEST_SUITE_P(Table, ScreenFitTable,
-                         ::testing::Values(FitCase{"a place that fits stays",
-                                                   QRect(60, 50, 700, 500),
-                                                   {Small},
-                                                   Frame,
-                                                   QRect(60, 50, 700, 500)},
-                                           FitCase{"a bottom below the screen moves up",
-                                                   QRect(60, 400, 700, 500),
-                                                   {Small},
-                                                   Frame,
-                                                   QRect(60, 236, 700, 500)},
-                                           FitCase{
-                                               "a window from a larger screen shrinks to this one",
-                                               QRect(100, 100, 1800, 1000),
-                                               {Small},
-                                               Frame,
-                                               QRect(4, 28, 1016, 708)},
-                                           FitCase{"a title bar above the screen moves down",
-                                                   QRect(60, 0, 700, 500),
-                                                   {Small},
-                                                   Frame,
-                                                   QRect(60, 28, 700, 500)},
-                                           FitCase{"a place on no screen goes to the primary one",
-                                                   QRect(30000, 30000, 600, 400),
-                                                   {Small, Right},
-                                                   Frame,
-                                                   QRect(420, 336, 600, 400)},
-                                           FitCase{"the screen holding most of it keeps it",
-                                                   QRect(1000, 100, 800, 1100),
-                                                   {Small, Right},
-                                                   Frame,
-                                                   QRect(1028, 28, 800, 1018)},
-                                           FitCase{"never smaller than the minimum",
-                                                   QRect(0, 0, 700, 500),
-                                                   {QRect(0, 0, 400, 240)},
-                                                   QMargins(),
-                                                   QRect(0, 0, 500, 300)},
-                                           FitCase{"no screens known leaves it",
-                                                   QRect(5, 5, 600, 400),
-                                                   {},
-                                                   Frame,
-                                                   QRect(5, 5, 600, 400)}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScreenFitTable,
+    ::testing::Values(
+        FitCase{"a place that fits stays",
+                QRect(60, 50, 700, 500),
+                {Small},
+                Frame,
+                QRect(60, 50, 700, 500)},
+        FitCase{"a bottom below the screen moves up",
+                QRect(60, 400, 700, 500),
+                {Small},
+                Frame,
+                QRect(60, 236, 700, 500)},
+        FitCase{"a window from a larger screen shrinks to this one",
+                QRect(100, 100, 1800, 1000),
+                {Small},
+                Frame,
+                QRect(4, 28, 1016, 708)},
+        FitCase{"a title bar above the screen moves down",
+                QRect(60, 0, 700, 500),
+                {Small},
+                Frame,
+                QRect(60, 28, 700, 500)},
+        FitCase{"a place on no screen goes to the primary one",
+                QRect(30000, 30000, 600, 400),
+                {Small, Right},
+                Frame,
+                QRect(420, 336, 600, 400)},
+        FitCase{"the screen holding most of it keeps it",
+                QRect(1000, 100, 800, 1100),
+                {Small, Right},
+                Frame,
+                QRect(1028, 28, 800, 1018)},
+        FitCase{"never smaller than the minimum",
+                QRect(0, 0, 700, 500),
+                {QRect(0, 0, 400, 240)},
+                QMargins(),
+                QRect(0, 0, 500, 300)},
+        FitCase{
+            "no screens known leaves it", QRect(5, 5, 600, 400), {}, Frame, QRect(5, 5, 600, 400)}),
+    TestSupport::NamedRow());
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,7 +119,10 @@ TEST_P(ProgramRun, TheEndOfTheSessionSavesTheSettingsAndEndsTheProgram)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramRun, ::testing::Values(SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramRun, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto &info) {
+                             return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 TEST(ProgramExit, RequestsStillWaitingForTheDesktopHoldUpNoExit)
 {

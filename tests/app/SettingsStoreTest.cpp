@@ -2,6 +2,7 @@
 #include "app/SettingsStore.h"
 #include "common/IniFile.h"
 
+#include "support/RowName.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +89,7 @@ TEST(SettingsStore, AColumnSectionIsWrittenAfreshWithoutTheKeysOfOlderColumns)
 // does not fit a number.
 struct PlaceCase
 {
+    const char *name;
     const char *normPos;
     bool taken;
 };
@@ -108,14 +110,17 @@ TEST_P(SettingsStorePlace, IsTakenOnlyAtASizeAWindowCanHave)
     EXPECT_EQ(set.has_value(), GetParam().taken);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SettingsStorePlace,
-                         ::testing::Values(PlaceCase{"30,40,630,440", true},
-                                           PlaceCase{"0,0,16777215,400", true},
-                                           PlaceCase{"-2147483648,0,2147483647,400", false},
-                                           PlaceCase{"0,-2147483648,600,2147483647", false},
-                                           PlaceCase{"$80000000,0,$7FFFFFFF,400", false},
-                                           PlaceCase{"0,0,16777216,400", false},
-                                           PlaceCase{"0,0,600,-5", false},
-                                           PlaceCase{"600,0,0,400", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsStorePlace,
+    ::testing::Values(
+        PlaceCase{"an ordinary place", "30,40,630,440", true},
+        PlaceCase{"the widest a window can be", "0,0,16777215,400", true},
+        PlaceCase{"a width too large for a number", "-2147483648,0,2147483647,400", false},
+        PlaceCase{"a height too large for a number", "0,-2147483648,600,2147483647", false},
+        PlaceCase{"hex edges too far apart", "$80000000,0,$7FFFFFFF,400", false},
+        PlaceCase{"wider than a window can be", "0,0,16777216,400", false},
+        PlaceCase{"the bottom above the top", "0,0,600,-5", false},
+        PlaceCase{"the right edge left of the left edge", "600,0,0,400", false}),
+    TestSupport::NamedRow());
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
+#include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 #include "trace/ui/TraceTab.h"
@@ -221,6 +222,7 @@ const char *const EveryProperty = "[TForm_Main]\n"
 
 struct VersionCase
 {
+    const char *name;
     const char *version;
     bool restores;
 };
@@ -272,8 +274,11 @@ TEST_P(SettingsVersion, BelowFiftyFourNothingIsRestoredFromThereOnEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsVersion,
-                         ::testing::Values(VersionCase{"", false}, VersionCase{"53", false},
-                                           VersionCase{"54", true}, VersionCase{"55", true}));
+                         ::testing::Values(VersionCase{"no version", "", false},
+                                           VersionCase{"older version 53", "53", false},
+                                           VersionCase{"version 54", "54", true},
+                                           VersionCase{"later version 55", "55", true}),
+                         TestSupport::NamedRow());
 
 TEST_F(Settings, AnotherScreenSizeUsesThePlainKeysAndTheNextSaveWritesBoth)
 {
@@ -415,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TForm_Main &f) {
                       EXPECT_EQ(f.TabSheet_Setup->Edit_File->text(), QStringLiteral("my list.IP"));
                   },
-                  false}));
+                  false}),
+    TestSupport::NamedRow());
 
 TEST_F(Settings, AStoredColumnCountGivesNewColumnsWithTheirStoredProperties)
 {
@@ -454,7 +460,13 @@ TEST_F(Settings, AStoredColumnCountGivesNewColumnsWithTheirStoredProperties)
     EXPECT_EQ(form->TabSheet_Ping->ListView->tableView()->horizontalHeader()->count(), 3);
 }
 
-class SettingsColumnCount : public Settings, public ::testing::WithParamInterface<const char *>
+struct ColumnCountCase
+{
+    const char *name;
+    const char *count;
+};
+
+class SettingsColumnCount : public Settings, public ::testing::WithParamInterface<ColumnCountCase>
 {};
 
 // None would leave the view without columns for good, since the next save keeps it; a huge
@@ -463,7 +475,7 @@ TEST_P(SettingsColumnCount, NoneOrAHugeOneLeavesTheColumns)
 {
     writeIni(QStringLiteral("[TForm_Main]\nFormVersion=54\nListView_Trace_Columns.Count=%1\n"
                             "[TForm_Main.ListView_Trace_Columns]\nItem0_Width=77\n")
-                 .arg(QLatin1String(GetParam())));
+                 .arg(QLatin1String(GetParam().count)));
     std::unique_ptr<TForm_Main> form = shownForm();
     const ColumnSet columns = form->TabSheet_Trace->TraceColumns->columns();
     ASSERT_EQ(columns.size(), 5);
@@ -473,7 +485,12 @@ TEST_P(SettingsColumnCount, NoneOrAHugeOneLeavesTheColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SettingsColumnCount,
-                         ::testing::Values("0", "many", "-3", "65", "100000"));
+                         ::testing::Values(ColumnCountCase{"none", "0"},
+                                           ColumnCountCase{"no number", "many"},
+                                           ColumnCountCase{"negative", "-3"},
+                                           ColumnCountCase{"one above the most a view has", "65"},
+                                           ColumnCountCase{"huge", "100000"}),
+                         TestSupport::NamedRow());
 
 TEST_F(Settings, EverythingComesBackAsItWasLeft)
 {

@@ -3,6 +3,7 @@
 // opener.
 #include "app/ShellOpener.h"
 #include "app/TVlaknoExecute.h"
+#include "support/RowName.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ namespace {
 
 struct TargetCase
 {
+    const char *name;
     const char *given;
     const char *handed;
 };
@@ -34,12 +36,15 @@ TEST_P(DesktopTarget, SharesBecomeSmbAddressesAndTheRestStays)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DesktopTarget,
-    ::testing::Values(TargetCase{"\\\\localhost", "smb://localhost"},
-                      TargetCase{"\\\\127.0.0.1", "smb://127.0.0.1"}, TargetCase{"\\\\", "smb://"},
-                      TargetCase{"\\\\host\\share", "smb://host/share"},
-                      TargetCase{"http://localhost", "http://localhost"},
-                      TargetCase{"http://", "http://"},
-                      TargetCase{"/opt/vexmar dir/Vexmar.chm", "/opt/vexmar dir/Vexmar.chm"}));
+    ::testing::Values(TargetCase{"share by name", "\\\\localhost", "smb://localhost"},
+                      TargetCase{"share by number", "\\\\127.0.0.1", "smb://127.0.0.1"},
+                      TargetCase{"share prefix alone", "\\\\", "smb://"},
+                      TargetCase{"share with a folder", "\\\\host\\share", "smb://host/share"},
+                      TargetCase{"web address stays", "http://localhost", "http://localhost"},
+                      TargetCase{"web scheme alone stays", "http://", "http://"},
+                      TargetCase{"file path with a blank stays", "/opt/vexmar dir/Vexmar.chm",
+                                 "/opt/vexmar dir/Vexmar.chm"}),
+    TestSupport::NamedRow());
 
 // A stand-in for the opener: notes how many arguments it got and the first, then ends with
 // the status written beside it.

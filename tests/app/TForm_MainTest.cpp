@@ -20,6 +20,7 @@
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
+#include "support/RowName.h"
 #include "support/StartedWindow.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
@@ -253,6 +254,17 @@ void PrintTo(const TextCase &c, std::ostream *os)
         << "\"";
 }
 
+// A row is named by where its text is read: the object and the property, and the index
+// where the object has several.
+std::string layoutTextName(const ::testing::TestParamInfo<TextCase> &info)
+{
+    const TextCase &c = info.param;
+    std::string name = std::string(c.object) + "_" + c.property;
+    if (c.kind != Kind::Property)
+        name += "_" + std::to_string(c.index);
+    return TestSupport::rowName(name);
+}
+
 class LayoutText : public ::testing::TestWithParam<TextCase>
 {};
 
@@ -364,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{Kind::MenuItem, "PopupMenu", "item", 4, "Open \\\\IP Number"},
         TextCase{Kind::MenuItem, "PopupMenu", "item", 5, ""},
         TextCase{Kind::MenuItem, "PopupMenu", "item", 6, "Open http IP Name"},
-        TextCase{Kind::MenuItem, "PopupMenu", "item", 7, "Open http IP Number"}));
+        TextCase{Kind::MenuItem, "PopupMenu", "item", 7, "Open http IP Number"}),
+    layoutTextName);
 
 TEST_F(MainWindow, TheLayoutHasNoOtherTabsPanelsOrMenuItems)
 {

@@ -3,6 +3,7 @@
 #include "common/IniFile.h"
 
 #include "TempFileTest.h"
+#include "support/RowName.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -34,6 +35,7 @@ const QString Sample = QStringLiteral("stray=before any section\r\n"
 
 struct ReadCase
 {
+    const char *name;
     const char *section;
     const char *key;
     const char *expected; // nullptr: the default
@@ -61,38 +63,57 @@ TEST_P(IniRead, FollowsTheProfileRules)
 INSTANTIATE_TEST_SUITE_P(
     Table, IniRead,
     ::testing::Values(
-        ReadCase{"TForm_Main", "FormVersion", "54"}, // first occurrence wins
-        ReadCase{"TFORM_MAIN", "formversion", "54"},
-        ReadCase{"TForm_Main", "Spaced Key", "padded value"},
-        ReadCase{"TForm_Main", "Double", "quoted"}, ReadCase{"TForm_Main", "Single", "quoted"},
-        ReadCase{"TForm_Main", "Mixed", "\"quoted'"}, ReadCase{"TForm_Main", "Inner", "a \"b\" c"},
-        ReadCase{"TForm_Main", "Empty", ""}, ReadCase{"TForm_Main", "Missing", nullptr},
-        ReadCase{"TForm_Main", "Later", nullptr}, // a later copy of a section is not read
-        ReadCase{"TForm_Main", "; comment", nullptr}, ReadCase{"TForm_Main", "stray", nullptr},
-        ReadCase{"TForm_Main.ListView_Columns", "ITEM0_WIDTH", "120"},
-        ReadCase{"Missing", "FormVersion", nullptr},
-        ReadCase{"TForm_Main", "AfterBroken", nullptr}));
+        ReadCase{"first of two copies of a key wins", "TForm_Main", "FormVersion", "54"},
+        ReadCase{"section and key in any case", "TFORM_MAIN", "formversion", "54"},
+        ReadCase{"blanks around key and value trimmed", "TForm_Main", "Spaced Key", "padded value"},
+        ReadCase{"double quotes dropped", "TForm_Main", "Double", "quoted"},
+        ReadCase{"single quotes dropped", "TForm_Main", "Single", "quoted"},
+        ReadCase{"mismatched quotes kept", "TForm_Main", "Mixed", "\"quoted'"},
+        ReadCase{"inner quotes kept", "TForm_Main", "Inner", "a \"b\" c"},
+        ReadCase{"empty value", "TForm_Main", "Empty", ""},
+        ReadCase{"missing key gives the default", "TForm_Main", "Missing", nullptr},
+        ReadCase{"later copy of a section is not read", "TForm_Main", "Later", nullptr},
+        ReadCase{"comment line is no key", "TForm_Main", "; comment", nullptr},
+        ReadCase{"line before any section is no key", "TForm_Main", "stray", nullptr},
+        ReadCase{"dotted section with lf line ends in any case", "TForm_Main.ListView_Columns",
+                 "ITEM0_WIDTH", "120"},
+        ReadCase{"missing section gives the default", "Missing", "FormVersion", nullptr},
+        ReadCase{"key after a broken section header", "TForm_Main", "AfterBroken", nullptr}),
+    TestSupport::NamedRow());
 
-class QuoteRule : public ::testing::TestWithParam<QString>
+struct QuoteCase
+{
+    const char *name;
+    QString value;
+};
+
+class QuoteRule : public ::testing::TestWithParam<QuoteCase>
 {};
 
 TEST_P(QuoteRule, EveryOneLineValueComesBackAsWritten)
 {
     IniFile written;
-    written.writeString(u"S", u"Key", GetParam());
+    written.writeString(u"S", u"Key", GetParam().value);
     IniFile read;
     read.parse(QString::fromUtf8(written.toBytes()));
-    EXPECT_EQ(read.readString(u"S", u"Key", QStringLiteral("<missing>")), GetParam());
+    EXPECT_EQ(read.readString(u"S", u"Key", QStringLiteral("<missing>")), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, QuoteRule,
-                         ::testing::Values(QString(), QStringLiteral("plain"),
-                                           QStringLiteral("\"x\""), QStringLiteral("'x'"),
-                                           QStringLiteral("\"\""), QStringLiteral("''"),
-                                           QStringLiteral("\""), QStringLiteral("\"a'"),
-                                           QStringLiteral("a\"b\""), QStringLiteral(" lead"),
-                                           QStringLiteral("trail\t"), QStringLiteral("a=b"),
-                                           QStringLiteral(u"Kr\u00E1l")));
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuoteRule,
+    ::testing::Values(QuoteCase{"empty", QString()}, QuoteCase{"plain", QStringLiteral("plain")},
+                      QuoteCase{"in double quotes", QStringLiteral("\"x\"")},
+                      QuoteCase{"in single quotes", QStringLiteral("'x'")},
+                      QuoteCase{"two double quotes", QStringLiteral("\"\"")},
+                      QuoteCase{"two single quotes", QStringLiteral("''")},
+                      QuoteCase{"one double quote", QStringLiteral("\"")},
+                      QuoteCase{"mismatched quotes", QStringLiteral("\"a'")},
+                      QuoteCase{"ends in a quote", QStringLiteral("a\"b\"")},
+                      QuoteCase{"leading blank", QStringLiteral(" lead")},
+                      QuoteCase{"trailing tab", QStringLiteral("trail\t")},
+                      QuoteCase{"equals sign", QStringLiteral("a=b")},
+                      QuoteCase{"non ascii letter", QStringLiteral(u"Kr\u00E1l")}),
+    TestSupport::NamedRow());
 
 TEST(IniFile, QuotesOnlyWhatTheRuleAsks)
 {

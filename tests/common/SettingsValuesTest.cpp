@@ -1,6 +1,7 @@
 // The value forms of the settings file, written and read.
 #include "common/SettingsValues.h"
 
+#include "support/RowName.h"
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -29,6 +30,7 @@ TEST(SettingsValues, EnumerationMatchesNamesWithoutRegardToCase)
 
 struct IntegerCase
 {
+    const char *name;
     const char16_t *text;
     int expected;
 };
@@ -43,15 +45,23 @@ TEST_P(ReadInteger, DecimalOrHexElseZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadInteger,
-    ::testing::Values(IntegerCase{u"70", 70}, IntegerCase{u"-1", -1}, IntegerCase{u"+5", 5},
-                      IntegerCase{u" 12 ", 12}, IntegerCase{u"$1F", 31}, IntegerCase{u"0x1f", 31},
-                      IntegerCase{u"0X10", 16}, IntegerCase{u"-$10", -16},
-                      IntegerCase{u"$FFFFFFFF", -1}, IntegerCase{u"2147483647", 2147483647},
-                      IntegerCase{u"-2147483648", std::numeric_limits<int>::min()},
-                      IntegerCase{u"2147483648", 0}, IntegerCase{u"$100000000", 0},
-                      IntegerCase{u"word", 0}, IntegerCase{u"12.6", 0}, IntegerCase{u"", 0},
-                      IntegerCase{u"$", 0}, IntegerCase{u"0x", 0}, IntegerCase{u"1 2", 0},
-                      IntegerCase{u"--1", 0}));
+    ::testing::Values(
+        IntegerCase{"decimal", u"70", 70}, IntegerCase{"negative", u"-1", -1},
+        IntegerCase{"plus sign", u"+5", 5}, IntegerCase{"blanks around", u" 12 ", 12},
+        IntegerCase{"dollar hex", u"$1F", 31}, IntegerCase{"0x hex in lower case", u"0x1f", 31},
+        IntegerCase{"0X hex in upper case", u"0X10", 16},
+        IntegerCase{"negative dollar hex", u"-$10", -16},
+        IntegerCase{"hex of all 32 bits wraps to negative", u"$FFFFFFFF", -1},
+        IntegerCase{"largest int", u"2147483647", 2147483647},
+        IntegerCase{"smallest int", u"-2147483648", std::numeric_limits<int>::min()},
+        IntegerCase{"above the largest int gives zero", u"2147483648", 0},
+        IntegerCase{"hex above 32 bits gives zero", u"$100000000", 0},
+        IntegerCase{"word gives zero", u"word", 0}, IntegerCase{"fraction gives zero", u"12.6", 0},
+        IntegerCase{"empty gives zero", u"", 0}, IntegerCase{"dollar alone gives zero", u"$", 0},
+        IntegerCase{"0x alone gives zero", u"0x", 0},
+        IntegerCase{"inner blank gives zero", u"1 2", 0},
+        IntegerCase{"double minus gives zero", u"--1", 0}),
+    TestSupport::NamedRow());
 
 TEST(SettingsValues, WholeNumbersWithoutHexRejectHexForms)
 {
@@ -63,6 +73,7 @@ TEST(SettingsValues, WholeNumbersWithoutHexRejectHexForms)
 
 struct NumberCase
 {
+    const char *name;
     double value;
     const char *text;
 };
@@ -77,12 +88,17 @@ TEST_P(WriteNumber, ShortestExactTextWithADot)
     EXPECT_EQ(SV::readNumber(text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WriteNumber,
-                         ::testing::Values(NumberCase{32, "32"}, NumberCase{1000000, "1000000"},
-                                           NumberCase{-15, "-15"}, NumberCase{12.6, "12.6"},
-                                           NumberCase{0.1, "0.1"}, NumberCase{2e9, "2000000000"},
-                                           NumberCase{1e20, "1e+20"}, NumberCase{1.5e-7, "1.5e-07"},
-                                           NumberCase{0.0, "0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriteNumber,
+    ::testing::Values(NumberCase{"whole", 32, "32"},
+                      NumberCase{"million without exponent", 1000000, "1000000"},
+                      NumberCase{"negative", -15, "-15"}, NumberCase{"fraction", 12.6, "12.6"},
+                      NumberCase{"tenth in its shortest form", 0.1, "0.1"},
+                      NumberCase{"two billion without exponent", 2e9, "2000000000"},
+                      NumberCase{"large with exponent", 1e20, "1e+20"},
+                      NumberCase{"small with exponent", 1.5e-7, "1.5e-07"},
+                      NumberCase{"zero", 0.0, "0"}),
+    TestSupport::NamedRow());
 
 TEST(SettingsValues, NumberReadsWithADotAndGivesNothingForNoNumber)
 {
@@ -111,6 +127,7 @@ TEST(SettingsValues, TextIsTrimmedBothWays)
 
 struct PositionCase
 {
+    const char *name;
     const char16_t *text;
     SV::Position expected;
 };
@@ -123,15 +140,19 @@ TEST_P(ReadPosition, FourItemsEachWithItsDefault)
     EXPECT_EQ(SV::readPosition(GetParam().text, {1, 2, 3, 4}), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReadPosition,
-                         ::testing::Values(PositionCase{u"10,20,630,470", {10, 20, 630, 470}},
-                                           PositionCase{u"-1,-1,-1,-1", {-1, -1, -1, -1}},
-                                           PositionCase{u"10 20  30,40", {10, 20, 30, 40}},
-                                           PositionCase{u"10, 20, 30, 40", {10, 20, 30, 40}},
-                                           PositionCase{u"10,,30", {10, 30, 3, 4}},
-                                           PositionCase{u"", {1, 2, 3, 4}},
-                                           PositionCase{u"x,20,y,40", {1, 20, 3, 40}},
-                                           PositionCase{u"5,6,7,8,9", {5, 6, 7, 8}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadPosition,
+    ::testing::Values(
+        PositionCase{"four items", u"10,20,630,470", {10, 20, 630, 470}},
+        PositionCase{"negative items", u"-1,-1,-1,-1", {-1, -1, -1, -1}},
+        PositionCase{"blanks separate", u"10 20  30,40", {10, 20, 30, 40}},
+        PositionCase{"comma and blank separate", u"10, 20, 30, 40", {10, 20, 30, 40}},
+        PositionCase{
+            "two commas are one separator and missing items default", u"10,,30", {10, 30, 3, 4}},
+        PositionCase{"empty gives all defaults", u"", {1, 2, 3, 4}},
+        PositionCase{"items that are no number default", u"x,20,y,40", {1, 20, 3, 40}},
+        PositionCase{"fifth item ignored", u"5,6,7,8,9", {5, 6, 7, 8}}),
+    TestSupport::NamedRow());
 
 TEST(SettingsValues, PositionIsWrittenWithCommas)
 {

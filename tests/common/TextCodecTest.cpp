@@ -3,6 +3,7 @@
 #include "common/TextCodec.h"
 
 #include "TempFileTest.h"
+#include "support/RowName.h"
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                               6),
                    QStringLiteral(u"a\u00E1"), Encoding::Utf16LittleEndian},
         DecodeCase{"utf16 big endian", QByteArray("\xFE\xFF\0a", 4), QStringLiteral("a"),
-                   Encoding::Utf16BigEndian}));
+                   Encoding::Utf16BigEndian}),
+    TestSupport::NamedRow());
 
 TEST(TextCodec, BytesHoldingANulAreNoText)
 {
@@ -100,6 +102,7 @@ TEST(TextCodec, EveryWindows1252ByteMapsToItsOwnCharacter)
 
 struct SplitCase
 {
+    const char *name;
     QString text;
     QStringList lines;
 };
@@ -112,17 +115,20 @@ TEST_P(SplitLines, AcceptsCrLfLfAndALoneCr)
     EXPECT_EQ(TextCodec::splitLines(GetParam().text), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitLines,
-                         ::testing::Values(SplitCase{QString(), {}},
-                                           SplitCase{QStringLiteral("a"), {"a"}},
-                                           SplitCase{QStringLiteral("a\r\n"), {"a"}},
-                                           SplitCase{QStringLiteral("a\r\nb"), {"a", "b"}},
-                                           SplitCase{QStringLiteral("a\nb\n"), {"a", "b"}},
-                                           SplitCase{QStringLiteral("a\rb"), {"a", "b"}},
-                                           SplitCase{QStringLiteral("a\n\r\nb"), {"a", "", "b"}},
-                                           SplitCase{QStringLiteral("a\r\r\nb"), {"a", "", "b"}},
-                                           SplitCase{QStringLiteral("\r\n"), {""}},
-                                           SplitCase{QStringLiteral("a\n\n"), {"a", ""}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitLines,
+    ::testing::Values(
+        SplitCase{"empty", QString(), {}},
+        SplitCase{"one line without a break", QStringLiteral("a"), {"a"}},
+        SplitCase{"one line ended by crlf", QStringLiteral("a\r\n"), {"a"}},
+        SplitCase{"crlf between lines", QStringLiteral("a\r\nb"), {"a", "b"}},
+        SplitCase{"lf between and after lines", QStringLiteral("a\nb\n"), {"a", "b"}},
+        SplitCase{"lone cr between lines", QStringLiteral("a\rb"), {"a", "b"}},
+        SplitCase{"lf then crlf make an empty line", QStringLiteral("a\n\r\nb"), {"a", "", "b"}},
+        SplitCase{"cr then crlf make an empty line", QStringLiteral("a\r\r\nb"), {"a", "", "b"}},
+        SplitCase{"crlf alone is one empty line", QStringLiteral("\r\n"), {""}},
+        SplitCase{"two lf make an empty last line", QStringLiteral("a\n\n"), {"a", ""}}),
+    TestSupport::NamedRow());
 
 TEST(TextCodec, EncodesEachLineAsUtf8EndedByCrLf)
 {
@@ -181,7 +187,13 @@ TEST_F(TextFiles, AWriteThatCannotStartNamesTheFile)
     }
 }
 
-class FailedWrite : public TempFileTest, public ::testing::WithParamInterface<int>
+struct WriteSize
+{
+    const char *name;
+    int lines;
+};
+
+class FailedWrite : public TempFileTest, public ::testing::WithParamInterface<WriteSize>
 {};
 
 // A file cut off by a full disk: a short file (which the write buffers whole) as well as a
@@ -195,7 +207,7 @@ TEST_P(FailedWrite, LeavesTheOldFileWhole)
         FileSizeLimit limit(256);
         ASSERT_TRUE(limit.isSet());
         written = TextCodec::writeLinesFile(
-            path("a.IP"), QStringList(GetParam(), QStringLiteral("0123456789")), &error);
+            path("a.IP"), QStringList(GetParam().lines, QStringLiteral("0123456789")), &error);
     }
     EXPECT_FALSE(written);
     EXPECT_TRUE(error.contains(path("a.IP"))) << error.toStdString();
@@ -203,6 +215,9 @@ TEST_P(FailedWrite, LeavesTheOldFileWhole)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("a.IP")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FailedWrite, ::testing::Values(30, 2000));
+INSTANTIATE_TEST_SUITE_P(Sizes, FailedWrite,
+                         ::testing::Values(WriteSize{"short file", 30},
+                                           WriteSize{"long file", 2000}),
+                         TestSupport::NamedRow());
 
 } // namespace

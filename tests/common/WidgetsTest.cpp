@@ -5,6 +5,7 @@
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 
+#include "support/RowName.h"
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -36,6 +37,7 @@ protected:
 
 struct SliderCase
 {
+    const char *name;
     int value;
     Qt::Key key;
     int expected;
@@ -60,11 +62,18 @@ TEST_P(SliderKeys, MoveToTheNeighbouringTenWithinTheRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SliderKeys,
-    ::testing::Values(SliderCase{70, Qt::Key_Left, 60}, SliderCase{70, Qt::Key_Right, 80},
-                      SliderCase{73, Qt::Key_Left, 60}, SliderCase{75, Qt::Key_Left, 70},
-                      SliderCase{75, Qt::Key_Right, 90}, SliderCase{4, Qt::Key_Left, 1},
-                      SliderCase{1, Qt::Key_Right, 10}, SliderCase{96, Qt::Key_Right, 100},
-                      SliderCase{55, Qt::Key_Home, 1}, SliderCase{55, Qt::Key_End, 100}));
+    ::testing::Values(SliderCase{"left from a ten", 70, Qt::Key_Left, 60},
+                      SliderCase{"right from a ten", 70, Qt::Key_Right, 80},
+                      SliderCase{"left from below the middle rounds down first", 73, Qt::Key_Left,
+                                 60},
+                      SliderCase{"left from the middle rounds up first", 75, Qt::Key_Left, 70},
+                      SliderCase{"right from the middle rounds up first", 75, Qt::Key_Right, 90},
+                      SliderCase{"left stops at the minimum", 4, Qt::Key_Left, 1},
+                      SliderCase{"right from the minimum", 1, Qt::Key_Right, 10},
+                      SliderCase{"right stops at the maximum", 96, Qt::Key_Right, 100},
+                      SliderCase{"home goes to the minimum", 55, Qt::Key_Home, 1},
+                      SliderCase{"end goes to the maximum", 55, Qt::Key_End, 100}),
+    TestSupport::NamedRow());
 
 TEST(RxSpinEdit, ReadsItsTextAndTheMinimumWhenTheTextDoesNotParse)
 {

@@ -1,6 +1,7 @@
 // The caption for the current file and the reserved example, under the ASCII-only folding.
 #include "documents/DocumentNames.h"
 
+#include "support/RowName.h"
 #include <QDir>
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"bare name", QStringLiteral("noname.IP"), QStringLiteral("noname.IP"), false},
         NameCase{"bare example", QStringLiteral("Example.IP"), QStringLiteral("Example.IP"), false},
         NameCase{"example with a trailing blank", QStringLiteral("/opt/Vexmar/Example.IP "),
-                 QStringLiteral("Example.IP "), false}));
+                 QStringLiteral("Example.IP "), false}),
+    TestSupport::NamedRow());
 
 // Only a to z fold: accented letters must match exactly, while the ASCII around them folds.
 TEST(DocumentNames, NonAsciiLettersAreComparedUnchanged)
@@ -104,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"the example in another case", QStringLiteral("/OPT/vexmar/example.ip"),
                   QStringLiteral("/home/u/example.ip")},
         StartCase{"a list whose folder is gone", QStringLiteral("/no/such/folder/a.IP"),
-                  QStringLiteral("/home/u/a.IP")}));
+                  QStringLiteral("/home/u/a.IP")}),
+    TestSupport::NamedRow());
 
 TEST(DocumentNames, ThePrefixIsTwentyFiveCharacters)
 {

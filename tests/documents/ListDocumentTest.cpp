@@ -9,6 +9,7 @@
 #include "iplist/HostTableModel.h"
 #include "lookup/QStringPrinter.h"
 #include "ping/PingRun.h"
+#include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
@@ -171,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         PromptCase{"Yes with a bare name", true, "noname.IP", {Answer::Yes}, true, true, true},
         PromptCase{"Yes with a full path", true, "@/a.IP", {Answer::Yes}, true, true, true},
         PromptCase{"No", true, "@/a.IP", {Answer::No}, true, true, false},
-        PromptCase{"Cancel", true, "@/a.IP", {Answer::Cancel}, true, false, false}));
+        PromptCase{"Cancel", true, "@/a.IP", {Answer::Cancel}, true, false, false}),
+    [](const auto &info) { return TestSupport::rowName(info.param.title); });
 
 TEST_F(ListDocumentTest, YesAtThePromptOnTheExampleWritesTheTextUnderTheNameChosen)
 {
@@ -410,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const QString &path) {
                            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                        },
-                       "not a file"}));
+                       "not a file"}),
+    [](const auto &info) { return TestSupport::rowName(info.param.title); });
 
 TEST_F(ListDocumentTest, OpenWhilePingingThatFailsToReadLeavesPingingStopped)
 {

@@ -2,6 +2,7 @@
 // against a plain expansion, the widening to a subnet and the mask text.
 #include "generator/AddressRange.h"
 
+#include "support/RowName.h"
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST(AddressRange, FieldsCountWithTheirLowEightBits)
 
 struct SetCase
 {
+    const char *name;
     GenRange fields;
     quint32 mask;
     GenRange expected;
@@ -134,12 +136,30 @@ TEST_P(SetToSubnet, SpansTheSubnetAroundTheStartAddress)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SetToSubnet,
-    ::testing::Values(SetCase{{192, 168, 1, 77, 9, 9}, Mask26, {192, 168, 1, 64, 1, 127}, 66},
-                      SetCase{{192, 168, 3, 5, 0, 0}, Mask23, {192, 168, 2, 0, 3, 255}, 514},
-                      SetCase{{10, 20, 30, 40, 0, 0}, Mask24, {10, 20, 30, 0, 30, 255}, 258},
-                      // The first two fields stay whatever the mask; the rest follow it.
-                      SetCase{{10, 20, 30, 40, 0, 0}, 0xFF000000u, {10, 20, 0, 0, 255, 255}, 65537},
-                      SetCase{{10, 20, 30, 40, 0, 0}, 0xFFFFFFFFu, {10, 20, 30, 40, 30, 40}, 3}));
+    ::testing::Values(
+        SetCase{"a slash 26 around the start",
+                {192, 168, 1, 77, 9, 9},
+                Mask26,
+                {192, 168, 1, 64, 1, 127},
+                66},
+        SetCase{"a slash 23 spans two third fields",
+                {192, 168, 3, 5, 0, 0},
+                Mask23,
+                {192, 168, 2, 0, 3, 255},
+                514},
+        SetCase{"a slash 24", {10, 20, 30, 40, 0, 0}, Mask24, {10, 20, 30, 0, 30, 255}, 258},
+        // The first two fields stay whatever the mask; the rest follow it.
+        SetCase{"a slash 8 keeps the first two fields",
+                {10, 20, 30, 40, 0, 0},
+                0xFF000000u,
+                {10, 20, 0, 0, 255, 255},
+                65537},
+        SetCase{"a slash 32 is the start alone",
+                {10, 20, 30, 40, 0, 0},
+                0xFFFFFFFFu,
+                {10, 20, 30, 40, 30, 40},
+                3}),
+    TestSupport::NamedRow());
 
 TEST(AddressRange, ASlash23RunHasItsSemicolonsOnlyFirst)
 {
@@ -163,6 +183,7 @@ TEST(AddressRange, TheComboHoldsTheSevenMaskLines)
 
 struct MaskCase
 {
+    const char *name;
     const char16_t *text;
     std::optional<quint32> expected;
 };
@@ -178,18 +199,24 @@ TEST_P(ReadMaskText, FourDottedWholeNumbersBeforeTheSlash)
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadMaskText,
     ::testing::Values(
-        MaskCase{u"255.255.255.0", 0xFFFFFF00u}, MaskCase{u"  255.255.255.0\t", 0xFFFFFF00u},
-        MaskCase{u"255.255.255.0/anything", 0xFFFFFF00u},
-        MaskCase{u"255.255.255.0  /  24 / 2", 0xFFFFFF00u},
-        MaskCase{u"255 . 255 . 255 . 0", 0xFFFFFF00u},
-        MaskCase{u"0.255.0.255", 0x00FF00FFu},    // need not be contiguous
-        MaskCase{u"511.255.255.-1", 0xFFFFFFFFu}, // low 8 bits
-        MaskCase{u"+255.255.255.192", 0xFFFFFFC0u}, MaskCase{u"255.255.255", std::nullopt},
-        MaskCase{u"255.255", std::nullopt}, MaskCase{u"", std::nullopt},
-        MaskCase{u"/24", std::nullopt}, MaskCase{u"255.255.255.", std::nullopt},
-        MaskCase{u".255.255.0", std::nullopt}, MaskCase{u"255..255.0", std::nullopt},
-        MaskCase{u"255.255.255.0.0", std::nullopt}, MaskCase{u"255.255.255.x", std::nullopt},
-        MaskCase{u"255.255.255.$F0", std::nullopt},
-        MaskCase{u"255.255.255.99999999999", std::nullopt}));
+        MaskCase{"dotted mask", u"255.255.255.0", 0xFFFFFF00u},
+        MaskCase{"blanks around", u"  255.255.255.0\t", 0xFFFFFF00u},
+        MaskCase{"anything after the slash", u"255.255.255.0/anything", 0xFFFFFF00u},
+        MaskCase{"a combo line and a second slash", u"255.255.255.0  /  24 / 2", 0xFFFFFF00u},
+        MaskCase{"blanks around the dots", u"255 . 255 . 255 . 0", 0xFFFFFF00u},
+        MaskCase{"need not be contiguous", u"0.255.0.255", 0x00FF00FFu},
+        MaskCase{"low 8 bits of each field", u"511.255.255.-1", 0xFFFFFFFFu},
+        MaskCase{"plus sign", u"+255.255.255.192", 0xFFFFFFC0u},
+        MaskCase{"three fields", u"255.255.255", std::nullopt},
+        MaskCase{"two fields", u"255.255", std::nullopt}, MaskCase{"empty", u"", std::nullopt},
+        MaskCase{"slash alone", u"/24", std::nullopt},
+        MaskCase{"empty last field", u"255.255.255.", std::nullopt},
+        MaskCase{"empty first field", u".255.255.0", std::nullopt},
+        MaskCase{"empty inner field", u"255..255.0", std::nullopt},
+        MaskCase{"five fields", u"255.255.255.0.0", std::nullopt},
+        MaskCase{"word field", u"255.255.255.x", std::nullopt},
+        MaskCase{"hex field", u"255.255.255.$F0", std::nullopt},
+        MaskCase{"field beyond any number", u"255.255.255.99999999999", std::nullopt}),
+    TestSupport::NamedRow());
 
 } // namespace

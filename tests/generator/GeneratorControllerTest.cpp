@@ -7,6 +7,7 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
 #include "generator/LocalAddresses.h"
+#include "support/RowName.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
             "rectangle /28", {192, 168, 1, 200, 2, 10}, 0, false, {192, 168, 1, 200, 2, 10}, 407},
         RunCase{"set /26", {192, 168, 1, 77, 0, 0}, 2, true, {192, 168, 1, 64, 1, 127}, 66},
         RunCase{"set /23", {192, 168, 3, 5, 0, 0}, 5, true, {192, 168, 2, 0, 3, 255}, 514},
-        RunCase{"swapped ends", {10, 1, 5, 9, 4, 8}, -1, false, {10, 1, 5, 9, 4, 8}, 5}));
+        RunCase{"swapped ends", {10, 1, 5, 9, 4, 8}, -1, false, {10, 1, 5, 9, 4, 8}, 5}),
+    TestSupport::NamedRow());
 
 TEST_F(GeneratorTab, TheLayoutsValuesGiveTheirThreeLines)
 {

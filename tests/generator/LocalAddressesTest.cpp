@@ -1,6 +1,7 @@
 // Local IP: the reading of the machine's addresses into the fields, piece by piece.
 #include "generator/LocalAddresses.h"
 
+#include "support/RowName.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"1.2.3.4.5"},
                   {"1.2.3.4.5"},
                   {1, 2, 3, none, 3, none},
-                  "'4.5' is not a valid integer value"}));
+                  "'4.5' is not a valid integer value"}),
+    TestSupport::NamedRow());
 
 // Asking the resolver is only safe where the host name is answered from the hosts file;
 // elsewhere the question could leave the machine.

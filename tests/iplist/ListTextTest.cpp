@@ -2,6 +2,7 @@
 #include "iplist/ListText.h"
 #include "iplist/HostList.h"
 
+#include "support/RowName.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -130,10 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral(";one"), QStringLiteral(";two")},
                   {comment(QStringLiteral("one")), comment(QStringLiteral("two"))},
                   2}),
-    [](const auto &info) { return "Case" + std::to_string(info.index); });
+    TestSupport::NamedRow());
 
 struct GrowthCase
 {
+    const char *name;
     int lines;
     int length;
 };
@@ -155,10 +157,14 @@ TEST_P(TableGrowth, GrowsByAHundredAtEveryHundredthEntry)
     EXPECT_EQ(table.IPList.size(), GetParam().length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TableGrowth,
-                         ::testing::Values(GrowthCase{0, 100}, GrowthCase{99, 100},
-                                           GrowthCase{100, 200}, GrowthCase{199, 200},
-                                           GrowthCase{200, 300}, GrowthCase{250, 300}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TableGrowth,
+    ::testing::Values(GrowthCase{"empty", 0, 100}, GrowthCase{"one short of a hundred", 99, 100},
+                      GrowthCase{"a hundred", 100, 200},
+                      GrowthCase{"one short of two hundred", 199, 200},
+                      GrowthCase{"two hundred", 200, 300},
+                      GrowthCase{"between two hundred and three hundred", 250, 300}),
+    TestSupport::NamedRow());
 
 TEST(ParseInput, ReplacesTheWholeTable)
 {

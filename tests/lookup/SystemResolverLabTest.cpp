@@ -47,7 +47,9 @@ TEST_P(NotFoundName, IsNotFound)
     EXPECT_TRUE(recorder.lastResults().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DeniedOrTooLong, NotFoundName, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(DeniedOrTooLong, NotFoundName, ::testing::Bool(), [](const auto &info) {
+    return info.param ? "far_too_long" : "denied_by_the_server";
+});
 
 TEST_F(SystemResolverLabTest, ReverseGivesNameThenAliases)
 {

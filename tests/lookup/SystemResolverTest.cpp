@@ -4,6 +4,7 @@
 #include "lookup/LookupRecorder.h"
 #include "lookup/QStringPrinter.h"
 #include "lookup/SystemResolverBackend.h"
+#include "support/RowName.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -177,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GAI_CASE(EAI_SYSTEM, 11003), GAI_CASE(EAI_NODATA, 11004),
                       GAI_CASE(EAI_ADDRFAMILY, 11004), HERRNO_CASE(HOST_NOT_FOUND, 11001),
                       HERRNO_CASE(TRY_AGAIN, 11002), HERRNO_CASE(NO_RECOVERY, 11003),
-                      HERRNO_CASE(NO_DATA, 11004), HERRNO_CASE(NETDB_INTERNAL, 11003)));
+                      HERRNO_CASE(NO_DATA, 11004), HERRNO_CASE(NETDB_INTERNAL, 11003)),
+    TestSupport::NamedRow());
 
 } // namespace

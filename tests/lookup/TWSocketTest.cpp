@@ -6,6 +6,7 @@
 #include "lookup/RefusalOf.h"
 #include "lookup/ScriptedResolverBackend.h"
 
+#include "support/RowName.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <thread>
@@ -35,6 +36,7 @@ protected:
 
 struct DottedCase
 {
+    const char *name;
     const char *text;
     const char *atOnce; // the address the completion inside the call holds; null: not dotted
 };
@@ -73,22 +75,31 @@ TEST_P(DottedText, CompletesInsideTheCallOnlyWhenDotted)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DottedText,
-    ::testing::Values(DottedCase{"192.168.1.1", "192.168.1.1"}, DottedCase{"0.0.0.0", "0.0.0.0"},
-                      DottedCase{"255.255.255.255", "255.255.255.255"},
-                      DottedCase{"  10.0.0.1  ", "10.0.0.1"}, DottedCase{"\t10.0.0.1", "10.0.0.1"},
+    ::testing::Values(DottedCase{"dotted address", "192.168.1.1", "192.168.1.1"},
+                      DottedCase{"all zeros", "0.0.0.0", "0.0.0.0"},
+                      DottedCase{"all ones", "255.255.255.255", "255.255.255.255"},
+                      DottedCase{"blanks around", "  10.0.0.1  ", "10.0.0.1"},
+                      DottedCase{"leading tab", "\t10.0.0.1", "10.0.0.1"},
                       // Groups are decimal whatever their leading zeros; the system writes none.
-                      DottedCase{"010.001.000.255", "10.1.0.255"},
-                      DottedCase{"0000000000001.2.3.4", "1.2.3.4"},
-                      DottedCase{"256.1.1.1", nullptr}, DottedCase{"1.2.3.256", nullptr},
-                      DottedCase{"99999999999999999999.1.1.1", nullptr},
-                      DottedCase{"1.2.3", nullptr}, DottedCase{"1.2.3.4.5", nullptr},
-                      DottedCase{"1..2.3", nullptr}, DottedCase{"1.2.3.4.", nullptr},
-                      DottedCase{".1.2.3.4", nullptr}, DottedCase{"1 .2.3.4", nullptr},
-                      DottedCase{"1.2.3.4 x", nullptr}, DottedCase{"+1.2.3.4", nullptr},
-                      DottedCase{"0x7f.0.0.1", nullptr}, DottedCase{"localhost", nullptr},
-                      DottedCase{" ", nullptr},
+                      DottedCase{"leading zeros are decimal", "010.001.000.255", "10.1.0.255"},
+                      DottedCase{"many leading zeros", "0000000000001.2.3.4", "1.2.3.4"},
+                      DottedCase{"first group above 255", "256.1.1.1", nullptr},
+                      DottedCase{"last group above 255", "1.2.3.256", nullptr},
+                      DottedCase{"group beyond any number", "99999999999999999999.1.1.1", nullptr},
+                      DottedCase{"three groups", "1.2.3", nullptr},
+                      DottedCase{"five groups", "1.2.3.4.5", nullptr},
+                      DottedCase{"empty group", "1..2.3", nullptr},
+                      DottedCase{"trailing dot", "1.2.3.4.", nullptr},
+                      DottedCase{"leading dot", ".1.2.3.4", nullptr},
+                      DottedCase{"blank inside", "1 .2.3.4", nullptr},
+                      DottedCase{"word after", "1.2.3.4 x", nullptr},
+                      DottedCase{"plus sign", "+1.2.3.4", nullptr},
+                      DottedCase{"hex group", "0x7f.0.0.1", nullptr},
+                      DottedCase{"a name", "localhost", nullptr},
+                      DottedCase{"a blank alone", " ", nullptr},
                       // Arabic-Indic digits are digits, but not the decimal digits of an address.
-                      DottedCase{"\xd9\xa1.1.1.1", nullptr}));
+                      DottedCase{"arabic indic digit", "\xd9\xa1.1.1.1", nullptr}),
+    TestSupport::NamedRow());
 
 TEST_F(TWSocketTest, NameCompletesLaterWithEveryAddressInOrder)
 {
@@ -272,6 +283,7 @@ TEST_F(TWSocketTest, CancelWithNothingPendingDoesNothing)
 
 struct RefusalCase
 {
+    const char *name;
     bool forward;
     QString text;
     const char *message;
@@ -312,12 +324,14 @@ TEST_P(Refusal, RaisesWithoutCompletionAndLeavesThePendingLookup)
     EXPECT_EQ(done[0].results, QStringList{"10.0.0.1"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refusal,
-                         ::testing::Values(RefusalCase{true, "", "DNS lookup: invalid host name."},
-                                           RefusalCase{false, "",
-                                                       "ReverseDnsLookup: Invalid host name."},
-                                           RefusalCase{false, QString(257, u'1'),
-                                                       "ReverseDnsLookup: Invalid host name."}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusal,
+    ::testing::Values(RefusalCase{"empty name", true, "", "DNS lookup: invalid host name."},
+                      RefusalCase{"empty address", false, "",
+                                  "ReverseDnsLookup: Invalid host name."},
+                      RefusalCase{"address text of 257 characters", false, QString(257, u'1'),
+                                  "ReverseDnsLookup: Invalid host name."}),
+    TestSupport::NamedRow());
 
 TEST_F(TWSocketTest, ReverseTextOf256CharactersIsTaken)
 {

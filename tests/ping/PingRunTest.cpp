@@ -5,6 +5,7 @@
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "ping/IcmpAccess.h"
+#include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
@@ -74,6 +75,7 @@ const QString Shutting = QStringLiteral("Shutting threads ... ");
 
 struct CountCase
 {
+    const char *name;
     int threads;
     int hosts;
     int comments;
@@ -112,10 +114,15 @@ TEST_P(WorkerCount, AlwaysFewerWorkersThanHostsAndNoMoreThanTheSlots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkerCount,
-                         ::testing::Values(CountCase{4, 10, 0, 4}, CountCase{10, 4, 0, 3},
-                                           CountCase{4, 2, 0, 1}, CountCase{4, 1, 2, 0},
-                                           CountCase{4, 0, 3, 0}, CountCase{500, 200, 0, 128},
-                                           CountCase{500, 100, 0, 99}, CountCase{-3, 10, 0, 0}));
+                         ::testing::Values(CountCase{"fewer threads than hosts", 4, 10, 0, 4},
+                                           CountCase{"more threads than hosts", 10, 4, 0, 3},
+                                           CountCase{"two hosts", 4, 2, 0, 1},
+                                           CountCase{"one host among comments", 4, 1, 2, 0},
+                                           CountCase{"comments only", 4, 0, 3, 0},
+                                           CountCase{"more hosts than slots", 500, 200, 0, 128},
+                                           CountCase{"fewer hosts than slots", 500, 100, 0, 99},
+                                           CountCase{"negative threads", -3, 10, 0, 0}),
+                         TestSupport::NamedRow());
 
 TEST_F(PingRunTest, RepeatingPassesWaitTheValueReadWhenThePassCloses)
 {
@@ -242,7 +249,8 @@ TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Stopping,
-                         ::testing::Values(StopBy::Unchecking, StopBy::StopPingThreads));
+                         ::testing::Values(StopBy::Unchecking, StopBy::StopPingThreads),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(PingRunTest, UncheckingDuringTheWaitIdlesAtOnce)
 {

@@ -94,9 +94,14 @@ TEST_F(NoIcmpHere, PingingStopsAndTheReasonStaysWithTheFix)
     expectTheReasonAndTheFix(ping.runMessage());
     EXPECT_EQ(ping.visitCount(), 0);
 
-    // The next command takes the panel back.
+    // The next command takes the panel back (its workers may fail and say so again before
+    // the click returns).
+    QStringList messages;
+    QObject::connect(&ping, &PingRun::runMessageChanged,
+                     [&](const QString &text) { messages.append(text); });
     ping.Button_1PingClick();
-    EXPECT_EQ(ping.runMessage(), QStringLiteral("Pinging 1x ... "));
+    EXPECT_TRUE(messages.startsWith(QStringLiteral("Pinging 1x ... ")))
+        << messages.join(u'|').toStdString();
     closeThePass();
     EXPECT_TRUE(ping.isIdle());
     expectTheReasonAndTheFix(ping.runMessage());

@@ -40,7 +40,7 @@ private:
     int Percent = 0; // success percentage of the visit
     TIPadr Entry;    // copy of the claimed entry; the visit writes its last visit
     PingParams Params;
-    quint32 ReplyAddress = 0; // source of the last reply, host byte order
+    IpAddress ReplyAddress; // source of the last reply
     std::unique_ptr<IcmpEcho> Echo;
 
     QPointer<PingPool> m_pool; // read on the window thread only

@@ -52,7 +52,7 @@ protected:
     void expectAnswerFrom(quint32 source)
     {
         EXPECT_EQ(echo->Outcome(), EchoOutcome::NoError) << echo->OutcomeText().toStdString();
-        EXPECT_EQ(IcmpEcho::dotted(echo->LastReply().SourceAddress).toStdString(),
+        EXPECT_EQ(IcmpEcho::dotted(echo->LastReply().SourceAddress.toIPv4()).toStdString(),
                   IcmpEcho::dotted(source).toStdString());
         EXPECT_GE(echo->LastReply().RoundTripMs, 0);
         EXPECT_LT(echo->LastReply().RoundTripMs, AnswerTimeoutMs);
@@ -181,7 +181,7 @@ TEST_F(EchoLab, NameWithTwoAddressesAnswersFromOneOfThem)
 {
     send(NetLab::value("NAME_TWIN"));
     ASSERT_EQ(echo->Outcome(), EchoOutcome::NoError);
-    const quint32 source = echo->LastReply().SourceAddress;
+    const quint32 source = echo->LastReply().SourceAddress.toIPv4();
     EXPECT_TRUE(source == NetLab::address("TWIN_A") || source == NetLab::address("TWIN_B"))
         << IcmpEcho::dotted(source).toStdString();
 }
@@ -263,7 +263,7 @@ TEST_F(EchoLab, ConcurrentInstancesEachGetTheirOwnReplies)
                     own.SendEcho();
                     if (own.Outcome() != EchoOutcome::NoError)
                         r.failure = own.OutcomeText();
-                    else if (own.LastReply().SourceAddress != target)
+                    else if (own.LastReply().SourceAddress.toIPv4() != target)
                         ++r.wrongSource;
                     else
                         ++r.answered;

@@ -2,6 +2,8 @@
 // system's resolver, asked of the lab's name server from inside its client namespace.
 #include "app/OutputTab.h"
 #include "app/TForm_Main.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "lookup/DnsWalk.h"
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +96,37 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
     EXPECT_EQ(listText, (QStringList{"; lab hosts", targetName + " = " + target + " ;  the target",
                                      twinName + " = " + twin, ";", aliasedName + " = " + aliased,
                                      missingName + " = " + missingName}));
+}
+
+// Names of each family with their numbers, and numbers of each family as their own names:
+// DNS and RevDNS find each entry's values again, IPv6 ones through AAAA and ip6.arpa, and the
+// list text that ">> Input  " writes reads back into the same list.
+TEST_F(DnsWalkLabTest, MixedListKeepsItsTextThroughDnsRevDnsAndTheInputEditor)
+{
+    const auto line = [](const char *name, const char *number) {
+        return NetLab::value(name) + QStringLiteral(" = ") + NetLab::value(number);
+    };
+    const QStringList text{QStringLiteral("; both families"), line("NAME_TARGET", "TARGET"),
+                           line("NAME_FAR", "FAR_6"),         line("NAME_V4ONLY", "V4ONLY"),
+                           line("NAME_V6ONLY", "V6ONLY_6"),   line("NAME_ALIASED", "ALIASED_6")};
+    ParseInput(text, form->session().hosts());
+
+    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_DNS),
+              (QStringList{NetLab::value("TARGET"), NetLab::value("FAR_6"), NetLab::value("V4ONLY"),
+                           NetLab::value("V6ONLY_6"), NetLab::value("ALIASED_6")}));
+    const QStringList aliases = NetLab::value("ALIASES").split(u' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_RevDNS),
+              (QStringList{NetLab::value("NAME_TARGET"), NetLab::value("NAME_FAR"),
+                           NetLab::value("NAME_V4ONLY"), NetLab::value("NAME_V6ONLY"),
+                           NetLab::value("NAME_ALIASED")} +
+               aliases));
+
+    form->TabSheet_Ping->Button_PingToInput->click();
+    EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->toPlainText(), text.join(u'\n'));
+    form->TabSheet_Input->document().ReloadIPList();
+    QStringList listText;
+    IPListToInput(form->session().hosts(), [&listText](const QString &l) { listText.append(l); });
+    EXPECT_EQ(listText, text);
 }
 
 } // namespace

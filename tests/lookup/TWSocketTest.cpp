@@ -73,22 +73,26 @@ TEST_P(DottedText, CompletesInsideTheCallOnlyWhenDotted)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DottedText,
-    ::testing::Values(DottedCase{"192.168.1.1", "192.168.1.1"}, DottedCase{"0.0.0.0", "0.0.0.0"},
-                      DottedCase{"255.255.255.255", "255.255.255.255"},
-                      DottedCase{"  10.0.0.1  ", "10.0.0.1"}, DottedCase{"\t10.0.0.1", "10.0.0.1"},
-                      // Groups are decimal whatever their leading zeros; the system writes none.
-                      DottedCase{"010.001.000.255", "10.1.0.255"},
-                      DottedCase{"0000000000001.2.3.4", "1.2.3.4"},
-                      DottedCase{"256.1.1.1", nullptr}, DottedCase{"1.2.3.256", nullptr},
-                      DottedCase{"99999999999999999999.1.1.1", nullptr},
-                      DottedCase{"1.2.3", nullptr}, DottedCase{"1.2.3.4.5", nullptr},
-                      DottedCase{"1..2.3", nullptr}, DottedCase{"1.2.3.4.", nullptr},
-                      DottedCase{".1.2.3.4", nullptr}, DottedCase{"1 .2.3.4", nullptr},
-                      DottedCase{"1.2.3.4 x", nullptr}, DottedCase{"+1.2.3.4", nullptr},
-                      DottedCase{"0x7f.0.0.1", nullptr}, DottedCase{"localhost", nullptr},
-                      DottedCase{" ", nullptr},
-                      // Arabic-Indic digits are digits, but not the decimal digits of an address.
-                      DottedCase{"\xd9\xa1.1.1.1", nullptr}));
+    ::testing::Values(
+        DottedCase{"192.168.1.1", "192.168.1.1"}, DottedCase{"0.0.0.0", "0.0.0.0"},
+        DottedCase{"255.255.255.255", "255.255.255.255"}, DottedCase{"  10.0.0.1  ", "10.0.0.1"},
+        DottedCase{"\t10.0.0.1", "10.0.0.1"},
+        // Groups are decimal whatever their leading zeros; the system writes none.
+        DottedCase{"010.001.000.255", "10.1.0.255"}, DottedCase{"0000000000001.2.3.4", "1.2.3.4"},
+        DottedCase{"256.1.1.1", nullptr}, DottedCase{"1.2.3.256", nullptr},
+        DottedCase{"99999999999999999999.1.1.1", nullptr}, DottedCase{"1.2.3", nullptr},
+        DottedCase{"1.2.3.4.5", nullptr}, DottedCase{"1..2.3", nullptr},
+        DottedCase{"1.2.3.4.", nullptr}, DottedCase{".1.2.3.4", nullptr},
+        DottedCase{"1 .2.3.4", nullptr}, DottedCase{"1.2.3.4 x", nullptr},
+        DottedCase{"+1.2.3.4", nullptr}, DottedCase{"0x7f.0.0.1", nullptr},
+        DottedCase{"localhost", nullptr}, DottedCase{" ", nullptr},
+        // Arabic-Indic digits are digits, but not the decimal digits of an address.
+        DottedCase{"\xd9\xa1.1.1.1", nullptr},
+        // IPv6 addresses in any text form come back as the system writes them.
+        DottedCase{"2001:DB8:0:0::1", "2001:db8::1"}, DottedCase{" 0:0:0:0:0:0:0:1\t", "::1"},
+        DottedCase{"fe80::A%eth0", "fe80::a%eth0"},
+        DottedCase{"::ffff:10.0.0.1", "::ffff:10.0.0.1"}, DottedCase{"2001:db8::1::2", nullptr},
+        DottedCase{"2001:db8::g", nullptr}, DottedCase{"2001:db8:1:2:3:4:5:6:7", nullptr}));
 
 TEST_F(TWSocketTest, NameCompletesLaterWithEveryAddressInOrder)
 {
@@ -128,6 +132,27 @@ TEST_F(TWSocketTest, ReverseCompletesLaterWithNameThenAliases)
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].ErrCode, 0);
     EXPECT_EQ(done[0].results, names);
+}
+
+TEST_F(TWSocketTest, IPv6LookupsAskForTheirFamily)
+{
+    backend->reverse("2001:DB8::A", Script::found({"host.lab"}, Timing::Held));
+    socket.ReverseDnsLookup("2001:DB8::A");
+    ASSERT_EQ(backend->heldCount(), 1);
+    EXPECT_TRUE(backend->held().ipv6);
+    EXPECT_EQ(IpAddress::fromIPv6(backend->held().address6), IpAddress::fromText(u"2001:db8::a"));
+    backend->release();
+    settle();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].results, QStringList{"host.lab"});
+
+    for (const bool prefer : {false, true}) {
+        backend->requests.clear();
+        socket.PreferIPv6 = prefer;
+        socket.DnsLookup("host.lab");
+        ASSERT_EQ(backend->requests.size(), 1);
+        EXPECT_EQ(backend->requests[0].ipv6, prefer);
+    }
 }
 
 TEST_F(TWSocketTest, ReverseOfADottedAddressNeverCompletesInsideTheCall)

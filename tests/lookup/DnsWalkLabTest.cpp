@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,23 +105,24 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
 // list text that ">> Input  " writes reads back into the same list.
 TEST_F(DnsWalkLabTest, MixedListKeepsItsTextThroughDnsRevDnsAndTheInputEditor)
 {
-    const auto line = [](const char *name, const char *number) {
-        return NetLab::value(name) + QStringLiteral(" = ") + NetLab::value(number);
-    };
-    const QStringList text{QStringLiteral("; both families"), line("NAME_TARGET", "TARGET"),
-                           line("NAME_FAR", "FAR_6"),         line("NAME_V4ONLY", "V4ONLY"),
-                           line("NAME_V6ONLY", "V6ONLY_6"),   line("NAME_ALIASED", "ALIASED_6")};
+    // Each host as its name's key and its number's key.
+    const std::vector<std::pair<const char *, const char *>> hosts{{"NAME_TARGET", "TARGET"},
+                                                                   {"NAME_FAR", "FAR_6"},
+                                                                   {"NAME_V4ONLY", "V4ONLY"},
+                                                                   {"NAME_V6ONLY", "V6ONLY_6"},
+                                                                   {"NAME_ALIASED", "ALIASED_6"}};
+    QStringList text(QStringLiteral("; both families"));
+    QStringList numbers, names;
+    for (const auto &[name, number] : hosts) {
+        text << NetLab::value(name) + QStringLiteral(" = ") + NetLab::value(number);
+        numbers << NetLab::value(number);
+        names << NetLab::value(name);
+    }
+    names << NetLab::value("ALIASES").split(u' ', Qt::SkipEmptyParts);
     ParseInput(text, form->session().hosts());
 
-    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_DNS),
-              (QStringList{NetLab::value("TARGET"), NetLab::value("FAR_6"), NetLab::value("V4ONLY"),
-                           NetLab::value("V6ONLY_6"), NetLab::value("ALIASED_6")}));
-    const QStringList aliases = NetLab::value("ALIASES").split(u' ', Qt::SkipEmptyParts);
-    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_RevDNS),
-              (QStringList{NetLab::value("NAME_TARGET"), NetLab::value("NAME_FAR"),
-                           NetLab::value("NAME_V4ONLY"), NetLab::value("NAME_V6ONLY"),
-                           NetLab::value("NAME_ALIASED")} +
-               aliases));
+    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_DNS), numbers);
+    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_RevDNS), names);
 
     form->TabSheet_Ping->Button_PingToInput->click();
     EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->toPlainText(), text.join(u'\n'));

@@ -439,7 +439,9 @@ TEST_F(DnsWalkTest, AsksNamesForTheFamilyOfTheirEntryOrThePreferredOne)
         for (const LookupRequest &request : backend->requests)
             asked.append(request.ipv6);
         // The first walk wrote 10.0.0.9 into every entry.
-        EXPECT_EQ(asked, prefer ? QList<bool>{true, true, true} : QList<bool>{false, true, false});
+        const QList<bool> expected =
+            prefer ? QList<bool>{true, true, true} : QList<bool>{false, true, false};
+        EXPECT_EQ(asked, expected);
     }
 }
 

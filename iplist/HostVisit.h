@@ -26,9 +26,9 @@ struct HostVisit
     qint64 sumMs = 0; // round trips of every reply, the host's own or not
     int minMs = -1;   // shortest and longest round trip of a reply; -1: no reply
     int maxMs = -1;
-    int failure = 0;       // outcome code of the visit's last failed request; 0: none failed
+    int failure = 0;     // outcome code of the visit's last failed request; 0: none failed
     IpAddress replyFrom; // source of the last reply; no address: no reply
-    qint64 whenMs = 0;     // when the visit was published, ms since the epoch
+    qint64 whenMs = 0;   // when the visit was published, ms since the epoch
 
     bool visited() const { return requests > 0; }
     // The share of replies from the host itself, 0..100.

@@ -3,9 +3,13 @@
 
 #include "app/ScreenFit.h"
 #include "app/TForm_Main.h"
+#include "common/IniFile.h"
 #include "common/ui/ColumnLayout.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/InputTab.h"
+#include "generator/LocalAddresses.h"
+#include "generator/ui/GeneratorController.h"
+#include "generator/ui/GeneratorTab.h"
 #include "iplist/ui/HostListView.h"
 #include "ping/PingRun.h"
 #include "ping/SetupParams.h"
@@ -73,7 +77,37 @@ StoredProp::Columns columnsOf(ColumnLayout *layout)
 
 MainWindowSettings::MainWindowSettings(TForm_Main &form)
     : m_form(form), m_store(windowAccess(form), storedProps(form)), m_report(showErrorBox)
-{}
+{
+    m_store.addSection(ipv6Section(form));
+}
+
+SettingsSection MainWindowSettings::ipv6Section(TForm_Main &form)
+{
+    Session *session = &form.session();
+    GeneratorController *generator = form.TabSheet_Gen->generator();
+    const auto read = [](const IniFile &ini, const QString &section, const char *key) {
+        return SettingsValues::readBoolean(
+            ini.readString(section, QString::fromLatin1(key), QString()).trimmed());
+    };
+    // Each key is written only when on, so that a file of a program left at its defaults has
+    // no trace of the section.
+    const auto write = [](IniFile &ini, const QString &section, const char *key, bool on) {
+        if (on)
+            ini.writeString(section, QString::fromLatin1(key), SettingsValues::writeBoolean(true));
+    };
+    return {QStringLiteral("IPv6"),
+            [=](const IniFile &ini, const QString &section) {
+                if (const std::optional<bool> on = read(ini, section, "PreferIPv6"))
+                    session->setPreferIPv6(*on);
+                if (const std::optional<bool> on = read(ini, section, "LocalIPv6"))
+                    generator->setLocalIPv6Source(*on ? &Generator::LocalIPv6AddressList
+                                                      : GeneratorController::AddressSource());
+            },
+            [=](IniFile &ini, const QString &section) {
+                write(ini, section, "PreferIPv6", session->preferIPv6());
+                write(ini, section, "LocalIPv6", generator->listsLocalIPv6());
+            }};
+}
 
 MainWindowSettings::~MainWindowSettings() = default;
 

@@ -20,6 +20,10 @@ public:
     // The stored properties in their order, bound to the controls of form.
     static std::vector<StoredProp> storedProps(TForm_Main &form);
     static WindowAccess windowAccess(TForm_Main &form);
+    // Section "IPv6": PreferIPv6=True makes names with both kinds of address go to their IPv6
+    // one in pings, DNS and the trace; LocalIPv6=True makes Local IP list the machine's IPv6
+    // addresses after its IPv4 ones.
+    static SettingsSection ipv6Section(TForm_Main &form);
 
     void RestoreSettings();
     // True when the file was written (or there was nothing to write); a failed write is

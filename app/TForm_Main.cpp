@@ -251,7 +251,8 @@ QStringList TForm_Main::SocketInfoLines()
     if (uname(&system) == 0)
         library = QString::fromLocal8Bit(system.sysname) + QLatin1Char(' ') +
                   QString::fromLocal8Bit(system.release);
-    return {QStringLiteral("Winsock version 1.1"), library, icmpAccessText(probeIcmpAccess())};
+    return {QStringLiteral("Winsock version 1.1"), library,
+            icmpAccessLine(probeIcmpAccess(), probeIcmp6Access())};
 }
 
 void TForm_Main::FormCreate()

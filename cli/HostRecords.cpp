@@ -61,7 +61,7 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
         milliseconds(visit.minMs),
         milliseconds(visited ? visit.averageMs() : -1),
         milliseconds(visit.maxMs),
-        visit.replyFrom != 0 ? QJsonValue(VisitText::dotted(visit.replyFrom)) : QJsonValue(),
+        !visit.replyFrom.isNull() ? QJsonValue(visit.replyFrom.text()) : QJsonValue(),
         verdictName(entry),
         visited
             ? QJsonValue(

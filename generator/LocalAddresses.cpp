@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,6 +45,33 @@ QStringList LocalAddressList()
             addresses.append(dotted);
     }
     freeaddrinfo(found);
+    return addresses;
+}
+
+QStringList LocalIPv6AddressList()
+{
+    QStringList addresses;
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return addresses;
+    for (const ifaddrs *item = list; item; item = item->ifa_next) {
+        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET6)
+            continue;
+        const auto *address = reinterpret_cast<const sockaddr_in6 *>(item->ifa_addr);
+        if (IN6_IS_ADDR_LOOPBACK(&address->sin6_addr))
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (!inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text))
+            continue;
+        QString line = QString::fromLatin1(text);
+        char name[IF_NAMESIZE] = {};
+        if (IN6_IS_ADDR_LINKLOCAL(&address->sin6_addr) && address->sin6_scope_id != 0 &&
+            if_indextoname(address->sin6_scope_id, name))
+            line += QLatin1Char('%') + QString::fromLocal8Bit(name);
+        if (!addresses.contains(line))
+            addresses.append(line);
+    }
+    freeifaddrs(list);
     return addresses;
 }
 

@@ -21,6 +21,11 @@ public:
 // LocalAddressError when the host name cannot be obtained.
 QStringList LocalAddressList();
 
+// The IPv6 addresses of this machine's interfaces, loopback left out, in the system's order,
+// each once, as the system's formatter writes them; a link-local one with '%' and the name of
+// its interface.
+QStringList LocalIPv6AddressList();
+
 // What Local IP does with the addresses after its first two lines.
 struct LocalIpOutcome
 {

@@ -1,6 +1,8 @@
 // A host's last visit as typed values, and the texts and pictures the Ping view makes of them.
 #pragma once
 
+#include "iplist/IpAddress.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -25,9 +27,9 @@ struct HostVisit
     qint64 sumMs = 0; // round trips of every reply, the host's own or not
     int minMs = -1;   // shortest and longest round trip of a reply; -1: no reply
     int maxMs = -1;
-    int failure = 0;       // outcome code of the visit's last failed request; 0: none failed
-    quint32 replyFrom = 0; // source of the last reply, host byte order; 0: no reply
-    qint64 whenMs = 0;     // when the visit was published, ms since the epoch
+    int failure = 0;     // outcome code of the visit's last failed request; 0: none failed
+    IpAddress replyFrom; // source of the last reply; no address: no reply
+    qint64 whenMs = 0;   // when the visit was published, ms since the epoch
     // The round trip of each reply from the host itself, in order (a latency histogram takes
     // every one of them; the sum and the extremes above take every reply).
     QList<int> ownRoundTripsMs;

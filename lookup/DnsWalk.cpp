@@ -149,6 +149,8 @@ bool DnsWalk::startAndSeeAnswered()
     // Copied: the answer that comes inside the call writes into the entry.
     const TIPadr &entry = m_hosts.entry(DnsIndex);
     const QString text = DnsForward ? entry.IPName : entry.IPNumber;
+    // A name whose entry already holds an IPv6 address is asked for its IPv6 ones again.
+    m_socket->PreferIPv6 = m_preferIPv6 || IpAddress::fromText(entry.IPNumber).isIPv6();
     m_inStart = true;
     m_answeredInStart = false;
     const auto leave = qScopeGuard([this] { m_inStart = false; });

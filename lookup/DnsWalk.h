@@ -57,6 +57,11 @@ public:
     bool isRevDnsEnabled() const { return m_revDnsEnabled; }
     bool isCancelDnsEnabled() const { return m_cancelDnsEnabled; }
 
+    // DNS asks for the IPv6 addresses of every name first (of names whose entry holds an IPv6
+    // address always); for their IPv4 ones first when false (the default).
+    void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
+    bool preferIPv6() const { return m_preferIPv6; }
+
     // The 1-based entry whose lookup is pending; 1 after Cancel DNS, unused between walks.
     int dnsIndex() const { return DnsIndex; }
     // The running walk's direction: true for DNS, false for RevDNS.
@@ -108,6 +113,7 @@ private:
     bool m_dnsEnabled = true;
     bool m_revDnsEnabled = true;
     bool m_cancelDnsEnabled = false;
+    bool m_preferIPv6 = false;
 
     // Set while a start call of the walk runs: a completion inside it is only noted, and the
     // loop that made the call goes on.

@@ -12,10 +12,13 @@ public:
     int start(const LookupRequest &request, LookupReply reply) override;
 
     // The blocking lookups themselves, on the calling thread.
-    // Forward: every IPv4 address of the name (getaddrinfo), in the system's order, each once.
-    static LookupAnswer forwardLookup(const QString &hostName);
+    // Forward: every address of the name of one family (getaddrinfo), in the system's order,
+    // each once: its IPv4 ones, or its IPv6 ones when it has none of IPv4; with ipv6 the other
+    // way round.
+    static LookupAnswer forwardLookup(const QString &hostName, bool ipv6 = false);
     // Reverse: the official name, then the non-empty aliases (gethostbyaddr_r).
     static LookupAnswer reverseLookup(quint32 address);
+    static LookupAnswer reverseLookup(const IpAddress::Bytes6 &address);
 
     // The system's failures in the Winsock numbering: not found 11001, try again 11002
     // (also for a passing lack of memory), no data 11004, everything else 11003.

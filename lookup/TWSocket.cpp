@@ -7,6 +7,15 @@
 #include <QThread>
 #include <mutex>
 
+namespace {
+// An IPv6 address in any of its text forms, with optional blanks around it as a dotted one.
+IpAddress ipv6Address(const QString &text)
+{
+    const IpAddress address = IpAddress::fromText(QStringView(text).trimmed());
+    return address.isIPv6() ? address : IpAddress();
+}
+} // namespace
+
 TWSocketException::TWSocketException(const QString &message, int errorCode)
     : std::runtime_error(message.toStdString()), m_errorCode(errorCode)
 {}
@@ -46,7 +55,14 @@ void TWSocket::DnsLookup(const QString &HostName)
         complete(0);
         return;
     }
-    startInBackground({LookupRequest::Forward, HostName, 0});
+    if (const IpAddress address = ipv6Address(HostName); address.isIPv6()) {
+        m_results.append(address.text());
+        complete(0);
+        return;
+    }
+    LookupRequest request{LookupRequest::Forward, HostName, 0};
+    request.ipv6 = PreferIPv6;
+    startInBackground(request);
 }
 
 void TWSocket::ReverseDnsLookup(const QString &HostAddr)
@@ -58,6 +74,13 @@ void TWSocket::ReverseDnsLookup(const QString &HostAddr)
     prepareStart();
     if (const std::optional<quint32> address = DottedAddress::parse(HostAddr)) {
         startInBackground({LookupRequest::Reverse, HostAddr, *address});
+        return;
+    }
+    if (const IpAddress address = ipv6Address(HostAddr); address.isIPv6()) {
+        LookupRequest request{LookupRequest::Reverse, HostAddr, 0};
+        request.ipv6 = true;
+        request.address6 = address.toIPv6();
+        startInBackground(request);
         return;
     }
     // A name in place of an address: the system could only be asked about whatever its own

@@ -51,11 +51,16 @@ public:
     ~TWSocket() override;
 
     TDnsLookupDone OnDnsLookupDone;
+    // Forward lookups of names ask for their IPv6 addresses first, their IPv4 ones only when
+    // they have none; IPv4 first when false (the default).
+    bool PreferIPv6 = false;
 
-    // Starts a forward lookup. Refuses an empty text ("DNS lookup: invalid host name.").
+    // Starts a forward lookup. Refuses an empty text ("DNS lookup: invalid host name."). A
+    // dotted or IPv6 address completes at once with the address as the system writes it.
     void DnsLookup(const QString &HostName);
     // Starts a reverse lookup. Refuses an empty text and one of 257 characters or more
-    // ("ReverseDnsLookup: Invalid host name."); a text that is not a dotted address is not
+    // ("ReverseDnsLookup: Invalid host name."); an IPv6 address is looked up under ip6.arpa.
+    // A text that is neither a dotted nor an IPv6 address is not
     // asked of the system and completes later with 11001.
     void ReverseDnsLookup(const QString &HostAddr);
     // Abandons the pending lookup, if any, and completes it at once with 10004.

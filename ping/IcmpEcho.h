@@ -1,6 +1,8 @@
 // The ICMP echo facility: one blocking echo request at a time, one instance per thread.
 #pragma once
 
+#include "iplist/IpAddress.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -18,8 +20,8 @@ public:
 
 struct EchoReply
 {
-    quint32 SourceAddress = 0; // IPv4 address in host byte order
-    int RoundTripMs = 0;       // whole milliseconds, rounded down
+    IpAddress SourceAddress; // who answered
+    int RoundTripMs = 0;     // whole milliseconds, rounded down
 };
 
 // Outcome codes with a meaning the callers rely on.
@@ -36,7 +38,10 @@ public:
 
     int DataSize = 56;
     int TimeoutMs = 4000;
-    int TTL = 64;
+    int TTL = 64; // the hop limit of a request to an IPv6 address
+    // A name with both IPv4 and IPv6 addresses is pinged at its first IPv6 one; by default at
+    // its first IPv4 one. A name with addresses of one family only is pinged at those.
+    bool PreferIPv6 = false;
 
     // A text different from the current target marks the target unresolved.
     virtual void SetTarget(const QString &target) = 0;
@@ -44,9 +49,9 @@ public:
     virtual void SendEcho() = 0;
     virtual int Outcome() const = 0;
     virtual EchoReply LastReply() const = 0;
-    // The address the last request was sent to (host byte order): for a name, the address it
-    // resolved to for that request; 0 when nothing was sent.
-    virtual quint32 TargetAddress() const = 0;
+    // The address the last request was sent to: for a name, the address it resolved to for
+    // that request; no address when nothing was sent.
+    virtual IpAddress TargetAddress() const = 0;
 
     QString OutcomeText() const { return outcomeText(Outcome()); }
     static QString outcomeText(int code);

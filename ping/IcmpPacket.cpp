@@ -15,6 +15,7 @@ static_assert(PayloadText.size() == PayloadSize);
 
 constexpr std::size_t MinIpHeader = 20;
 constexpr std::uint8_t IcmpProtocol = 1;
+constexpr std::uint8_t Icmp6NextHeader = 58;
 
 std::uint16_t be16(const std::uint8_t *p)
 {
@@ -44,6 +45,27 @@ bool readIpHeader(const std::uint8_t *data, std::size_t size, std::size_t &heade
 bool isErrorType(std::uint8_t type)
 {
     return type == UnreachableType || type == TimeExceededType || type == ParameterProblemType;
+}
+
+bool isError6Type(std::uint8_t type)
+{
+    return type == Unreachable6Type || type == PacketTooBig6Type || type == TimeExceeded6Type ||
+           type == ParameterProblem6Type;
+}
+
+void writeEcho(std::uint8_t type, std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
+               std::size_t dataSize)
+{
+    out[0] = type;
+    out[1] = 0;
+    out[2] = out[3] = 0;
+    out[4] = std::uint8_t(id >> 8);
+    out[5] = std::uint8_t(id);
+    out[6] = std::uint8_t(sequence >> 8);
+    out[7] = std::uint8_t(sequence);
+    const std::size_t text = std::min(dataSize, PayloadSize);
+    std::memcpy(out + HeaderSize, PayloadText.data(), text);
+    std::memset(out + HeaderSize + text, ' ', dataSize - text);
 }
 
 } // namespace
@@ -105,19 +127,49 @@ bool parseIpPacket(const std::uint8_t *data, std::size_t size, Answer &answer)
     return true;
 }
 
+bool parseIcmp6Message(const std::uint8_t *data, std::size_t size, Answer &answer)
+{
+    if (!data || size < HeaderSize)
+        return false;
+    answer = {};
+    answer.type = data[0];
+    answer.code = data[1];
+    if (answer.type == Echo6ReplyType) {
+        answer.kind = Answer::EchoReply;
+        answer.id = be16(data + 4);
+        answer.sequence = be16(data + 6);
+        return true;
+    }
+    if (!isError6Type(answer.type))
+        return false;
+
+    // The error carries as much of our request as fits: its IPv6 header, which we send
+    // without extension headers, then the echo header.
+    const std::uint8_t *inner = data + HeaderSize;
+    const std::size_t innerSize = size - HeaderSize;
+    if (innerSize < Ipv6HeaderSize + HeaderSize || inner[0] >> 4 != 6 ||
+        inner[6] != Icmp6NextHeader)
+        return false;
+    const std::uint8_t *request = inner + Ipv6HeaderSize;
+    if (request[0] != Echo6RequestType)
+        return false;
+    answer.kind = Answer::Error;
+    answer.id = be16(request + 4);
+    answer.sequence = be16(request + 6);
+    std::memcpy(answer.target6.data(), inner + 24, answer.target6.size());
+    return true;
+}
+
+void writeEcho6Request(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
+                       std::size_t dataSize)
+{
+    writeEcho(Echo6RequestType, out, id, sequence, dataSize);
+}
+
 void writeEchoRequest(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
                       std::size_t dataSize)
 {
-    out[0] = EchoRequestType;
-    out[1] = 0;
-    out[2] = out[3] = 0;
-    out[4] = std::uint8_t(id >> 8);
-    out[5] = std::uint8_t(id);
-    out[6] = std::uint8_t(sequence >> 8);
-    out[7] = std::uint8_t(sequence);
-    const std::size_t text = std::min(dataSize, PayloadSize);
-    std::memcpy(out + HeaderSize, PayloadText.data(), text);
-    std::memset(out + HeaderSize + text, ' ', dataSize - text);
+    writeEcho(EchoRequestType, out, id, sequence, dataSize);
     const std::uint16_t sum = checksum(out, HeaderSize + dataSize);
     out[2] = std::uint8_t(sum >> 8);
     out[3] = std::uint8_t(sum);
@@ -150,6 +202,34 @@ int errorOutcome(std::uint8_t type, std::uint8_t code)
     case 5: // source route failed
         return 11012;
     default: // host, host unknown or isolated, prohibited by a filter, precedence
+        return 11003;
+    }
+}
+
+int error6Outcome(std::uint8_t type, std::uint8_t code)
+{
+    switch (type) {
+    case TimeExceeded6Type:
+        return code == 0 ? 0 : 11014; // hop limit in transit: a router's answer; else reassembly
+    case PacketTooBig6Type:
+        return 11009;
+    case ParameterProblem6Type:
+        return code == 1 ? 11004 : 11015; // an unknown next header is the protocol's absence
+    case Unreachable6Type:
+        break;
+    default:
+        return 11050;
+    }
+    switch (code) {
+    case 0: // no route to the destination
+    case 2: // beyond the scope of the source address
+    case 6: // reject route
+        return 11002;
+    case 4: // port
+        return 11005;
+    case 7: // error in the source routing header
+        return 11012;
+    default: // address unreachable, prohibited, source address failed policy, the rest
         return 11003;
     }
 }

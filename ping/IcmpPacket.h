@@ -2,6 +2,7 @@
 // reader of untrusted packets can be tested and fuzzed on its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,17 @@ constexpr std::uint8_t EchoRequestType = 8;
 constexpr std::uint8_t TimeExceededType = 11;
 constexpr std::uint8_t ParameterProblemType = 12;
 constexpr std::size_t HeaderSize = 8;
+
+// ICMPv6: the same echo header, other type numbers.
+constexpr std::uint8_t Unreachable6Type = 1;
+constexpr std::uint8_t PacketTooBig6Type = 2;
+constexpr std::uint8_t TimeExceeded6Type = 3;
+constexpr std::uint8_t ParameterProblem6Type = 4;
+constexpr std::uint8_t Echo6RequestType = 128;
+constexpr std::uint8_t Echo6ReplyType = 129;
+constexpr std::size_t Ipv6HeaderSize = 40;
+
+using Address6 = std::array<std::uint8_t, 16>; // network byte order
 
 // What a received packet says about one of our echo requests.
 struct Answer
@@ -28,6 +40,11 @@ struct Answer
     std::uint16_t sequence = 0;
     std::uint32_t source = 0; // who sent the packet (host byte order)
     std::uint32_t target = 0; // errors only: where the request was going (host byte order)
+    // The same for ICMPv6. The message does not carry its sender: the socket gives it, with
+    // the interface index of a link-local sender (scope6, 0 for any other).
+    Address6 source6{};
+    std::uint32_t scope6 = 0;
+    Address6 target6{};
 };
 
 // Reads a packet as a raw ICMP socket delivers it: IPv4 header, then the ICMP message. Gives
@@ -35,6 +52,13 @@ struct Answer
 // unreachable or parameter-problem message that carries the header of an
 // echo request; false for anything else, including every packet cut short.
 bool parseIpPacket(const std::uint8_t *data, std::size_t size, Answer &answer);
+
+// Reads an ICMPv6 message as an ICMPv6 socket delivers it: the message alone, its checksum
+// already checked by the kernel. Gives true and fills answer (but for the sender) for an echo
+// reply, or for a destination-unreachable, packet-too-big, time-exceeded or parameter-problem
+// message that carries the IPv6 header of an echo request and the request's first 8 bytes;
+// false for anything else, including every message cut short.
+bool parseIcmp6Message(const std::uint8_t *data, std::size_t size, Answer &answer);
 
 // The Internet checksum of size bytes.
 std::uint16_t checksum(const std::uint8_t *data, std::size_t size);
@@ -44,9 +68,16 @@ std::uint16_t checksum(const std::uint8_t *data, std::size_t size);
 // filled in.
 void writeEchoRequest(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
                       std::size_t dataSize);
+// The same as an ICMPv6 echo request; the checksum is left 0 for the kernel, which alone
+// knows the source address it covers.
+void writeEcho6Request(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
+                       std::size_t dataSize);
 
 // The echo outcome code of an ICMP error message: time exceeded in transit is an answer (0);
 // the rest are failures.
 int errorOutcome(std::uint8_t type, std::uint8_t code);
+// The same for an ICMPv6 error message: the hop limit exceeded in transit is an answer (0);
+// the rest are failures, on the codes of the ICMP errors that mean the same.
+int error6Outcome(std::uint8_t type, std::uint8_t code);
 
 } // namespace IcmpPacket

@@ -1,4 +1,4 @@
-// The ICMP echo facility over Linux ICMP sockets.
+// The ICMP echo facility over Linux ICMP and ICMPv6 sockets.
 #include "ping/LinuxIcmpEcho.h"
 
 #include "ping/IcmpPacket.h"
@@ -7,7 +7,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <linux/errqueue.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -48,62 +50,107 @@ bool interrupted()
     return errno == EINTR;
 }
 
+// A name that has no address of the family asked may have one of the other.
+bool noAddressOfFamily(int eaiCode)
+{
+    return eaiCode == EAI_NONAME || eaiCode == EAI_NODATA || eaiCode == EAI_ADDRFAMILY;
+}
+
+IcmpPacket::Address6 bytesOf(const in6_addr &address)
+{
+    IcmpPacket::Address6 bytes;
+    std::memcpy(bytes.data(), &address, bytes.size());
+    return bytes;
+}
+
+bool isLinkLocal(const in6_addr &address)
+{
+    return address.s6_addr[0] == 0xFE && (address.s6_addr[1] & 0xC0) == 0x80;
+}
+
 } // namespace
 
-int openIcmpSocket(IcmpSocketKind kind)
+int openIcmpSocket(IcmpSocketKind kind, bool ipv6)
 {
     const int type = kind == IcmpSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW;
-    return socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+    return ipv6 ? socket(AF_INET6, type | SOCK_CLOEXEC, IPPROTO_ICMPV6)
+                : socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+}
+
+IpAddress ipAddressOf(const sockaddr_in6 &address)
+{
+    QString zone;
+    if (address.sin6_scope_id != 0) {
+        char name[IF_NAMESIZE] = {};
+        zone = if_indextoname(address.sin6_scope_id, name) ? QString::fromLocal8Bit(name)
+                                                           : QString::number(address.sin6_scope_id);
+    }
+    return IpAddress::fromIPv6(bytesOf(address.sin6_addr), zone);
 }
 
 LinuxIcmpEcho::LinuxIcmpEcho()
 {
-    if (!open(IcmpSocketKind::Datagram) && !open(IcmpSocketKind::Raw))
+    m_v6.ipv6 = true;
+    if (!m_v4.open(IcmpSocketKind::Datagram) && !m_v4.open(IcmpSocketKind::Raw))
         throw TICMPException("Unable to get ping handle");
 }
 
-LinuxIcmpEcho::LinuxIcmpEcho(IcmpSocketKind kind)
+LinuxIcmpEcho::LinuxIcmpEcho(IcmpSocketKind kind) : m_anyKind(false)
 {
-    if (!open(kind))
+    m_v6.ipv6 = true;
+    if (!m_v4.open(kind))
         throw TICMPException("Unable to get ping handle");
 }
 
 LinuxIcmpEcho::~LinuxIcmpEcho()
 {
-    if (m_fd >= 0 && !m_mailbox)
-        close(m_fd);
+    m_v4.close();
+    m_v6.close();
 }
 
-bool LinuxIcmpEcho::open(IcmpSocketKind kind)
+bool LinuxIcmpEcho::Channel::open(IcmpSocketKind wanted)
 {
-    if (kind == IcmpSocketKind::Raw) {
-        m_mailbox = RawIcmpReceiver::openMailbox();
-        if (!m_mailbox)
+    tried = true;
+    if (wanted == IcmpSocketKind::Raw) {
+        mailbox = RawIcmpReceiver::openMailbox(ipv6 ? RawIcmpReceiver::Family::IPv6
+                                                    : RawIcmpReceiver::Family::IPv4);
+        if (!mailbox)
             return false;
-        m_fd = m_mailbox->socket();
-        m_id = m_mailbox->id();
-        m_kind = kind;
+        fd = mailbox->socket();
+        id = mailbox->id();
+        kind = wanted;
         return true;
     }
-    const int fd = openIcmpSocket(kind);
-    if (fd < 0)
+    const int s = openIcmpSocket(wanted, ipv6);
+    if (s < 0)
         return false;
     // Without IP_RECVERR the kernel drops every router answer to a datagram ICMP socket.
     // Binding makes the kernel pick the echo id now, so that we can read it.
     const int on = 1;
     sockaddr_in any{};
     any.sin_family = AF_INET;
-    socklen_t length = sizeof any;
-    if (setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr *>(&any), sizeof any) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr *>(&any), &length) != 0) {
-        close(fd);
+    sockaddr_in6 any6{};
+    any6.sin6_family = AF_INET6;
+    auto *address = ipv6 ? reinterpret_cast<sockaddr *>(&any6) : reinterpret_cast<sockaddr *>(&any);
+    socklen_t length = ipv6 ? sizeof any6 : sizeof any;
+    const bool ready = ipv6 ? setsockopt(s, SOL_IPV6, IPV6_RECVERR, &on, sizeof on) == 0
+                            : setsockopt(s, SOL_IP, IP_RECVERR, &on, sizeof on) == 0;
+    if (!ready || bind(s, address, length) != 0 || getsockname(s, address, &length) != 0) {
+        ::close(s);
         return false;
     }
-    m_id = ntohs(any.sin_port);
-    m_fd = fd;
-    m_kind = kind;
+    id = ntohs(ipv6 ? any6.sin6_port : any.sin_port);
+    fd = s;
+    kind = wanted;
     return true;
+}
+
+void LinuxIcmpEcho::Channel::close()
+{
+    if (fd >= 0 && !mailbox)
+        ::close(fd);
+    mailbox.reset();
+    fd = -1;
 }
 
 void LinuxIcmpEcho::SetTarget(const QString &target)
@@ -116,68 +163,138 @@ void LinuxIcmpEcho::SetTarget(const QString &target)
 
 bool LinuxIcmpEcho::resolve()
 {
+    m_resolved = false;
+    m_resolvedPreferIPv6 = PreferIPv6;
     const QByteArray text = m_target.toUtf8();
     if (text.isEmpty() || text.contains('\0'))
         return false;
     in_addr numeric{};
     if (inet_pton(AF_INET, text.constData(), &numeric) == 1) {
         m_address = ntohl(numeric.s_addr);
+        m_targetIsIPv6 = false;
+        m_targetAddress = IpAddress::fromIPv4(m_address);
         return m_resolved = true;
     }
+    if (const IpAddress literal = IpAddress::fromText(m_target); literal.isIPv6()) {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        std::memcpy(&address.sin6_addr, literal.toIPv6().data(), sizeof address.sin6_addr);
+        if (!literal.zone().isEmpty()) {
+            bool number = false;
+            address.sin6_scope_id = literal.zone().toUInt(&number);
+            if (!number)
+                address.sin6_scope_id = if_nametoindex(literal.zone().toLocal8Bit().constData());
+            if (address.sin6_scope_id == 0)
+                return false; // no such interface
+        } else if (isLinkLocal(address.sin6_addr)) {
+            return false; // a link-local address means nothing without its interface
+        }
+        setTarget6(address);
+        return true;
+    }
+    // A name: its address of the family it prefers, else of the other.
+    const int rc = resolveName(text, PreferIPv6);
+    return rc == 0 || (noAddressOfFamily(rc) && resolveName(text, !PreferIPv6) == 0);
+}
+
+int LinuxIcmpEcho::resolveName(const QByteArray &name, bool ipv6)
+{
     // No AI_ADDRCONFIG: a host whose only IPv4 address is loopback must still resolve.
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = ipv6 ? AF_INET6 : AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo *found = nullptr;
-    if (getaddrinfo(text.constData(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    m_address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
+    const int rc = getaddrinfo(name.constData(), nullptr, &hints, &found);
+    if (rc != 0)
+        return rc;
+    if (!found)
+        return EAI_NONAME;
+    if (ipv6) {
+        setTarget6(*reinterpret_cast<const sockaddr_in6 *>(found->ai_addr));
+    } else {
+        m_address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
+        m_targetIsIPv6 = false;
+        m_targetAddress = IpAddress::fromIPv4(m_address);
+        m_resolved = true;
+    }
     freeaddrinfo(found);
-    return m_resolved = true;
+    return 0;
+}
+
+void LinuxIcmpEcho::setTarget6(const sockaddr_in6 &address)
+{
+    m_address6 = address;
+    m_targetIsIPv6 = true;
+    m_targetAddress = ipAddressOf(address);
+    m_resolved = true;
+}
+
+LinuxIcmpEcho::Channel *LinuxIcmpEcho::channelForTarget()
+{
+    if (!m_targetIsIPv6)
+        return &m_v4;
+    if (!m_v6.tried) {
+        if (!m_anyKind)
+            m_v6.open(m_v4.kind);
+        else if (!m_v6.open(IcmpSocketKind::Datagram))
+            m_v6.open(IcmpSocketKind::Raw);
+    }
+    return m_v6.isOpen() ? &m_v6 : nullptr;
 }
 
 void LinuxIcmpEcho::SendEcho()
 {
     m_reply = {};
-    if (!m_resolved && !resolve()) {
+    if ((!m_resolved || m_resolvedPreferIPv6 != PreferIPv6) && !resolve()) {
         m_outcome = EchoOutcome::BadDestination;
         return;
     }
-    if (DataSize < 0 || DataSize > MaxDataSize) {
+    Channel *const channel = channelForTarget();
+    if (!channel || DataSize < 0 || DataSize > MaxDataSize) {
         m_outcome = GeneralFailure;
         return;
     }
-    const bool raw = m_kind == IcmpSocketKind::Raw;
-    if (TTL != m_socketTtl) {
+    const bool raw = channel->raw();
+    const bool ipv6 = channel->ipv6;
+    if (TTL != channel->socketTtl) {
         const int ttl = TTL;
-        if (setsockopt(m_fd, SOL_IP, IP_TTL, &ttl, sizeof ttl) != 0) {
+        if ((ipv6 ? setsockopt(channel->fd, SOL_IPV6, IPV6_UNICAST_HOPS, &ttl, sizeof ttl)
+                  : setsockopt(channel->fd, SOL_IP, IP_TTL, &ttl, sizeof ttl)) != 0) {
             m_outcome = GeneralFailure;
             return;
         }
-        m_socketTtl = ttl;
+        channel->socketTtl = ttl;
     }
 
     const std::size_t size = IcmpPacket::HeaderSize + std::size_t(DataSize);
     if (m_request.size() < size) {
         m_request.resize(size);
-        if (!raw)
-            m_packet.resize(std::max(MinPacketBuffer, size + PacketSlack));
+        m_packet.resize(std::max(MinPacketBuffer, size + PacketSlack));
     }
     ++m_sequence;
     // The kernel puts its own id into a datagram socket's request and fills the checksum.
-    IcmpPacket::writeEchoRequest(m_request.data(), m_id, m_sequence, std::size_t(DataSize));
+    if (ipv6)
+        IcmpPacket::writeEcho6Request(m_request.data(), channel->id, m_sequence,
+                                      std::size_t(DataSize));
+    else
+        IcmpPacket::writeEchoRequest(m_request.data(), channel->id, m_sequence,
+                                     std::size_t(DataSize));
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(m_address);
-    if (raw)
-        m_mailbox->expect(m_sequence, m_address);
+    const auto *destination = ipv6 ? reinterpret_cast<const sockaddr *>(&m_address6)
+                                   : reinterpret_cast<const sockaddr *>(&to);
+    const socklen_t destinationSize = ipv6 ? sizeof m_address6 : sizeof to;
+    if (raw && ipv6)
+        channel->mailbox->expect(m_sequence, bytesOf(m_address6.sin6_addr));
+    else if (raw)
+        channel->mailbox->expect(m_sequence, m_address);
 
     const Clock::time_point start = Clock::now();
     ssize_t sent;
     do {
-        sent = sendto(m_fd, m_request.data(), size, 0, reinterpret_cast<const sockaddr *>(&to),
-                      sizeof to);
+        sent = sendto(channel->fd, m_request.data(), size, 0, destination, destinationSize);
     } while (sent < 0 && interrupted());
     if (sent < 0) {
         m_outcome = sendFailure(errno);
@@ -186,7 +303,8 @@ void LinuxIcmpEcho::SendEcho()
 
     const Clock::time_point deadline = start + std::chrono::milliseconds(std::max(0, TimeoutMs));
     Match match;
-    if (raw ? awaitRawAnswer(deadline, match) : awaitDatagramAnswer(deadline, match)) {
+    if (raw ? awaitRawAnswer(*channel, deadline, match)
+            : awaitDatagramAnswer(*channel, deadline, match)) {
         m_reply.SourceAddress = match.source;
         m_reply.RoundTripMs = int(
             std::chrono::duration_cast<std::chrono::milliseconds>(match.received - start).count());
@@ -195,20 +313,20 @@ void LinuxIcmpEcho::SendEcho()
 }
 
 // False with the outcome set when no answer came in time or the wait failed.
-bool LinuxIcmpEcho::awaitDatagramAnswer(Clock::time_point deadline, Match &match)
+bool LinuxIcmpEcho::awaitDatagramAnswer(Channel &channel, Clock::time_point deadline, Match &match)
 {
     for (;;) {
         const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
         const timespec wait{seconds.count(), long((left - seconds).count())};
-        pollfd watch{m_fd, POLLIN, 0};
+        pollfd watch{channel.fd, POLLIN, 0};
         const int ready = ppoll(&watch, 1, &wait, nullptr);
         if (ready < 0 && !interrupted()) {
             match.outcome = GeneralFailure;
             return false;
         }
-        if (ready > 0 && (((watch.revents & POLLERR) && readErrorQueue(match)) ||
-                          ((watch.revents & POLLIN) && readReplies(match)))) {
+        if (ready > 0 && (((watch.revents & POLLERR) && readErrorQueue(channel, match)) ||
+                          ((watch.revents & POLLIN) && readReplies(channel, match)))) {
             match.received = Clock::now();
             return true;
         }
@@ -219,33 +337,42 @@ bool LinuxIcmpEcho::awaitDatagramAnswer(Clock::time_point deadline, Match &match
     }
 }
 
-bool LinuxIcmpEcho::awaitRawAnswer(Clock::time_point deadline, Match &match)
+bool LinuxIcmpEcho::awaitRawAnswer(Channel &channel, Clock::time_point deadline, Match &match)
 {
     RawIcmpReceiver::Delivery delivery;
-    if (!m_mailbox->wait(deadline, delivery)) {
+    if (!channel.mailbox->wait(deadline, delivery)) {
         match.outcome = EchoOutcome::TimedOut;
         return false;
     }
     const IcmpPacket::Answer &answer = delivery.answer;
-    match.outcome = answer.kind == IcmpPacket::Answer::EchoReply
-                        ? EchoOutcome::NoError
-                        : IcmpPacket::errorOutcome(answer.type, answer.code);
-    match.source = answer.source;
+    if (answer.kind == IcmpPacket::Answer::EchoReply)
+        match.outcome = EchoOutcome::NoError;
+    else
+        match.outcome = channel.ipv6 ? IcmpPacket::error6Outcome(answer.type, answer.code)
+                                     : IcmpPacket::errorOutcome(answer.type, answer.code);
+    if (channel.ipv6) {
+        sockaddr_in6 source{};
+        std::memcpy(&source.sin6_addr, answer.source6.data(), answer.source6.size());
+        source.sin6_scope_id = answer.scope6;
+        match.source = ipAddressOf(source);
+    } else {
+        match.source = IpAddress::fromIPv4(answer.source);
+    }
     match.received = delivery.received;
     return true;
 }
 
 // Reads queued replies until the answer to the current request or until none is left.
 // Answers to earlier requests are read and dropped on the way.
-bool LinuxIcmpEcho::readReplies(Match &match)
+bool LinuxIcmpEcho::readReplies(Channel &channel, Match &match)
 {
     bool failedBefore = false;
     for (;;) {
-        sockaddr_in from{};
+        sockaddr_in6 from{}; // large enough for either family
         socklen_t fromLength = sizeof from;
         // MSG_TRUNC gives the packet's real size: one larger than the buffer is not ours.
         const ssize_t size =
-            recvfrom(m_fd, m_packet.data(), m_packet.size(), MSG_DONTWAIT | MSG_TRUNC,
+            recvfrom(channel.fd, m_packet.data(), m_packet.size(), MSG_DONTWAIT | MSG_TRUNC,
                      reinterpret_cast<sockaddr *>(&from), &fromLength);
         if (size < 0) {
             // Another failure is a pending socket error, which the call reports once and
@@ -256,34 +383,45 @@ bool LinuxIcmpEcho::readReplies(Match &match)
             continue;
         }
         failedBefore = false;
-        if (std::size_t(size) > m_packet.size())
+        // A datagram ICMP socket hands over the ICMP message alone, without the IP header.
+        const std::uint8_t *p = m_packet.data();
+        const std::uint8_t replyType =
+            channel.ipv6 ? IcmpPacket::Echo6ReplyType : IcmpPacket::EchoReplyType;
+        if (std::size_t(size) > m_packet.size() || std::size_t(size) < IcmpPacket::HeaderSize ||
+            p[0] != replyType || (p[4] << 8 | p[5]) != channel.id ||
+            (p[6] << 8 | p[7]) != m_sequence)
             continue;
-        if (takeDatagramReply(std::size_t(size), ntohl(from.sin_addr.s_addr), match))
-            return true;
+        match.outcome = EchoOutcome::NoError;
+        match.source =
+            channel.ipv6 ? ipAddressOf(from)
+                         : IpAddress::fromIPv4(
+                               ntohl(reinterpret_cast<const sockaddr_in &>(from).sin_addr.s_addr));
+        return true;
     }
 }
 
-bool LinuxIcmpEcho::takeDatagramReply(std::size_t size, std::uint32_t source, Match &match) const
+bool LinuxIcmpEcho::isOurRequest(const Channel &channel, const std::uint8_t *request) const
 {
-    // A datagram ICMP socket hands over the ICMP message alone, without the IP header.
-    const std::uint8_t *p = m_packet.data();
-    if (size < IcmpPacket::HeaderSize || p[0] != IcmpPacket::EchoReplyType ||
-        (p[4] << 8 | p[5]) != m_id || (p[6] << 8 | p[7]) != m_sequence)
-        return false;
-    match.outcome = EchoOutcome::NoError;
-    match.source = source;
-    return true;
+    const std::uint8_t requestType =
+        channel.ipv6 ? IcmpPacket::Echo6RequestType : IcmpPacket::EchoRequestType;
+    return request[0] == requestType && (request[4] << 8 | request[5]) == channel.id &&
+           (request[6] << 8 | request[7]) == m_sequence;
 }
 
 // Router answers to a datagram socket: the error queue holds, per message, the start of our
 // request, its destination, the ICMP type and code, and the router that sent it. The queue
 // is read to its end (or to our answer): an entry left there keeps poll reporting it.
-bool LinuxIcmpEcho::readErrorQueue(Match &match)
+bool LinuxIcmpEcho::readErrorQueue(Channel &channel, Match &match)
 {
+    const int level = channel.ipv6 ? SOL_IPV6 : SOL_IP;
+    const int type = channel.ipv6 ? IPV6_RECVERR : IP_RECVERR;
+    const std::uint8_t origin = channel.ipv6 ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP;
+    const sa_family_t family = channel.ipv6 ? AF_INET6 : AF_INET;
+    const socklen_t addressSize = channel.ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
     for (;;) {
         std::uint8_t request[IcmpPacket::HeaderSize];
         alignas(cmsghdr) char control[256];
-        sockaddr_in destination{};
+        sockaddr_in6 destination{}; // large enough for either family
         iovec data{request, sizeof request};
         msghdr message{};
         message.msg_name = &destination;
@@ -292,32 +430,41 @@ bool LinuxIcmpEcho::readErrorQueue(Match &match)
         message.msg_iovlen = 1;
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        const ssize_t size = recvmsg(m_fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        const ssize_t size = recvmsg(channel.fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
         if (size < 0) {
             if (interrupted())
                 continue;
             // An empty queue with the error flag still up would keep waking poll.
             int pending = 0;
             socklen_t length = sizeof pending;
-            getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &pending, &length);
+            getsockopt(channel.fd, SOL_SOCKET, SO_ERROR, &pending, &length);
             return false;
         }
-        if (std::size_t(size) < sizeof request || request[0] != IcmpPacket::EchoRequestType ||
-            (request[4] << 8 | request[5]) != m_id ||
-            (request[6] << 8 | request[7]) != m_sequence ||
-            message.msg_namelen < sizeof destination ||
-            ntohl(destination.sin_addr.s_addr) != m_address)
+        const bool toTarget =
+            message.msg_namelen >= addressSize &&
+            (channel.ipv6
+                 ? std::memcmp(&destination.sin6_addr, &m_address6.sin6_addr,
+                               sizeof destination.sin6_addr) == 0
+                 : ntohl(reinterpret_cast<const sockaddr_in &>(destination).sin_addr.s_addr) ==
+                       m_address);
+        if (std::size_t(size) < sizeof request || !isOurRequest(channel, request) || !toTarget)
             continue;
         for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != SOL_IP || c->cmsg_type != IP_RECVERR ||
-                c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err) + sizeof(sockaddr_in)))
+            if (c->cmsg_level != level || c->cmsg_type != type ||
+                c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err) + addressSize))
                 continue;
             const auto *error = reinterpret_cast<const sock_extended_err *>(CMSG_DATA(c));
-            const auto *router = reinterpret_cast<const sockaddr_in *>(SO_EE_OFFENDER(error));
-            if (error->ee_origin != SO_EE_ORIGIN_ICMP || router->sin_family != AF_INET)
+            const auto *router = SO_EE_OFFENDER(error);
+            if (error->ee_origin != origin || router->sa_family != family)
                 continue;
-            match.outcome = IcmpPacket::errorOutcome(error->ee_type, error->ee_code);
-            match.source = ntohl(router->sin_addr.s_addr);
+            if (channel.ipv6) {
+                match.outcome = IcmpPacket::error6Outcome(error->ee_type, error->ee_code);
+                match.source = ipAddressOf(*reinterpret_cast<const sockaddr_in6 *>(router));
+            } else {
+                match.outcome = IcmpPacket::errorOutcome(error->ee_type, error->ee_code);
+                match.source = IpAddress::fromIPv4(
+                    ntohl(reinterpret_cast<const sockaddr_in *>(router)->sin_addr.s_addr));
+            }
             return true;
         }
     }

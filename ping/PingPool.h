@@ -31,6 +31,11 @@ public:
     int visitCount() const { return VisitCount; }
     void countVisit();
 
+    // Whether a host named by a name with both kinds of address is pinged at its IPv6 one; each
+    // worker reads it at its claim.
+    bool preferIPv6() const { return m_preferIPv6; }
+    void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
+
     // A worker that could not open its echo facility ends at once; text says why.
     void reportOpenFailure(const QString &text);
 
@@ -44,4 +49,5 @@ private:
     PingParams m_params;
     int LiveWorkers = 0;
     int VisitCount = 0;
+    bool m_preferIPv6 = false;
 };

@@ -33,6 +33,10 @@ public:
 
     void setEchoOpener(EchoOpener openEcho) { m_openEcho = std::move(openEcho); }
     PingPool &pool() { return m_pool; }
+    // Names with both kinds of address are pinged at their IPv6 one from each worker's next
+    // claim on (IPv4 by default).
+    void setPreferIPv6(bool prefer) { m_pool.setPreferIPv6(prefer); }
+    bool preferIPv6() const { return m_pool.preferIPv6(); }
     HostList &hosts() const { return m_pool.hosts(); }
     // PingParams, kept by the Setup handlers below; read by the workers and the trace.
     PingParams &params() { return m_pool.params(); }

@@ -1,11 +1,14 @@
-// Raw ICMP for the whole process: one socket, one receiving thread, a mailbox per instance.
+// Raw ICMP for the whole process: one socket and one receiving thread per address family, a
+// mailbox per instance.
 #include "ping/RawIcmpReceiver.h"
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <linux/futex.h>
 #include <linux/icmp.h>
+#include <netinet/icmp6.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,23 +20,41 @@
 
 namespace {
 
-// The types that get a copy; the kernel drops the others (our own requests looping back among
-// them) before it copies them.
-bool attachTypeFilter(int fd, std::uint32_t types)
-{
-    const icmp_filter filter{~types};
-    return setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0;
-}
+using Family = RawIcmpReceiver::Family;
 
 // The types an echo instance reads.
 constexpr std::uint32_t AnswerTypes = (1u << ICMP_ECHOREPLY) | (1u << ICMP_DEST_UNREACH) |
                                       (1u << ICMP_TIME_EXCEEDED) | (1u << ICMP_PARAMETERPROB);
+constexpr std::uint8_t Answer6Types[] = {ICMP6_ECHO_REPLY, ICMP6_DST_UNREACH, ICMP6_PACKET_TOO_BIG,
+                                         ICMP6_TIME_EXCEEDED, ICMP6_PARAM_PROB};
 
-// A raw ICMP socket that gets no copies, for sending only; -1 with errno when refused.
-int openSendingSocket()
+// The types that get a copy, all of them or none; the kernel drops the others (our own
+// requests looping back among them) before it copies them.
+bool attachTypeFilter(int fd, Family family, bool answers)
 {
-    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (fd >= 0 && !attachTypeFilter(fd, 0)) {
+    if (family == Family::IPv4) {
+        const icmp_filter filter{answers ? ~AnswerTypes : ~0u};
+        return setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) == 0;
+    }
+    icmp6_filter filter;
+    ICMP6_FILTER_SETBLOCKALL(&filter);
+    if (answers)
+        for (const std::uint8_t type : Answer6Types)
+            ICMP6_FILTER_SETPASS(type, &filter);
+    return setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter) == 0;
+}
+
+int openRawSocket(Family family)
+{
+    return family == Family::IPv4 ? socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP)
+                                  : socket(AF_INET6, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMPV6);
+}
+
+// A raw socket that gets no copies, for sending only; -1 with errno when refused.
+int openSendingSocket(Family family)
+{
+    const int fd = openRawSocket(family);
+    if (fd >= 0 && !attachTypeFilter(fd, family, false)) {
         const int error = errno;
         close(fd);
         errno = error;
@@ -69,12 +90,12 @@ std::uint16_t nextEchoId()
 
 } // namespace
 
-std::unique_ptr<RawIcmpReceiver::Mailbox> RawIcmpReceiver::openMailbox()
+std::unique_ptr<RawIcmpReceiver::Mailbox> RawIcmpReceiver::openMailbox(Family family)
 {
-    std::shared_ptr<RawIcmpReceiver> receiver = running();
+    std::shared_ptr<RawIcmpReceiver> receiver = running(family);
     if (!receiver)
         return nullptr;
-    const int fd = openSendingSocket();
+    const int fd = openSendingSocket(family);
     if (fd < 0)
         return nullptr;
     RawIcmpReceiver &joined = *receiver;
@@ -83,24 +104,25 @@ std::unique_ptr<RawIcmpReceiver::Mailbox> RawIcmpReceiver::openMailbox()
     return mailbox;
 }
 
-std::shared_ptr<RawIcmpReceiver> RawIcmpReceiver::running()
+std::shared_ptr<RawIcmpReceiver> RawIcmpReceiver::running(Family family)
 {
     // The first instance may open while the last one of an earlier pass closes, on other
     // threads. Never destroyed: instances still close on their threads while the program ends.
     struct Current
     {
         std::mutex mutex;
-        std::weak_ptr<RawIcmpReceiver> receiver;
+        std::weak_ptr<RawIcmpReceiver> receiver[2];
     };
     static Current *const current = new Current;
 
     std::lock_guard lock(current->mutex);
-    if (std::shared_ptr<RawIcmpReceiver> receiver = current->receiver.lock())
+    std::weak_ptr<RawIcmpReceiver> &slot = current->receiver[family == Family::IPv4 ? 0 : 1];
+    if (std::shared_ptr<RawIcmpReceiver> receiver = slot.lock())
         return receiver;
-    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int fd = openRawSocket(family);
     if (fd < 0)
         return nullptr;
-    const int wake = attachTypeFilter(fd, AnswerTypes) ? eventfd(0, EFD_CLOEXEC) : -1;
+    const int wake = attachTypeFilter(fd, family, true) ? eventfd(0, EFD_CLOEXEC) : -1;
     if (wake < 0) {
         const int error = errno;
         close(fd);
@@ -108,18 +130,20 @@ std::shared_ptr<RawIcmpReceiver> RawIcmpReceiver::running()
         return nullptr;
     }
     enlargeReceiveBuffer(fd);
-    std::shared_ptr<RawIcmpReceiver> receiver(new RawIcmpReceiver(fd, wake));
+    std::shared_ptr<RawIcmpReceiver> receiver(new RawIcmpReceiver(family, fd, wake));
     try {
         receiver->m_thread = std::thread(&RawIcmpReceiver::receive, receiver.get());
     } catch (const std::system_error &e) {
         errno = e.code().value();
         return nullptr;
     }
-    current->receiver = receiver;
+    slot = receiver;
     return receiver;
 }
 
-RawIcmpReceiver::RawIcmpReceiver(int fd, int wake) : m_fd(fd), m_wake(wake) {}
+RawIcmpReceiver::RawIcmpReceiver(Family family, int fd, int wake)
+    : m_family(family), m_fd(fd), m_wake(wake)
+{}
 
 RawIcmpReceiver::~RawIcmpReceiver()
 {
@@ -141,6 +165,9 @@ void RawIcmpReceiver::receive()
     const std::unique_ptr<std::uint8_t[]> buffers(new std::uint8_t[Batch * PacketSize]);
     std::array<iovec, Batch> parts;
     std::array<mmsghdr, Batch> messages{};
+    // An ICMPv6 message comes without its IPv6 header: the sender is the socket's to tell.
+    std::array<sockaddr_in6, Batch> senders{};
+    const bool v6 = m_family == Family::IPv6;
     for (int i = 0; i < Batch; ++i) {
         parts[i] = {buffers.get() + std::size_t(i) * PacketSize, PacketSize};
         messages[i].msg_hdr.msg_iov = &parts[i];
@@ -153,6 +180,11 @@ void RawIcmpReceiver::receive()
         if (watch[1].revents)
             return;
         for (;;) {
+            if (v6)
+                for (int i = 0; i < Batch; ++i) {
+                    messages[i].msg_hdr.msg_name = &senders[i];
+                    messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+                }
             const int count = recvmmsg(m_fd, messages.data(), Batch, MSG_DONTWAIT, nullptr);
             // Nothing left, or a pending socket error, which the call reports once and clears.
             if (count <= 0)
@@ -160,11 +192,21 @@ void RawIcmpReceiver::receive()
             const Clock::time_point received = Clock::now();
             std::lock_guard lock(m_registryMutex);
             for (int i = 0; i < count; ++i) {
+                const msghdr &header = messages[i].msg_hdr;
+                const auto *packet = static_cast<const std::uint8_t *>(parts[i].iov_base);
                 IcmpPacket::Answer answer;
-                if (!(messages[i].msg_hdr.msg_flags & MSG_TRUNC) &&
-                    IcmpPacket::parseIpPacket(static_cast<const std::uint8_t *>(parts[i].iov_base),
-                                              messages[i].msg_len, answer))
+                if (header.msg_flags & MSG_TRUNC)
+                    continue;
+                if (!v6) {
+                    if (IcmpPacket::parseIpPacket(packet, messages[i].msg_len, answer))
+                        hand(answer, received);
+                } else if (header.msg_namelen >= sizeof(sockaddr_in6) &&
+                           IcmpPacket::parseIcmp6Message(packet, messages[i].msg_len, answer)) {
+                    std::memcpy(answer.source6.data(), &senders[i].sin6_addr,
+                                answer.source6.size());
+                    answer.scope6 = senders[i].sin6_scope_id;
                     hand(answer, received);
+                }
             }
             if (count < Batch)
                 break;
@@ -218,6 +260,15 @@ void RawIcmpReceiver::Mailbox::expect(std::uint16_t sequence, std::uint32_t addr
     m_target = address;
 }
 
+void RawIcmpReceiver::Mailbox::expect(std::uint16_t sequence, const IcmpPacket::Address6 &address)
+{
+    std::lock_guard lock(m_mutex);
+    m_expecting = true;
+    m_answered = false;
+    m_sequence = sequence;
+    m_target6 = address;
+}
+
 bool RawIcmpReceiver::Mailbox::wait(Clock::time_point deadline, Delivery &delivery)
 {
     // The steady clock is CLOCK_MONOTONIC, which an absolute futex timeout counts in.
@@ -246,8 +297,10 @@ bool RawIcmpReceiver::Mailbox::wait(Clock::time_point deadline, Delivery &delive
 bool RawIcmpReceiver::Mailbox::offer(const IcmpPacket::Answer &answer, Clock::time_point received)
 {
     std::lock_guard lock(m_mutex);
+    const bool otherTarget = m_receiver->m_family == Family::IPv4 ? answer.target != m_target
+                                                                  : answer.target6 != m_target6;
     if (!m_expecting || answer.sequence != m_sequence ||
-        (answer.kind == IcmpPacket::Answer::Error && answer.target != m_target))
+        (answer.kind == IcmpPacket::Answer::Error && otherTarget))
         return false;
     m_expecting = false;
     m_answered = true;

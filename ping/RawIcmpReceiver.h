@@ -1,5 +1,6 @@
-// Raw ICMP for the whole process: one socket that receives for every raw echo instance, read
-// by one thread that hands each answer to the instance it belongs to.
+// Raw ICMP for the whole process: one socket per address family that receives for every raw
+// echo instance of that family, read by one thread that hands each answer to the instance it
+// belongs to.
 #pragma once
 
 #include "ping/IcmpPacket.h"
@@ -15,7 +16,8 @@
 
 // The kernel offers every ICMP packet of the host to every raw ICMP socket, a copy for each;
 // with a socket per echo instance each reply was copied once per worker. Here the process has
-// one receiving raw socket while any raw instance is open: its kernel type filter lets in
+// one receiving raw socket while any raw instance is open (one for ICMP, one for ICMPv6, each
+// with its own thread and its own mailboxes): its kernel type filter lets in
 // only echo replies and the error messages that can concern a request, and its receiving
 // thread reads them in batches and hands each to the mailbox registered under the echo id it
 // carries (the reply's own, or the one in an error's copy of the request), when it answers
@@ -44,23 +46,26 @@ public:
 
     class Mailbox;
 
+    enum class Family { IPv4, IPv6 };
+
     // A mailbox with its sending socket, under an echo id no open mailbox of this process has,
-    // on the running receiver (started now if none runs); null with errno set when a socket or
-    // the thread cannot be had.
-    static std::unique_ptr<Mailbox> openMailbox();
+    // on the running receiver of the family (started now if none runs); null with errno set
+    // when a socket or the thread cannot be had.
+    static std::unique_ptr<Mailbox> openMailbox(Family family = Family::IPv4);
 
     ~RawIcmpReceiver();
     RawIcmpReceiver(const RawIcmpReceiver &) = delete;
     RawIcmpReceiver &operator=(const RawIcmpReceiver &) = delete;
 
 private:
-    RawIcmpReceiver(int fd, int wake);
-    static std::shared_ptr<RawIcmpReceiver> running();
+    RawIcmpReceiver(Family family, int fd, int wake);
+    static std::shared_ptr<RawIcmpReceiver> running(Family family);
     void receive();
     void hand(const IcmpPacket::Answer &answer, Clock::time_point received);
     void join(Mailbox &mailbox);
     void leave(Mailbox &mailbox);
 
+    const Family m_family;
     int m_fd;
     int m_wake; // an event that ends the receiving thread
     std::thread m_thread;
@@ -89,6 +94,8 @@ public:
     // Answers to earlier requests are dropped. Called before the request goes out: on
     // loopback the answer comes before the send returns.
     void expect(std::uint16_t sequence, std::uint32_t address);
+    // The same for an ICMPv6 mailbox.
+    void expect(std::uint16_t sequence, const IcmpPacket::Address6 &address);
     // Blocks until the answer expected has come, or until deadline.
     bool wait(Clock::time_point deadline, Delivery &delivery);
 
@@ -109,6 +116,7 @@ private:
     bool m_expecting = false;
     std::uint16_t m_sequence = 0;
     std::uint32_t m_target = 0;
+    IcmpPacket::Address6 m_target6{};
     bool m_answered = false;
     Delivery m_delivery;
     // Counts the deliveries; the owner sleeps on it (a futex) and the receiving thread wakes

@@ -47,6 +47,7 @@ void TVlaknoPing::pingLoop()
         Echo->SetTarget(Entry.IPNumber);
         Echo->DataSize = qMax(0, Params.Bytes);
         Echo->TimeoutMs = qMax(0, Params.TimeOut);
+        Echo->PreferIPv6 = m_preferIPv6;
         try {
             Entry.Visit = PingVisit(*Echo, Entry.Visit, Params, [this] { return stopRequested(); });
         } catch (const std::exception &) {
@@ -110,6 +111,7 @@ void TVlaknoPing::ClaimNextIP()
     hosts.setHeld(Index, true);
     Entry = hosts.entry(Index);
     Params = pool.params();
+    m_preferIPv6 = pool.preferIPv6();
 }
 
 void TVlaknoPing::PublishResult()

@@ -40,7 +40,8 @@ private:
     int Percent = 0; // success percentage of the visit
     TIPadr Entry;    // copy of the claimed entry; the visit writes its last visit
     PingParams Params;
-    quint32 ReplyAddress = 0; // source of the last reply, host byte order
+    bool m_preferIPv6 = false; // the pool's preference at the claim
+    IpAddress ReplyAddress;    // source of the last reply
     std::unique_ptr<IcmpEcho> Echo;
 
     QPointer<PingPool> m_pool; // read on the window thread only

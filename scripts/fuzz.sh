@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build="$top/build/fuzz"
 seconds=${VEXMAR_FUZZ_SECONDS:-30}
-targets=(list_text ini_file settings mask_text icmp_packet)
+targets=(list_text ini_file settings mask_text icmp_packet icmp6_message)
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DVEXMAR_FUZZ=ON -DVEXMAR_GUI=OFF -DVEXMAR_TESTS=OFF >/dev/null

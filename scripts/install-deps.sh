@@ -14,7 +14,7 @@ packages=(
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks
-    iproute2 nftables dnsmasq-base iputils-ping procps
+    iproute2 nftables dnsmasq-base procps
     # a display for machines without one, and real input for the window tests on it
     xvfb xauth libxcb-xtest0-dev
     # installing and packaging: xdg-open (which the program runs), the validators of the

@@ -36,6 +36,14 @@ PingParams &Session::params()
     return m_ping->params();
 }
 
+void Session::setPreferIPv6(bool prefer)
+{
+    m_preferIPv6 = prefer;
+    m_ping->setPreferIPv6(prefer);
+    m_lookups->setPreferIPv6(prefer);
+    m_trace->setPreferIPv6(prefer);
+}
+
 void Session::setListText(const QStringList &lines)
 {
     ParseInput(lines, m_hosts);

@@ -39,6 +39,11 @@ public:
     DnsWalk &lookups() const { return *m_lookups; }
     TraceEngine &trace() const { return *m_trace; }
 
+    // Names with both kinds of address are pinged, looked up by DNS and traced at their IPv6
+    // addresses (IPv4 by default).
+    void setPreferIPv6(bool prefer);
+    bool preferIPv6() const { return m_preferIPv6; }
+
     // Makes the list text the hosts of the list (it must not be pinged meanwhile: no worker
     // may hold an entry of the list it replaces).
     void setListText(const QStringList &lines);
@@ -53,4 +58,5 @@ private:
     PingRun *m_ping = nullptr;
     DnsWalk *m_lookups = nullptr;
     TraceEngine *m_trace = nullptr;
+    bool m_preferIPv6 = false;
 };

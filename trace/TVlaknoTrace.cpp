@@ -43,16 +43,23 @@ void TVlaknoTrace::trace()
             continue;
         }
         const EchoReply reply = Echo->LastReply();
-        ReplyAddress = IcmpEcho::dotted(reply.SourceAddress);
+        ReplyAddress = reply.SourceAddress.text();
         const int ttl = Echo->TTL;
         step([&](TraceEngine &engine) {
             engine.AddHopRow(ttl, ReplyAddress, reply.RoundTripMs, outcome);
         });
-        if (ReplyAddress != m_target && Echo->TTL < MaxTTL)
+        if (!reached(reply.SourceAddress) && Echo->TTL < MaxTTL)
             ++Echo->TTL;
         else
             requestStop();
     } while (!stopRequested());
+}
+
+bool TVlaknoTrace::reached(const IpAddress &source) const
+{
+    // An IPv6 target is reached by a reply from its address, however the text writes it.
+    const IpAddress target = Echo->TargetAddress();
+    return target.isIPv6() ? source == target : ReplyAddress == m_target;
 }
 
 void TVlaknoTrace::step(const std::function<void(TraceEngine &)> &work)

@@ -32,6 +32,8 @@ protected:
 
 private:
     void trace();
+    // Whether the answer came from the destination itself; ends the trace.
+    bool reached(const IpAddress &source) const;
     // Runs work on the window thread with the engine, if there still is one; a step that
     // cannot run any more (the program is ending) ends the trace.
     void step(const std::function<void(TraceEngine &)> &work);

@@ -95,6 +95,7 @@ void TraceEngine::Button_TraceClick()
     HopCount = 0;
     setLabelsText(QString());
     // A dotted address completes inside the call, so the worker may already run after it.
+    m_socket->PreferIPv6 = m_preferIPv6;
     try {
         m_socket->DnsLookup(m_destination);
     } catch (const TWSocketException &refused) {

@@ -71,6 +71,9 @@ public:
 
     TraceRowModel *rows() const { return m_rows; }
     TWSocket *WSocket_Trace() const { return m_socket; }
+    // A destination name with both kinds of address is traced at its IPv6 one from the next
+    // trace on (IPv4 by default).
+    void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
 
     // The parts a trace uses; tests give scripted ones. The resolver can be replaced only
     // while nothing is pending on it.
@@ -110,6 +113,7 @@ private:
     void setLabelsText(const QString &text);
 
     TWSocket *m_socket = nullptr;
+    bool m_preferIPv6 = false;
     EchoOpener m_opener;
     std::function<PingParams()> m_params;
     TraceRowModel *m_rows;

@@ -197,6 +197,10 @@ bool GeneratorController::Button2Click()
                 fields[i]->setValue(*outcome.fields[i]);
         }
         error = outcome.error;
+        if (error.isEmpty() && m_localIPv6Source) {
+            for (const QString &line : m_localIPv6Source())
+                appendLine(line);
+        }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
     }

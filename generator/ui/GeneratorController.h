@@ -55,6 +55,10 @@ public:
 
     // Where Local IP gets the machine's addresses; Generator::LocalAddressList by default.
     void setLocalAddressSource(AddressSource source);
+    // Where Local IP gets the machine's IPv6 addresses, which it lists after the IPv4 ones;
+    // none by default (Local IP then lists IPv4 addresses only).
+    void setLocalIPv6Source(AddressSource source) { m_localIPv6Source = std::move(source); }
+    bool listsLocalIPv6() const { return bool(m_localIPv6Source); }
     // How an error reaches the user; an error box over the tab's window by default.
     void setErrorReport(ErrorReport report);
 
@@ -101,6 +105,7 @@ private:
     QPointer<CommandGate> m_gate;
     std::function<void()> m_activateInputTab;
     AddressSource m_localAddressSource;
+    AddressSource m_localIPv6Source;
     ErrorReport m_reportError;
     quint32 m_genMask = Generator::DefaultGenMask;
     bool m_genStop = true;

@@ -9,8 +9,11 @@
 #include "common/ui/RxSpinEdit.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/InputTab.h"
+#include "generator/ui/GeneratorController.h"
+#include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
+#include "lookup/DnsWalk.h"
 #include "ping/PingRun.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
@@ -671,6 +674,32 @@ TEST_F(Settings, ARememberedPlaceTallerThanTheScreenIsFittedOntoIt)
     EXPECT_TRUE(screen.contains(form->frameGeometry()))
         << form->frameGeometry().bottom() << " below " << screen.bottom();
     EXPECT_EQ(form->width(), 700);
+}
+
+// The IPv6 settings go from the file to the pings, the lookups, the trace and Local IP, and
+// back into the file only while they are on.
+TEST_F(Settings, IPv6SettingsAreRestoredAndKeptOnlyWhileOn)
+{
+    writeIni(QStringLiteral(
+        "[TForm_Main]\nFormVersion=54\n[IPv6]\nPreferIPv6= true \nLocalIPv6=TRUE\n"));
+    std::unique_ptr<TForm_Main> form = shownForm();
+    GeneratorController *generator = form->TabSheet_Gen->generator();
+    EXPECT_TRUE(form->session().preferIPv6());
+    EXPECT_TRUE(form->session().ping().preferIPv6());
+    EXPECT_TRUE(form->session().lookups().preferIPv6());
+    EXPECT_TRUE(generator->listsLocalIPv6());
+    ASSERT_TRUE(form->FormStorage->SaveSettings());
+    EXPECT_EQ(savedIni().keys(u"IPv6"), (QStringList{"PreferIPv6", "LocalIPv6"}));
+    EXPECT_EQ(savedIni().readString(u"IPv6", u"PreferIPv6", QString()), QStringLiteral("True"));
+
+    form->session().setPreferIPv6(false);
+    generator->setLocalIPv6Source({});
+    ASSERT_TRUE(form->FormStorage->SaveSettings());
+    EXPECT_FALSE(savedIni().sections().contains(QStringLiteral("IPv6")));
+    form.reset();
+    form = shownForm();
+    EXPECT_FALSE(form->session().preferIPv6());
+    EXPECT_FALSE(form->TabSheet_Gen->generator()->listsLocalIPv6());
 }
 
 } // namespace

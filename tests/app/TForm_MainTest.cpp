@@ -114,7 +114,7 @@ TEST_F(MainWindow, TheOutputPaneStartsWithTheThreeSocketLines)
     EXPECT_EQ(lines[0], QStringLiteral("Winsock version 1.1"));
     EXPECT_EQ(lines[1], QString::fromLocal8Bit(system.sysname) + QLatin1Char(' ') +
                             QString::fromLocal8Bit(system.release));
-    EXPECT_EQ(lines[2], icmpAccessText(probeIcmpAccess()));
+    EXPECT_EQ(lines[2], icmpAccessLine(probeIcmpAccess(), probeIcmp6Access()));
     EXPECT_TRUE(form->TabSheet_Output->RichEdit_Output1->toPlainText().isEmpty());
     EXPECT_TRUE(form->TabSheet_Output->RichEdit_Output2->toPlainText().isEmpty());
 }

@@ -328,6 +328,18 @@ TEST_F(GeneratorTab, LocalIpWithTheLoopbackLastEndsOnIt)
     EXPECT_EQ(fields(), GenRange({127, 0, 0, 1, 0, 1}));
 }
 
+// Asked for, the IPv6 addresses follow the IPv4 ones as plain host lines; the fields stay IPv4.
+TEST_F(GeneratorTab, LocalIpListsIPv6AddressesAfterTheIPv4OnesWhenAsked)
+{
+    addresses = {"10.9.8.7"};
+    controller->setLocalIPv6Source([] { return QStringList{"2001:db8::7", "fe80::1%eth0"}; });
+    w.Button2->click();
+    EXPECT_EQ(pane(), QStringList({";", "127.0.0.1", "10.9.8.7", "2001:db8::7", "fe80::1%eth0"}));
+    EXPECT_EQ(fields(), GenRange({10, 9, 8, 7, 8, 7}));
+    EXPECT_EQ(panel(1), QStringLiteral("5"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(GeneratorTab, APieceThatIsNoNumberEndsLocalIpWithAnError)
 {
     addresses = {"10.x.1.1", "1.2.3.4"};

@@ -220,6 +220,31 @@ TEST(IPListToInput, RoundTripAddsOneBlankBeforeEachDescription)
     EXPECT_EQ(second.mid(2), first.mid(2));
 }
 
+// IPv6 numbers in each of their text forms stay exactly as written, zone and letter case
+// included; a line with only an IPv6 address takes it as name and number.
+TEST(IPListToInput, IPv6NumbersRoundTripAsWritten)
+{
+    HostList hosts;
+    const QStringList lines{QStringLiteral("; IPv6"),
+                            QStringLiteral("v6 = 2001:DB8:0::1 ; upper case, a zero group"),
+                            QStringLiteral("full = 2001:0db8:0000:0000:0000:0000:0000:0001"),
+                            QStringLiteral("link = fe80::1%veth0"),
+                            QStringLiteral("mapped = ::ffff:198.18.1.10"),
+                            QStringLiteral("::1")};
+    const QStringList written = writeBack(lines, hosts);
+    EXPECT_EQ(hosts.entry(3).IPNumber, QStringLiteral("2001:0db8:0000:0000:0000:0000:0000:0001"));
+    EXPECT_EQ(hosts.entry(4).IPNumber, QStringLiteral("fe80::1%veth0"));
+    EXPECT_EQ(hosts.entry(6).IPName, QStringLiteral("::1"));
+    EXPECT_EQ(
+        written,
+        (QStringList{QStringLiteral("; IPv6"),
+                     QStringLiteral("v6 = 2001:DB8:0::1 ;  upper case, a zero group"),
+                     QStringLiteral("full = 2001:0db8:0000:0000:0000:0000:0000:0001"),
+                     QStringLiteral("link = fe80::1%veth0"),
+                     QStringLiteral("mapped = ::ffff:198.18.1.10"), QStringLiteral("::1 = ::1")}));
+    EXPECT_EQ(writeBack(written, hosts).mid(2), written.mid(2));
+}
+
 TEST(IPListToInput, AHeldHostIsWrittenAsAHostAndStatusIsLeftOut)
 {
     HostList hosts;

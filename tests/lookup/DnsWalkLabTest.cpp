@@ -2,6 +2,8 @@
 // system's resolver, asked of the lab's name server from inside its client namespace.
 #include "app/OutputTab.h"
 #include "app/TForm_Main.h"
+#include "documents/ListDocument.h"
+#include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "lookup/DnsWalk.h"
@@ -14,7 +16,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,6 +98,38 @@ TEST_F(DnsWalkLabTest, DnsThenRevDnsFillTheTableAndTheListText)
     EXPECT_EQ(listText, (QStringList{"; lab hosts", targetName + " = " + target + " ;  the target",
                                      twinName + " = " + twin, ";", aliasedName + " = " + aliased,
                                      missingName + " = " + missingName}));
+}
+
+// Names of each family with their numbers, and numbers of each family as their own names:
+// DNS and RevDNS find each entry's values again, IPv6 ones through AAAA and ip6.arpa, and the
+// list text that ">> Input  " writes reads back into the same list.
+TEST_F(DnsWalkLabTest, MixedListKeepsItsTextThroughDnsRevDnsAndTheInputEditor)
+{
+    // Each host as its name's key and its number's key.
+    const std::vector<std::pair<const char *, const char *>> hosts{{"NAME_TARGET", "TARGET"},
+                                                                   {"NAME_FAR", "FAR_6"},
+                                                                   {"NAME_V4ONLY", "V4ONLY"},
+                                                                   {"NAME_V6ONLY", "V6ONLY_6"},
+                                                                   {"NAME_ALIASED", "ALIASED_6"}};
+    QStringList text(QStringLiteral("; both families"));
+    QStringList numbers, names;
+    for (const auto &[name, number] : hosts) {
+        text << NetLab::value(name) + QStringLiteral(" = ") + NetLab::value(number);
+        numbers << NetLab::value(number);
+        names << NetLab::value(name);
+    }
+    names << NetLab::value("ALIASES").split(u' ', Qt::SkipEmptyParts);
+    ParseInput(text, form->session().hosts());
+
+    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_DNS), numbers);
+    EXPECT_EQ(walkWith(form->TabSheet_Ping->Button_RevDNS), names);
+
+    form->TabSheet_Ping->Button_PingToInput->click();
+    EXPECT_EQ(form->TabSheet_Input->RichEdit_Input->toPlainText(), text.join(u'\n'));
+    form->TabSheet_Input->document().ReloadIPList();
+    QStringList listText;
+    IPListToInput(form->session().hosts(), [&listText](const QString &l) { listText.append(l); });
+    EXPECT_EQ(listText, text);
 }
 
 } // namespace

@@ -424,4 +424,25 @@ TEST_F(DnsWalkTest, LongRunOfDottedNamesCompletesInsideTheClickOnAFlatStack)
     EXPECT_EQ(events.last(), "clear");
 }
 
+// A name is asked for its IPv6 addresses first when its entry holds an IPv6 address, or for
+// every name when that is preferred; otherwise for its IPv4 ones first.
+TEST_F(DnsWalkTest, AsksNamesForTheFamilyOfTheirEntryOrThePreferredOne)
+{
+    backend->otherwise(Script::found({QStringLiteral("10.0.0.9")}));
+    setList({"four = 10.0.0.1", "six = 2001:db8::1", "name"});
+    for (const bool prefer : {false, true}) {
+        backend->requests.clear();
+        walk.setPreferIPv6(prefer);
+        walk.Button_DNSClick();
+        ASSERT_TRUE(finish());
+        QList<bool> asked;
+        for (const LookupRequest &request : backend->requests)
+            asked.append(request.ipv6);
+        // The first walk wrote 10.0.0.9 into every entry.
+        const QList<bool> expected =
+            prefer ? QList<bool>{true, true, true} : QList<bool>{false, true, false};
+        EXPECT_EQ(asked, expected);
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "lookup/QStringPrinter.h"
 #include "lookup/SystemResolverBackend.h"
 #include "netlab/NetLab.h"
+#include "support/RowName.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -59,6 +60,48 @@ TEST_F(SystemResolverLabTest, ReverseGivesNameThenAliases)
     const QStringList expected = QStringList{NetLab::value("NAME_ALIASED")} +
                                  NetLab::value("ALIASES").split(u' ', Qt::SkipEmptyParts);
     EXPECT_EQ(recorder.lastResults(), expected);
+}
+
+// Which family's addresses a name gives: the asked one first, the other when it has none.
+struct FamilyCase
+{
+    const char *name;
+    const char *hostName; // keys of the lab variables
+    bool preferIPv6;
+    const char *address;
+};
+
+void PrintTo(const FamilyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NameFamily : public SystemResolverLabTest, public ::testing::WithParamInterface<FamilyCase>
+{};
+
+TEST_P(NameFamily, GivesTheAddressOfTheFamilyItHas)
+{
+    socket.PreferIPv6 = GetParam().preferIPv6;
+    socket.DnsLookup(NetLab::value(GetParam().hostName));
+    ASSERT_TRUE(recorder.waitFor());
+    EXPECT_EQ(recorder.codes(), QList<quint16>{0});
+    EXPECT_EQ(recorder.lastResults(), QStringList{NetLab::value(GetParam().address)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lab, NameFamily,
+    ::testing::Values(FamilyCase{"both_kinds_IPv4_first", "NAME_FAR", false, "FAR"},
+                      FamilyCase{"both_kinds_IPv6_preferred", "NAME_FAR", true, "FAR_6"},
+                      FamilyCase{"IPv6_only_name", "NAME_V6ONLY", false, "V6ONLY_6"},
+                      FamilyCase{"IPv4_only_name_IPv6_preferred", "NAME_V4ONLY", true, "V4ONLY"}),
+    TestSupport::NamedRow());
+
+TEST_F(SystemResolverLabTest, ReverseOfIPv6AddressAsksUnderIp6Arpa)
+{
+    socket.ReverseDnsLookup(NetLab::value("FAR_6"));
+    ASSERT_TRUE(recorder.waitFor());
+    EXPECT_EQ(recorder.codes(), QList<quint16>{0});
+    EXPECT_EQ(recorder.lastResults(), QStringList{NetLab::value("NAME_FAR")});
 }
 
 } // namespace

@@ -98,7 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DottedCase{"a name", "localhost", nullptr},
                       DottedCase{"a blank alone", " ", nullptr},
                       // Arabic-Indic digits are digits, but not the decimal digits of an address.
-                      DottedCase{"arabic indic digit", "\xd9\xa1.1.1.1", nullptr}),
+                      DottedCase{"arabic indic digit", "\xd9\xa1.1.1.1", nullptr},
+                      // IPv6 addresses in any text form come back as the system writes them.
+                      DottedCase{"ipv6 upper case and zeros", "2001:DB8:0:0::1", "2001:db8::1"},
+                      DottedCase{"ipv6 loopback in full", " 0:0:0:0:0:0:0:1\t", "::1"},
+                      DottedCase{"ipv6 link local with zone", "fe80::A%eth0", "fe80::a%eth0"},
+                      DottedCase{"ipv4 mapped", "::ffff:10.0.0.1", "::ffff:10.0.0.1"},
+                      DottedCase{"ipv6 two double colons", "2001:db8::1::2", nullptr},
+                      DottedCase{"ipv6 not hex", "2001:db8::g", nullptr},
+                      DottedCase{"ipv6 nine groups", "2001:db8:1:2:3:4:5:6:7", nullptr}),
     TestSupport::NamedRow());
 
 TEST_F(TWSocketTest, NameCompletesLaterWithEveryAddressInOrder)
@@ -139,6 +147,27 @@ TEST_F(TWSocketTest, ReverseCompletesLaterWithNameThenAliases)
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].ErrCode, 0);
     EXPECT_EQ(done[0].results, names);
+}
+
+TEST_F(TWSocketTest, IPv6LookupsAskForTheirFamily)
+{
+    backend->reverse("2001:DB8::A", Script::found({"host.lab"}, Timing::Held));
+    socket.ReverseDnsLookup("2001:DB8::A");
+    ASSERT_EQ(backend->heldCount(), 1);
+    EXPECT_TRUE(backend->held().ipv6);
+    EXPECT_EQ(IpAddress::fromIPv6(backend->held().address6), IpAddress::fromText(u"2001:db8::a"));
+    backend->release();
+    settle();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].results, QStringList{"host.lab"});
+
+    for (const bool prefer : {false, true}) {
+        backend->requests.clear();
+        socket.PreferIPv6 = prefer;
+        socket.DnsLookup("host.lab");
+        ASSERT_EQ(backend->requests.size(), 1);
+        EXPECT_EQ(backend->requests[0].ipv6, prefer);
+    }
 }
 
 TEST_F(TWSocketTest, ReverseOfADottedAddressNeverCompletesInsideTheCall)

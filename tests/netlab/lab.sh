@@ -9,8 +9,10 @@
 # /etc/netns/vxlab-<run-id>-<client>/ (the resolver files of the two client namespaces) and
 # the dnsmasq processes, found again by their pid files in the state dir.
 #
-# Addresses come from 198.18.0.0/15, the block set aside for network test benches; each
-# namespace routes that block and nothing else.
+# IPv4 addresses come from 198.18.0.0/15, the block set aside for network test benches, and
+# IPv6 addresses from the documentation prefix 2001:db8::/32; each namespace routes those
+# blocks and nothing else. 198.18.s.n has the IPv6 twin 2001:db8:s::n (the same digits), so
+# every host has one address of each family and its name both records.
 #
 #   LAN 198.18.1.0/24 (a bridge in namespace "lan", no address of its own):
 #     .1  router1          .2  client dgram (ping_group_range open: datagram ICMP sockets)
@@ -24,10 +26,15 @@
 #     .16 double           every echo reply is sent twice (nftables dup)
 #     .17 .18 twin         one name, two addresses
 #     .19 aliased          hosts line with aliases
+#     .20 v4only           no IPv6 twin; 2001:db8:1::21 v6only has no IPv4 twin
 #   198.18.2.0/24: router1 .1 -- router2 .2
 #   198.18.3.0/24: router2 .1 -- far .10
 #   198.18.4.0/24: router1 .1 -- router3 .2 (drops its own time-exceeded answers)
 #   198.18.5.0/24: router3 .1 -- mute-far .10
+#   the same in IPv6: 2001:db8:1::/64 the LAN (::1 router1, ::2 client dgram, ::10 target, ...),
+#   2001:db8:2::/64 to 2001:db8:5::/64 the router links. The rules of the lossy, silent,
+#   refuse, masq and double hosts and of router3 hold for ICMPv6 as for ICMP (refuse answers
+#   with ICMPv6 address-unreachable); neighbour discovery always passes.
 #
 # Without root the lab cannot be built: setup then writes VEXMAR_LAB_UNAVAILABLE with the
 # reason and succeeds, so the lab tests skip. With VEXMAR_REQUIRE_NETLAB set, any failure to
@@ -130,9 +137,14 @@ on_error() {
 }
 trap 'on_error $LINENO' ERR
 
+# IPv6 without router advertisements or autoconfiguration: every address is set here. The
+# links' own link-local addresses stay on the lab's links.
 lab_sysctls=(net.ipv4.icmp_ratelimit=0 net.ipv4.conf.all.rp_filter=0
-    net.ipv4.conf.default.rp_filter=0 net.ipv6.conf.all.disable_ipv6=1
-    net.ipv6.conf.default.disable_ipv6=1)
+    net.ipv4.conf.default.rp_filter=0 net.ipv6.conf.all.disable_ipv6=0
+    net.ipv6.conf.default.disable_ipv6=0 net.ipv6.conf.all.accept_ra=0
+    net.ipv6.conf.default.accept_ra=0 net.ipv6.conf.all.autoconf=0
+    net.ipv6.conf.default.autoconf=0 net.ipv6.conf.all.accept_dad=0
+    net.ipv6.conf.default.accept_dad=0 net.ipv6.icmp.ratelimit=0)
 
 make_ns() {
     local n
@@ -146,11 +158,25 @@ make_ns() {
         >/dev/null 2>&1 || true
 }
 
+# The IPv6 twin of an IPv4 address of the lab: 198.18.s.n is 2001:db8:s::n.
+v6() {
+    local IFS=.
+    # shellcheck disable=SC2086
+    set -- $1
+    printf '2001:db8:%d::%d' "$3" "$4"
+}
+
+# addr <role> <if> <ipv4>/<len>: the address and its IPv6 twin (/64), usable at once.
+addr() {
+    ip -n "$(ns "$1")" addr add "$3" dev "$2"
+    ip -n "$(ns "$1")" addr add "$(v6 "${3%/*}")/64" dev "$2" nodad
+}
+
 # link <ns-a> <if-a> <addr-a/len or -> <ns-b> <if-b> <addr-b/len or ->
 link() {
     ip -n "$(ns "$1")" link add "$2" type veth peer name "$5" netns "$(ns "$4")"
-    [ "$3" = - ] || ip -n "$(ns "$1")" addr add "$3" dev "$2"
-    [ "$6" = - ] || ip -n "$(ns "$4")" addr add "$6" dev "$5"
+    [ "$3" = - ] || addr "$1" "$2" "$3"
+    [ "$6" = - ] || addr "$4" "$5" "$6"
     ip -n "$(ns "$1")" link set "$2" up
     ip -n "$(ns "$4")" link set "$5" up
 }
@@ -163,14 +189,20 @@ lan_member() {
     ip -n "$(ns lan)" link set "$port" master br0
     local a
     for a in "$@"; do
-        ip -n "$(ns "$role")" addr add "$a/24" dev eth0
+        addr "$role" eth0 "$a/24"
     done
 }
 
+# route <role> <ipv4 prefix> via <ipv4 gateway>: the route and its IPv6 twin (198.18.0.0/15
+# stands for 2001:db8::/32, a /24 for its /64).
 route() {
-    local role=$1
-    shift
-    ip -n "$(ns "$role")" route add "$@"
+    local role=$1 net=$2 gateway=$4 net6
+    ip -n "$(ns "$role")" route add "$net" via "$gateway"
+    if [ "$net" = 198.18.0.0/15 ]; then net6=2001:db8::/32; else
+        net6="$(v6 "${net%/*}")"
+        net6="${net6%::*}::/64"
+    fi
+    ip -n "$(ns "$role")" -6 route add "$net6" via "$(v6 "$gateway")"
 }
 
 for role in lan cdg craw hosts r1 r2 far r3 mute; do
@@ -178,7 +210,7 @@ for role in lan cdg craw hosts r1 r2 far r3 mute; do
 done
 in_ns cdg sysctl -qw net.ipv4.ping_group_range="0 2147483647" >/dev/null
 for role in r1 r2 r3; do
-    in_ns "$role" sysctl -qw net.ipv4.ip_forward=1 >/dev/null
+    in_ns "$role" sysctl -qw net.ipv4.ip_forward=1 net.ipv6.conf.all.forwarding=1 >/dev/null
 done
 
 ip -n "$(ns lan)" link add br0 type bridge stp_state 0 forward_delay 0
@@ -189,6 +221,9 @@ lan_member cdg p-cdg 198.18.1.2
 lan_member craw p-craw 198.18.1.3
 lan_member hosts p-hosts 198.18.1.10 198.18.1.11 198.18.1.12 198.18.1.13 198.18.1.14 \
     198.18.1.15 198.18.1.16 198.18.1.17 198.18.1.18 198.18.1.19
+# Two hosts with an address of one family only, each with a name of its own.
+ip -n "$(ns hosts)" addr add 198.18.1.20/24 dev eth0
+ip -n "$(ns hosts)" addr add 2001:db8:1::21/64 dev eth0 nodad
 link r1 eth1 198.18.2.1/24 r2 eth0 198.18.2.2/24
 link r2 eth1 198.18.3.1/24 far eth0 198.18.3.10/24
 link r1 eth2 198.18.4.1/24 r3 eth0 198.18.4.2/24
@@ -221,11 +256,35 @@ table ip lab {
     }
 }
 EOF
+# The same for ICMPv6; neighbour discovery passes first, so that no host becomes unreachable
+# to its neighbours.
+in_ns hosts nft -f - <<'EOF'
+table ip6 lab {
+    chain input {
+        type filter hook input priority 0; policy accept;
+        icmpv6 type { nd-neighbor-solicit, nd-neighbor-advert } accept
+        ip6 daddr 2001:db8:1::11 icmpv6 type echo-request numgen inc mod 2 == 0 drop
+        ip6 daddr 2001:db8:1::12 drop
+        ip6 daddr 2001:db8:1::13 reject with icmpv6 type addr-unreachable
+    }
+    chain postrouting {
+        type filter hook postrouting priority 0; policy accept;
+        ip6 saddr 2001:db8:1::14 icmpv6 type echo-reply ip6 saddr set 2001:db8:1::15
+        ip6 saddr 2001:db8:1::16 icmpv6 type echo-reply dup to ip6 daddr device "eth0"
+    }
+}
+EOF
 in_ns r3 nft -f - <<'EOF'
 table ip lab {
     chain output {
         type filter hook output priority 0; policy accept;
         icmp type time-exceeded drop
+    }
+}
+table ip6 lab {
+    chain output {
+        type filter hook output priority 0; policy accept;
+        icmpv6 type time-exceeded drop
     }
 }
 EOF
@@ -242,13 +301,17 @@ records=(
 )
 # The reverse answer of a name server is one name; the aliases of an address come from the
 # hosts file, which the resolver reads before it asks the name server.
-aliased_line="198.18.1.19 aliased.$domain alias-one.$domain alias-two"
+aliases="aliased.$domain alias-one.$domain alias-two"
+aliased_lines="198.18.1.19 $aliases
+$(v6 198.18.1.19) $aliases"
 dns_args=(--conf-file=/dev/null --no-resolv --no-hosts --listen-address=127.0.0.1
     --bind-interfaces "--local=/#/" --user=nobody --group=nogroup)
+# Each name has an A and an AAAA record, each address its PTR record.
 for r in "${records[@]}"; do
-    dns_args+=("--host-record=${r%%:*}.$domain,${r#*:}")
+    dns_args+=("--host-record=${r%%:*}.$domain,${r#*:},$(v6 "${r#*:}")")
 done
-printf '%s\n' "$aliased_line" >"$state/dns-hosts"
+dns_args+=("--host-record=v4only.$domain,198.18.1.20" "--host-record=v6only.$domain,2001:db8:1::21")
+printf '%s\n' "$aliased_lines" >"$state/dns-hosts"
 chmod 644 "$state/dns-hosts"
 dns_args+=("--addn-hosts=$state/dns-hosts")
 
@@ -256,8 +319,8 @@ for client in cdg craw; do
     n=$(ns "$client")
     mkdir -p "/etc/netns/$n"
     printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"/etc/netns/$n/resolv.conf"
-    printf '127.0.0.1 localhost\n127.0.1.1 %s\n%s\n' "$(hostname)" "$aliased_line" \
-        >"/etc/netns/$n/hosts"
+    printf '127.0.0.1 localhost\n::1 localhost\n127.0.1.1 %s\n%s\n' "$(hostname)" \
+        "$aliased_lines" >"/etc/netns/$n/hosts"
     printf 'hosts: files dns\n' >"/etc/netns/$n/nsswitch.conf"
     ip netns exec "$n" dnsmasq "${dns_args[@]}" "--pid-file=$state/dnsmasq-$client.pid" \
         "--log-facility=$state/dnsmasq-$client.log"
@@ -265,21 +328,30 @@ done
 
 # --- check and describe ------------------------------------------------------------------
 
-# Each client reaches the far end of both router chains before any test relies on it.
-for client in cdg craw; do
-    for a in 198.18.1.10 198.18.3.10 198.18.5.10; do
-        for _ in $(seq 50); do
-            in_ns "$client" ping -n -q -c 1 -W 1 "$a" >/dev/null 2>&1 && break
-            sleep 0.1
+# The lab is up when its state says so; nothing is sent to find out. Every link is up with its
+# carrier, every bridge port forwards, no IPv6 address still waits for its duplicate check,
+# each client has a route of each family to the far end of both router chains, and its name
+# server answers.
+lab_is_up() {
+    local role client a
+    for role in lan cdg craw hosts r1 r2 far r3 mute; do
+        ip -n "$(ns "$role")" -o link show | grep -v ' lo:' | grep -vq 'state UP' && return 1
+        [ -z "$(ip -n "$(ns "$role")" -6 addr show tentative)" ] || return 1
+    done
+    bridge -n "$(ns lan)" link show | grep -v 'state forwarding' | grep -q . && return 1
+    for client in cdg craw; do
+        for a in 198.18.1.10 198.18.3.10 198.18.5.10; do
+            ip -n "$(ns "$client")" route get "$a" >/dev/null 2>&1 || return 1
+            ip -n "$(ns "$client")" -6 route get "$(v6 "$a")" >/dev/null 2>&1 || return 1
         done
-        in_ns "$client" ping -n -q -c 1 -W 1 "$a" >/dev/null
+        in_ns "$client" getent ahostsv4 "target.$domain" >/dev/null || return 1
     done
-    for _ in $(seq 50); do
-        in_ns "$client" getent hosts "target.$domain" >/dev/null && break
-        sleep 0.1
-    done
-    in_ns "$client" getent hosts "target.$domain" >/dev/null
+}
+for _ in $(seq 50); do
+    lab_is_up && break
+    sleep 0.1
 done
+lab_is_up
 
 trap - ERR
 cat >"$envfile" <<EOF
@@ -321,5 +393,15 @@ VEXMAR_LAB_NAME_MUTE_FAR=mute-far.$domain
 VEXMAR_LAB_NAME_ALIASED=aliased.$domain
 VEXMAR_LAB_ALIASES="alias-one.$domain alias-two"
 VEXMAR_LAB_NAME_MISSING=nosuch.$domain
+VEXMAR_LAB_V4ONLY=198.18.1.20
+VEXMAR_LAB_NAME_V4ONLY=v4only.$domain
+VEXMAR_LAB_V6ONLY_6=2001:db8:1::21
+VEXMAR_LAB_NAME_V6ONLY=v6only.$domain
 EOF
+# The IPv6 twin of every host above: VEXMAR_LAB_<key>_6.
+for key in CLIENT_DGRAM CLIENT_RAW TARGET LOSSY SILENT UNREACHABLE MASQ MASQ_SOURCE DOUBLE \
+    TWIN_A TWIN_B ALIASED ROUTER1 ROUTER2 FAR MUTE_ROUTER MUTE_FAR; do
+    value=$(grep "^VEXMAR_LAB_$key=" "$envfile" | cut -d= -f2)
+    echo "VEXMAR_LAB_${key}_6=$(v6 "$value")" >>"$envfile"
+done
 echo "network lab $prefix is up (state in $state)"

@@ -1,14 +1,18 @@
 // The echo facility over real sockets, inside the network lab: run once in the client
-// namespace that allows datagram ICMP sockets and once in the one that falls back to raw.
+// namespace that allows datagram ICMP sockets and once in the one that falls back to raw. The
+// hosts' IPv6 twins behave as the hosts do, over ICMPv6 sockets of the same kind.
 #include "netlab/NetLab.h"
 #include "ping/LinuxIcmpEcho.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ifaddrs.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,6 +31,14 @@ quint32 loopback(int b, int c, int d)
 IcmpSocketKind expectedKind()
 {
     return NetLab::rawClient() ? IcmpSocketKind::Raw : IcmpSocketKind::Datagram;
+}
+
+// The address of a lab host of either family.
+IpAddress labAddress(const char *key)
+{
+    const IpAddress address = IpAddress::fromText(NetLab::value(key));
+    EXPECT_FALSE(address.isNull()) << key;
+    return address;
 }
 
 class EchoLab : public ::testing::Test
@@ -49,14 +61,15 @@ protected:
         return echo->Outcome();
     }
 
-    void expectAnswerFrom(quint32 source)
+    void expectAnswerFrom(const IpAddress &source)
     {
         EXPECT_EQ(echo->Outcome(), EchoOutcome::NoError) << echo->OutcomeText().toStdString();
-        EXPECT_EQ(IcmpEcho::dotted(echo->LastReply().SourceAddress).toStdString(),
-                  IcmpEcho::dotted(source).toStdString());
+        EXPECT_EQ(echo->LastReply().SourceAddress.text().toStdString(),
+                  source.text().toStdString());
         EXPECT_GE(echo->LastReply().RoundTripMs, 0);
         EXPECT_LT(echo->LastReply().RoundTripMs, AnswerTimeoutMs);
     }
+    void expectAnswerFrom(quint32 source) { expectAnswerFrom(IpAddress::fromIPv4(source)); }
 
     std::unique_ptr<LinuxIcmpEcho> echo;
 };
@@ -117,6 +130,7 @@ struct LabCase
     int timeoutMs;
     int outcome;
     const char *source; // key of the answering address, when the outcome is 0
+    bool preferIPv6 = false;
 };
 
 void PrintTo(const LabCase &c, std::ostream *os)
@@ -130,9 +144,10 @@ class EchoLabHosts : public EchoLab, public ::testing::WithParamInterface<LabCas
 TEST_P(EchoLabHosts, OutcomeAndSource)
 {
     const LabCase &c = GetParam();
+    echo->PreferIPv6 = c.preferIPv6;
     send(NetLab::value(c.target), c.ttl, c.timeoutMs);
     if (c.outcome == EchoOutcome::NoError) {
-        expectAnswerFrom(NetLab::address(c.source));
+        expectAnswerFrom(labAddress(c.source));
     } else {
         EXPECT_EQ(echo->Outcome(), c.outcome);
         EXPECT_EQ(echo->OutcomeText(), IcmpEcho::outcomeText(c.outcome));
@@ -153,7 +168,26 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr},
         LabCase{"PastThatRouter", "MUTE_FAR", 3, AnswerTimeoutMs, 0, "MUTE_FAR"},
         LabCase{"NameFromLabDns", "NAME_FAR", 64, AnswerTimeoutMs, 0, "FAR"},
-        LabCase{"RouterNameFromLabDns", "NAME_ROUTER2", 64, AnswerTimeoutMs, 0, "ROUTER2"}),
+        LabCase{"RouterNameFromLabDns", "NAME_ROUTER2", 64, AnswerTimeoutMs, 0, "ROUTER2"},
+        // The same over the hosts' IPv6 twins, and names of one or both families.
+        LabCase{"V6Answered", "TARGET_6", 64, AnswerTimeoutMs, 0, "TARGET_6"},
+        LabCase{"V6SilentHostTimesOut", "SILENT_6", 64, SilenceTimeoutMs, 11010, nullptr},
+        LabCase{"V6RejectIsHostUnreachable", "UNREACHABLE_6", 64, AnswerTimeoutMs, 11003, nullptr},
+        LabCase{"V6ReplyFromAnotherAddress", "MASQ_6", 64, AnswerTimeoutMs, 0, "MASQ_SOURCE_6"},
+        LabCase{"V6HopLimit1AnsweredByFirstRouter", "FAR_6", 1, AnswerTimeoutMs, 0, "ROUTER1_6"},
+        LabCase{"V6HopLimit2AnsweredBySecondRouter", "FAR_6", 2, AnswerTimeoutMs, 0, "ROUTER2_6"},
+        LabCase{"V6HopLimit64AnsweredByFarTarget", "FAR_6", 64, AnswerTimeoutMs, 0, "FAR_6"},
+        LabCase{"V6RouterThatDropsItsAnswersTimesOut", "MUTE_FAR_6", 2, SilenceTimeoutMs, 11010,
+                nullptr},
+        LabCase{"V6PastThatRouter", "MUTE_FAR_6", 3, AnswerTimeoutMs, 0, "MUTE_FAR_6"},
+        LabCase{"NameOfBothKindsIPv6WhenPreferred", "NAME_FAR", 64, AnswerTimeoutMs, 0, "FAR_6",
+                true},
+        LabCase{"NameWithIPv6OnlyGoesThereByDefault", "NAME_V6ONLY", 64, AnswerTimeoutMs, 0,
+                "V6ONLY_6"},
+        LabCase{"NameWithIPv4OnlyGoesThereWhenIPv6Preferred", "NAME_V4ONLY", 64, AnswerTimeoutMs, 0,
+                "V4ONLY", true},
+        LabCase{"MissingNameIsBadDestinationWhenIPv6Preferred", "NAME_MISSING", 64, AnswerTimeoutMs,
+                11018, nullptr, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EchoLab, RejectTextIsTheTables)
@@ -164,24 +198,27 @@ TEST_F(EchoLab, RejectTextIsTheTables)
 
 TEST_F(EchoLab, EveryOtherRequestDroppedGivesTwoOfFour)
 {
-    int answered = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int outcome = send(NetLab::value("LOSSY"), 64, LossTimeoutMs);
-        if (outcome == EchoOutcome::NoError) {
-            ++answered;
-            expectAnswerFrom(NetLab::address("LOSSY"));
-        } else {
-            EXPECT_EQ(outcome, EchoOutcome::TimedOut);
+    for (const char *key : {"LOSSY", "LOSSY_6"}) {
+        SCOPED_TRACE(key);
+        int answered = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int outcome = send(NetLab::value(key), 64, LossTimeoutMs);
+            if (outcome == EchoOutcome::NoError) {
+                ++answered;
+                expectAnswerFrom(labAddress(key));
+            } else {
+                EXPECT_EQ(outcome, EchoOutcome::TimedOut);
+            }
         }
+        EXPECT_EQ(answered, 2);
     }
-    EXPECT_EQ(answered, 2);
 }
 
 TEST_F(EchoLab, NameWithTwoAddressesAnswersFromOneOfThem)
 {
     send(NetLab::value("NAME_TWIN"));
     ASSERT_EQ(echo->Outcome(), EchoOutcome::NoError);
-    const quint32 source = echo->LastReply().SourceAddress;
+    const quint32 source = echo->LastReply().SourceAddress.toIPv4();
     EXPECT_TRUE(source == NetLab::address("TWIN_A") || source == NetLab::address("TWIN_B"))
         << IcmpEcho::dotted(source).toStdString();
 }
@@ -230,11 +267,16 @@ TEST_F(EchoLab, UnresolvedTargetIsResolvedAgainOnTheNextRequest)
 // next request goes out; taking it would answer a request to a host that never answers.
 TEST_F(EchoLab, StaleRepliesOfEarlierRequestsAreSkipped)
 {
-    send(NetLab::value("DOUBLE"));
-    expectAnswerFrom(NetLab::address("DOUBLE"));
-    EXPECT_EQ(send(NetLab::value("SILENT"), 64, SilenceTimeoutMs), EchoOutcome::TimedOut);
-    send(NetLab::value("TARGET"));
-    expectAnswerFrom(NetLab::address("TARGET"));
+    for (const std::string suffix : {"", "_6"}) {
+        SCOPED_TRACE(suffix);
+        const std::string doubled = "DOUBLE" + suffix, silent = "SILENT" + suffix,
+                          target = "TARGET" + suffix;
+        send(NetLab::value(doubled.c_str()));
+        expectAnswerFrom(labAddress(doubled.c_str()));
+        EXPECT_EQ(send(NetLab::value(silent.c_str()), 64, SilenceTimeoutMs), EchoOutcome::TimedOut);
+        send(NetLab::value(target.c_str()));
+        expectAnswerFrom(labAddress(target.c_str()));
+    }
 }
 
 // Instances on many threads at once never take each other's replies: on raw sockets every
@@ -263,7 +305,7 @@ TEST_F(EchoLab, ConcurrentInstancesEachGetTheirOwnReplies)
                     own.SendEcho();
                     if (own.Outcome() != EchoOutcome::NoError)
                         r.failure = own.OutcomeText();
-                    else if (own.LastReply().SourceAddress != target)
+                    else if (own.LastReply().SourceAddress.toIPv4() != target)
                         ++r.wrongSource;
                     else
                         ++r.answered;
@@ -279,6 +321,75 @@ TEST_F(EchoLab, ConcurrentInstancesEachGetTheirOwnReplies)
         const Result &r = results[std::size_t(t)];
         EXPECT_EQ(r.answered, Requests) << "thread " << t << ": " << r.failure.toStdString();
         EXPECT_EQ(r.wrongSource, 0) << "thread " << t;
+    }
+}
+
+TEST_F(EchoLab, OpensItsIcmpv6SocketsOfTheKindThisNamespaceAllowsOnFirstUse)
+{
+    EXPECT_FALSE(echo->ipv6Open());
+    send(QStringLiteral("::1"));
+    ASSERT_TRUE(echo->ipv6Open());
+    EXPECT_EQ(echo->ipv6Kind(), expectedKind());
+    // One that may use raw sockets only uses them for ICMPv6 too.
+    LinuxIcmpEcho raw(IcmpSocketKind::Raw);
+    raw.SetTarget(QStringLiteral("::1"));
+    raw.SendEcho();
+    EXPECT_EQ(raw.Outcome(), EchoOutcome::NoError) << raw.OutcomeText().toStdString();
+    EXPECT_EQ(raw.ipv6Kind(), IcmpSocketKind::Raw);
+}
+
+// The reply's source is the target as an address, whichever way the target was written.
+TEST_F(EchoLab, LoopbackAnswersItselfInEveryTextForm)
+{
+    for (const char *text : {"::1", "0:0:0:0:0:0:0:1", "0000::0001"}) {
+        SCOPED_TRACE(text);
+        send(QString::fromLatin1(text));
+        expectAnswerFrom(IpAddress::fromText(u"::1"));
+        EXPECT_EQ(echo->LastReply().SourceAddress, echo->TargetAddress());
+    }
+}
+
+// Requests of both families from one instance, in turns: each gets its own answer.
+TEST_F(EchoLab, FamiliesTakeTurnsOnOneInstance)
+{
+    for (int round = 0; round < 3; ++round) {
+        send(NetLab::value("TARGET"));
+        expectAnswerFrom(labAddress("TARGET"));
+        send(NetLab::value("FAR_6"), 2);
+        expectAnswerFrom(labAddress("ROUTER2_6"));
+    }
+}
+
+// The client's own link-local address on its lab link, as the system lists it.
+IpAddress ownLinkLocal()
+{
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    IpAddress found;
+    for (const ifaddrs *a = list; a && found.isNull(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET6)
+            continue;
+        const IpAddress address = ipAddressOf(*reinterpret_cast<const sockaddr_in6 *>(a->ifa_addr));
+        if (!address.zone().isEmpty())
+            found = address;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+TEST_F(EchoLab, LinkLocalNeedsItsZone)
+{
+    const IpAddress own = ownLinkLocal();
+    ASSERT_FALSE(own.isNull());
+    send(own.text());
+    expectAnswerFrom(own);
+    EXPECT_EQ(echo->TargetAddress(), own);
+
+    const QString bare = IpAddress::fromIPv6(own.toIPv6()).text();
+    for (const QString &target : QStringList{bare, bare + QStringLiteral("%nosuchif0")}) {
+        EXPECT_EQ(send(target), EchoOutcome::BadDestination) << target.toStdString();
+        EXPECT_TRUE(echo->TargetAddress().isNull());
     }
 }
 

@@ -1,6 +1,6 @@
 // One "1 x Ping" pass of a pool of workers with the real echo facility over loopback and
 // lab hosts: every row gets the status, time and image its host's behaviour gives, on each
-// kind of ICMP socket the client namespace allows.
+// kind of ICMP socket the client namespace allows; the same over the hosts' IPv6 twins.
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
@@ -22,6 +22,24 @@ struct RowResult
     int image;
 };
 
+const RowResult ok{" OK ", "", HostTableModel::GoodImage};
+const RowResult repliesFromElsewhere{"", "----", HostTableModel::BadImage};
+
+QString line(const char *name, const char *key)
+{
+    return QString::fromLatin1(name) + QStringLiteral(" = ") + NetLab::value(key);
+}
+
+// An IPv6 address as eight groups of four upper-case digits.
+QString fullForm(const IpAddress &address)
+{
+    QStringList groups;
+    const IpAddress::Bytes6 &bytes = address.toIPv6();
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        groups << QStringLiteral("%1").arg(bytes[i] << 8 | bytes[i + 1], 4, 16, QLatin1Char('0'));
+    return groups.join(u':').toUpper();
+}
+
 class PingLab : public ::testing::Test
 {
 protected:
@@ -36,11 +54,6 @@ protected:
 
     QList<Host> hosts() const
     {
-        const RowResult ok{" OK ", "", HostTableModel::GoodImage};
-        const RowResult repliesFromElsewhere{"", "----", HostTableModel::BadImage};
-        auto line = [](const char *name, const char *key) -> QString {
-            return QString::fromLatin1(name) + QStringLiteral(" = ") + NetLab::value(key);
-        };
         return {
             {QStringLiteral("; the lab and loopback"), {"", "", HostTableModel::NoImage}},
             {QStringLiteral("localhost = 127.0.0.1 ; this computer"), ok},
@@ -60,11 +73,36 @@ protected:
             {QStringLiteral("masq by name = ") + NetLab::value("NAME_MASQ"), repliesFromElsewhere},
         };
     }
+
+    // The IPv6 twins of the hosts above, with their names pinged at their IPv6 addresses.
+    QList<Host> hosts6() const
+    {
+        return {
+            {QStringLiteral("; the lab and loopback over IPv6"), {"", "", HostTableModel::NoImage}},
+            {QStringLiteral("localhost = ::1 ; this computer"), ok},
+            {QStringLiteral("0:0:0:0:0:0:0:1"), ok},
+            {line("target", "TARGET_6"), ok},
+            // The host's own address, written otherwise than its replies' source.
+            {QStringLiteral("target in full = ") +
+                 fullForm(IpAddress::fromText(NetLab::value("TARGET_6"))),
+             ok},
+            {line("far", "FAR_6"), ok},
+            {line("silent", "SILENT_6"), {"Request timed out", "----", HostTableModel::BadImage}},
+            {line("lossy", "LOSSY_6"), {"50 %", "", HostTableModel::BadImage}},
+            {line("refuse", "UNREACHABLE_6"),
+             {"Destination host unreachable", "----", HostTableModel::BadImage}},
+            {line("masq", "MASQ_6"), repliesFromElsewhere},
+            {NetLab::value("NAME_TARGET"), ok},
+            {QStringLiteral("masq by name = ") + NetLab::value("NAME_MASQ"), repliesFromElsewhere},
+            {NetLab::value("NAME_V6ONLY"), ok},
+        };
+    }
+
+    void expectOnePass(const QList<Host> &list, bool preferIPv6);
 };
 
-TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
+void PingLab::expectOnePass(const QList<Host> &list, bool preferIPv6)
 {
-    const QList<Host> list = hosts();
     QStringList lines;
     for (const Host &host : list)
         lines << host.line;
@@ -84,6 +122,7 @@ TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
         run.RxSpinEdit_PerChange(4);
         run.RxSpinEdit_PerBadChange(2);
         run.RxSpinEdit_ThreadsChange(4);
+        run.setPreferIPv6(preferIPv6);
 
         run.Button_1PingClick();
         EXPECT_EQ(run.liveWorkers(), 4);
@@ -109,6 +148,16 @@ TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
             EXPECT_EQ(hosts.entry(row + 1).Busy, want.image == HostTableModel::NoImage);
         }
     }
+}
+
+TEST_F(PingLab, OnePassGivesEveryRowItsHostsResult)
+{
+    expectOnePass(hosts(), false);
+}
+
+TEST_F(PingLab, OnePassOverIPv6HostsGivesTheSameResults)
+{
+    expectOnePass(hosts6(), true);
 }
 
 } // namespace

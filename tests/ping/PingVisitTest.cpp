@@ -66,6 +66,7 @@ TEST_P(Visit, SumsUpTheRequests)
     const VisitCase &c = GetParam();
     ScriptedNetwork network;
     network.resolve(QStringLiteral("hostname"), Target);
+    network.resolve(QStringLiteral("hostname6"), QStringLiteral("2001:db8::5"));
     network.script(c.ipNumber, c.script);
     const std::unique_ptr<IcmpEcho> echo = network.opener()();
     echo->SetTarget(c.ipNumber);
@@ -156,5 +157,35 @@ TEST(VisitRoundTrips, KeepsEachOfTheHostsOwnRepliesInOrderAndNoOtherAddresss)
     EXPECT_EQ(visit.good, 3);
     EXPECT_EQ(visit.sumMs, 49) << "the sum takes every reply";
 }
+
+VisitCase to(const char *ipNumber, VisitCase c)
+{
+    c.ipNumber = QString::fromLatin1(ipNumber);
+    return c;
+}
+
+// A reply counts as the host's own when its address is the target's, however the list writes it.
+INSTANTIATE_TEST_SUITE_P(
+    IPv6, Visit,
+    ::testing::Values(
+        to("2001:DB8:0::1", visit("the host's address written otherwise",
+                                  {reply(3, QStringLiteral("2001:db8::1")),
+                                   reply(5, QStringLiteral("2001:db8:0:0:0:0:0:1")), reply(7),
+                                   reply(9, QStringLiteral("2001:0db8::0001"))},
+                                  Ok, QStringLiteral("6"), 100, Good, 4)),
+        to("2001:db8::1",
+           visit("replies from another address",
+                 {reply(5, QStringLiteral("2001:db8::2")), reply(5, QStringLiteral("2001:db8::2")),
+                  reply(5, QStringLiteral("2001:db8::2")), reply(5, QStringLiteral("2001:db8::2"))},
+                 QString(), NoTime, 0, Bad, 4)),
+        to("hostname6", visit("a name matches the IPv6 address it resolved to",
+                              {reply(4, QStringLiteral("2001:DB8::5")), lost(), reply(4), reply(4)},
+                              QStringLiteral("75 %"), QStringLiteral("4"), 75, Good, 4)),
+        to("10.0.0.1", visit("an IPv4-mapped source is not the IPv4 host",
+                             {reply(5, QStringLiteral("::ffff:10.0.0.1")), reply(5),
+                              reply(5, QStringLiteral("::ffff:10.0.0.1")), reply(5)},
+                             QStringLiteral("50 %"), QStringLiteral("10"), 50, Bad, 4)),
+        to("2001:db8::1", visit("host down", {lost(), lost()}, TimedOut, NoTime, 0, Bad, 2))),
+    TestSupport::NamedRow());
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(PingWorker, APassPublishesAndReleasesEveryHostOnce)
     EXPECT_EQ(status(8), QStringLiteral(" OK ")) << "f, pinged by name";
     EXPECT_EQ(time(8), QStringLiteral("2"));
     EXPECT_EQ(model.rowImage(7), HostTableModel::GoodImage);
-    EXPECT_EQ(entry(8).Visit.replyFrom, parseDotted(QStringLiteral("10.0.0.6")));
+    EXPECT_EQ(entry(8).Visit.replyFrom.toIPv4(), parseDotted(QStringLiteral("10.0.0.6")));
     EXPECT_EQ(network.requests(), 4 + 2 + 4 + 4 + 4 + 4);
 }
 

@@ -77,7 +77,7 @@ TEST_F(RawEchoLab, InstancesShareOneReceivingSocketThatClosesWithTheLast)
         for (const auto &echo : echoes) {
             echo->SendEcho();
             EXPECT_EQ(echo->Outcome(), EchoOutcome::NoError) << echo->OutcomeText().toStdString();
-            EXPECT_EQ(echo->LastReply().SourceAddress, NetLab::address("TARGET"));
+            EXPECT_EQ(echo->LastReply().SourceAddress.toIPv4(), NetLab::address("TARGET"));
         }
     }
     EXPECT_EQ(rawIcmpSockets().all, 0);
@@ -87,7 +87,7 @@ TEST_F(RawEchoLab, InstancesShareOneReceivingSocketThatClosesWithTheLast)
     EXPECT_EQ(rawIcmpSockets().receiving, 1);
     again->SendEcho();
     EXPECT_EQ(again->Outcome(), EchoOutcome::NoError) << again->OutcomeText().toStdString();
-    EXPECT_EQ(again->LastReply().SourceAddress, NetLab::address("FAR"));
+    EXPECT_EQ(again->LastReply().SourceAddress.toIPv4(), NetLab::address("FAR"));
 }
 
 // The TTL goes with each request: instances that take turns, or send at once, with different
@@ -115,11 +115,11 @@ TEST_F(RawEchoLab, InstancesKeepTheirOwnTtl)
     auto send = [&](std::size_t i) {
         echoes[i]->SendEcho();
         if (echoes[i]->Outcome() == EchoOutcome::NoError &&
-            echoes[i]->LastReply().SourceAddress == expected[i])
+            echoes[i]->LastReply().SourceAddress.toIPv4() == expected[i])
             ++right[i];
         else
             wrong[i] = echoes[i]->OutcomeText() + QStringLiteral(" from ") +
-                       IcmpEcho::dotted(echoes[i]->LastReply().SourceAddress);
+                       IcmpEcho::dotted(echoes[i]->LastReply().SourceAddress.toIPv4());
     };
 
     for (int r = 0; r < 2; ++r) {

@@ -79,7 +79,7 @@ TEST_F(SessionPassTest, APassOverALoopbackListFileGivesTypedResults)
         EXPECT_EQ(visit.requests, 2);
         EXPECT_EQ(visit.good, 2);
         EXPECT_EQ(visit.bad, 0);
-        EXPECT_EQ(visit.replyFrom, loopback[index - 1]);
+        EXPECT_EQ(visit.replyFrom.toIPv4(), loopback[index - 1]);
         EXPECT_GE(visit.minMs, 0);
         EXPECT_LE(visit.minMs, visit.maxMs);
         EXPECT_GT(visit.whenMs, 0);

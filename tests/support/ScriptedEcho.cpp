@@ -11,7 +11,7 @@ struct ScriptedNetwork::State
     std::condition_variable gateMoved;
     QHash<QString, QList<EchoStep>> scripts;
     QHash<QString, int> sentTo;
-    QHash<QString, quint32> names;
+    QHash<QString, IpAddress> names;
     EchoStep defaultStep;
     QString openFailure;
     bool gated = false;
@@ -52,25 +52,25 @@ public:
     void SendEcho() override
     {
         const EchoStep step = m_state->send(m_target, DataSize, TimeoutMs);
-        m_address = parseDotted(m_target);
-        if (m_address == 0) {
+        m_address = IpAddress::fromText(m_target);
+        if (m_address.isNull()) {
             std::lock_guard lock(m_state->mutex);
             m_address = m_state->names.value(m_target);
         }
-        m_outcome = m_address == 0 ? EchoOutcome::BadDestination : step.outcome;
-        m_reply.SourceAddress = step.from.isEmpty() ? m_address : parseDotted(step.from);
+        m_outcome = m_address.isNull() ? EchoOutcome::BadDestination : step.outcome;
+        m_reply.SourceAddress = step.from.isEmpty() ? m_address : IpAddress::fromText(step.from);
         m_reply.RoundTripMs = step.roundTripMs;
     }
     int Outcome() const override { return m_outcome; }
     EchoReply LastReply() const override { return m_reply; }
-    quint32 TargetAddress() const override { return m_address; }
+    IpAddress TargetAddress() const override { return m_address; }
 
 private:
     std::shared_ptr<ScriptedNetwork::State> m_state;
     QString m_target;
     int m_outcome = EchoOutcome::TimedOut;
     EchoReply m_reply;
-    quint32 m_address = 0;
+    IpAddress m_address;
 };
 
 } // namespace
@@ -126,10 +126,10 @@ void ScriptedNetwork::failOpen(const QString &text)
     m_state->openFailure = text;
 }
 
-void ScriptedNetwork::resolve(const QString &name, const QString &dotted)
+void ScriptedNetwork::resolve(const QString &name, const QString &address)
 {
     std::lock_guard lock(m_state->mutex);
-    m_state->names.insert(name, parseDotted(dotted));
+    m_state->names.insert(name, IpAddress::fromText(address));
 }
 
 void ScriptedNetwork::closeGate()

@@ -11,7 +11,7 @@
 struct EchoStep
 {
     int outcome = EchoOutcome::NoError;
-    QString from; // dotted source of a reply; empty: the target itself
+    QString from; // the source address of a reply as text; empty: the target itself
     int roundTripMs = 1;
 };
 
@@ -32,9 +32,10 @@ public:
     // for targets without a script) the default step, a 1 ms reply from the target.
     void script(const QString &target, const QList<EchoStep> &steps);
     void setDefaultStep(const EchoStep &step);
-    // What a host name resolves to (dotted). A name that is not known fails every request
-    // with "Bad Destination", as a name the resolver cannot find does.
-    void resolve(const QString &name, const QString &dotted);
+    // What a host name resolves to (an IPv4 or IPv6 address as text). A name that is not
+    // known fails every request with "Bad Destination", as a name the resolver cannot find
+    // does.
+    void resolve(const QString &name, const QString &address);
     // Opening an instance throws TICMPException with text from now on.
     void failOpen(const QString &text);
 

@@ -51,6 +51,23 @@ TEST_F(TraceLab, FarTargetGivesOneNamedRowPerRouterAndOneForTheTarget)
     EXPECT_FALSE(engine->cancelEnabled());
 }
 
+// Hop limits in place of TTLs, time-exceeded answers of the IPv6 routers, names through
+// ip6.arpa; a name is traced at its IPv6 address when that is preferred.
+TEST_F(TraceLab, FarIPv6TargetGivesTheSameNamedRows)
+{
+    for (const char *destination : {"FAR_6", "NAME_FAR"}) {
+        SCOPED_TRACE(destination);
+        output.clear();
+        engine->setPreferIPv6(true);
+        trace(NetLab::value(destination));
+        ASSERT_TRUE(finished());
+        ASSERT_TRUE(named());
+        expectRouteToFar(*engine->rows(), "_6");
+        EXPECT_EQ(engine->labelsText(), NetLab::value("FAR_6"));
+        EXPECT_EQ(engine->statusText(), QStringLiteral("No error"));
+    }
+}
+
 TEST_F(TraceLab, RouterThatDropsItsAnswersEndsTheTrace)
 {
     trace(NetLab::value("MUTE_FAR"));

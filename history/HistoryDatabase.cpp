@@ -1,6 +1,7 @@
 // The history's file as its writer sees it.
 #include "history/HistoryDatabase.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -9,6 +10,9 @@ using namespace HistoryTiers;
 namespace {
 
 // SQLite's primary result codes that the writer tells apart.
+// Hosts rolled up in one transaction: at 17 visits a minute each, some 70,000 rows.
+constexpr qint64 HostsPerTransaction = 4096;
+
 // Failure codes stay below this (the outcome codes are 11001 to 11255, others are ICMP's own).
 constexpr qint64 FailureShift = qint64(1) << 20;
 
@@ -123,6 +127,8 @@ HistoryDatabase::Result HistoryDatabase::fail(const QSqlError &error, const QStr
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("error %1").arg(error.nativeErrorCode());
     return {faultOf(error), what + QStringLiteral(": ") + text};
 }
 
@@ -262,8 +268,8 @@ std::optional<qint64> HistoryDatabase::hostId(const HostKey &key, Result *result
     if (const auto known = m_hostIds.constFind(key); known != m_hostIds.constEnd())
         return *known;
     QSqlQuery &select = m_statements->selectHost;
-    select.bindValue(0, key.name);
-    select.bindValue(1, key.number);
+    select.bindValue(0, HostKey::stored(key.name));
+    select.bindValue(1, HostKey::stored(key.number));
     select.bindValue(2, key.occurrence);
     if (!select.exec()) {
         *result = fail(select.lastError(), QStringLiteral("host"));
@@ -275,8 +281,8 @@ std::optional<qint64> HistoryDatabase::hostId(const HostKey &key, Result *result
     select.finish();
     if (id < 0) {
         QSqlQuery &insert = m_statements->insertHost;
-        insert.bindValue(0, key.name);
-        insert.bindValue(1, key.number);
+        insert.bindValue(0, HostKey::stored(key.name));
+        insert.bindValue(1, HostKey::stored(key.number));
         insert.bindValue(2, key.occurrence);
         if (!insert.exec()) {
             *result = fail(insert.lastError(), QStringLiteral("host"));
@@ -351,6 +357,27 @@ std::optional<qint64> HistoryDatabase::oldestSlot(Tier tier, Result *result)
 
 HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool keep)
 {
+    // A slot of many hosts goes in several transactions, so that none of them makes the log
+    // much larger than a batch of visits does.
+    QSqlQuery hosts(m_db);
+    if (!hosts.exec(QStringLiteral("SELECT min(host), max(host) FROM %1 WHERE slot = %2")
+                        .arg(QLatin1String(Info[tier].table))
+                        .arg(slot)))
+        return fail(hosts.lastError(), QStringLiteral("roll"));
+    if (!hosts.next() || hosts.value(0).isNull())
+        return {};
+    const qint64 first = hosts.value(0).toLongLong(), last = hosts.value(1).toLongLong();
+    hosts.finish();
+    for (qint64 from = first; from <= last; from += HostsPerTransaction) {
+        if (Result r = rollHosts(tier, slot, from, from + HostsPerTransaction, keep); !r.ok())
+            return r;
+    }
+    return {};
+}
+
+HistoryDatabase::Result HistoryDatabase::rollHosts(Tier tier, qint64 slot, qint64 fromHost,
+                                                   qint64 toHost, bool keep)
+{
     if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
         return r;
     const auto rollBack = [this](const Result &result) {
@@ -369,7 +396,7 @@ HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool k
                 "sum(visits), sum(requests), sum(good), sum(bad), sum(sum_ms), "
                 "coalesce(min(CASE WHEN min_ms >= 0 THEN min_ms END), -1), max(max_ms), "
                 "coalesce(max(CASE WHEN failure <> 0 THEN at * %6 + failure END) % %6, 0) "
-                "FROM %3 WHERE slot = %7 GROUP BY host, start "
+                "FROM %3 WHERE slot = %7 AND host >= %8 AND host < %9 GROUP BY host, start "
                 "ON CONFLICT (slot, host, at) DO UPDATE SET "
                 "visits = visits + excluded.visits, requests = requests + excluded.requests, "
                 "good = good + excluded.good, bad = bad + excluded.bad, "
@@ -382,13 +409,19 @@ HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool k
                 .arg(next.intervalMs)
                 .arg(next.slotMs)
                 .arg(FailureShift)
-                .arg(slot));
+                .arg(slot)
+                .arg(fromHost)
+                .arg(toHost));
         if (!rolled)
             return rollBack(fail(roll.lastError(), QStringLiteral("roll")));
         m_rows[tier + 1] += roll.numRowsAffected();
     }
     QSqlQuery drop(m_db);
-    if (!drop.exec(QStringLiteral("DELETE FROM %1 WHERE slot = %2").arg(table).arg(slot)))
+    if (!drop.exec(QStringLiteral("DELETE FROM %1 WHERE slot = %2 AND host >= %3 AND host < %4")
+                       .arg(table)
+                       .arg(slot)
+                       .arg(fromHost)
+                       .arg(toHost)))
         return rollBack(fail(drop.lastError(), QStringLiteral("drop")));
     const qint64 dropped = drop.numRowsAffected();
     if (Result r = exec(QStringLiteral("COMMIT")); !r.ok())
@@ -469,15 +502,35 @@ HistoryDatabase::Result HistoryDatabase::trimToSize(qint64 budgetBytes, int maxS
 
 HistoryDatabase::Result HistoryDatabase::shrinkTo(qint64 fileBytes)
 {
-    const qint64 pageSize = pragma("page_size");
-    const qint64 excess = (this->fileBytes() - fileBytes) / qMax<qint64>(1, pageSize) + 1;
-    const qint64 free = pragma("freelist_count");
-    if (this->fileBytes() <= fileBytes || free <= 0)
-        return {};
-    QSqlQuery vacuum(m_db);
-    if (!vacuum.exec(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(qMin(excess, free))))
-        return fail(vacuum.lastError(), QStringLiteral("shrink"));
-    while (vacuum.next()) {
+    const qint64 pageSize = qMax<qint64>(1, pragma("page_size"));
+    const qint64 excess = (this->fileBytes() - fileBytes + pageSize - 1) / pageSize;
+    const qint64 pages = qMin(excess, pragma("freelist_count"));
+    if (pages > 0) {
+        if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
+            return r;
+        // Each step of the statement gives one page back.
+        QSqlQuery vacuum(m_db);
+        vacuum.prepare(QStringLiteral("PRAGMA incremental_vacuum(1)"));
+        for (qint64 i = 0; i < pages; ++i) {
+            if (!vacuum.exec()) {
+                const Result result = fail(vacuum.lastError(), QStringLiteral("shrink"));
+                exec(QStringLiteral("ROLLBACK"));
+                return result;
+            }
+        }
+        vacuum.finish();
+        if (Result r = exec(QStringLiteral("COMMIT")); !r.ok()) {
+            exec(QStringLiteral("ROLLBACK"));
+            return r;
+        }
     }
     return {};
+}
+
+void HistoryDatabase::truncateLog(qint64 walBytes)
+{
+    // The log keeps the size of the largest transaction until the next write starts it
+    // anew; a quiet file gives that room back here. A reader in the way only delays it.
+    if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() > walBytes)
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }

@@ -78,6 +78,8 @@ public:
     Result trimToSize(qint64 budgetBytes, int maxSteps, bool *more);
     // Gives free pages back to the file system while the file is larger than fileBytes.
     Result shrinkTo(qint64 fileBytes);
+    // Checkpoints the write-ahead log and cuts it back when it grew beyond walBytes.
+    void truncateLog(qint64 walBytes);
 
     qint64 usedBytes();
     qint64 fileBytes();
@@ -91,6 +93,8 @@ public:
     static Fault faultOf(const QSqlError &error);
 
 private:
+    Result rollHosts(HistoryTiers::Tier tier, qint64 slot, qint64 fromHost, qint64 toHost,
+                     bool keep);
     Result fail(const QSqlError &error, const QString &what);
     Result exec(const QString &sql);
     std::optional<qint64> oldestSlot(HistoryTiers::Tier tier, Result *result);

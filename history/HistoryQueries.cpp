@@ -15,8 +15,8 @@ std::optional<qint64> hostId(QSqlDatabase &db, const HostKey &key, QString *erro
     QSqlQuery query(db);
     query.prepare(
         QStringLiteral("SELECT id FROM hosts WHERE name = ? AND number = ? AND occurrence = ?"));
-    query.addBindValue(key.name);
-    query.addBindValue(key.number);
+    query.addBindValue(HostKey::stored(key.name));
+    query.addBindValue(HostKey::stored(key.number));
     query.addBindValue(key.occurrence);
     if (!query.exec()) {
         *error = query.lastError().text();

@@ -331,6 +331,8 @@ void HistoryWriter::maintain(qint64 limit, bool *more)
         result = m_db.trimToSize(budget, 8, &fullLeft);
     if (result.ok() && !fullLeft)
         result = m_db.shrinkTo(budget);
+    if (result.ok())
+        m_db.truncateLog(walBytesOf(limit));
     *more = olderLeft || fullLeft;
     if (!result.ok()) {
         *more = false;

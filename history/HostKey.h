@@ -13,6 +13,8 @@ struct HostKey
     int occurrence = 0;
 
     bool isNull() const { return name.isEmpty() && number.isEmpty(); }
+    // The texts as the file keeps them: never null, which SQL would not compare equal.
+    static QString stored(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
     bool operator==(const HostKey &) const = default;
 };
 

@@ -302,11 +302,17 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
         return {Fault::Other, QStringLiteral("not open")};
     if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
         return r;
-    // Hosts made in a transaction that does not commit are not there after it.
+    // Hosts made in a transaction that does not commit are not there after it, and the
+    // visits it held are written again later with their own times: the last times it moved
+    // go back to what they were (undone newest first).
     const QHash<HostKey, qint64> knownHosts = m_hostIds;
+    std::vector<std::pair<qint64, qint64>> lastBefore;
+    lastBefore.reserve(visits.size());
     const auto rollBack = [&](const Result &result) {
         exec(QStringLiteral("ROLLBACK"));
         m_hostIds = knownHosts;
+        for (auto undo = lastBefore.rbegin(); undo != lastBefore.rend(); ++undo)
+            m_lastAt[undo->first] = undo->second;
         return result;
     };
     Result result;
@@ -318,6 +324,7 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
             return rollBack(result);
         HistorySample sample = visit.sample;
         qint64 &last = m_lastAt[*host];
+        lastBefore.emplace_back(*host, last);
         if (sample.atMs <= last && sample.atMs > last - 1000)
             sample.atMs = last + 1;
         last = qMax(last, sample.atMs);

@@ -10,6 +10,7 @@
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "app/ToolBarShortcuts.h"
+#include "common/IniFile.h"
 #include "common/Pump.h"
 #include "common/ui/Layout.h"
 #include "common/ui/Pictures.h"
@@ -20,6 +21,8 @@
 #include "documents/ui/InputTab.h"
 #include "generator/ui/GeneratorController.h"
 #include "generator/ui/GeneratorTab.h"
+#include "history/History.h"
+#include "history/ui/HistoryPane.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
@@ -55,6 +58,7 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // The engine exists before the tabs, which are built over it, and before the start
     // values, which the create handler hands it.
     m_session = new Session(systemEchoOpener(), std::make_shared<SystemResolverBackend>(), this);
+    m_history = new History(m_session->hosts(), this);
     ImageList_Menu = Pictures::menuImages();
     setWindowIcon(QIcon(Pictures::rowImage(Pictures::Good, 32)));
     buildToolBar();
@@ -69,7 +73,21 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // The frame adds to these, so the whole window stays at least 500 x 300.
     setMinimumSize(500, 300);
     FormCreate();
+    // Before the first visit, which opens the file.
+    m_history->setPath(History::pathFor(IniFileName, IniLocation.isPortable()));
     FormStorage = std::make_unique<MainWindowSettings>(*this);
+    FormStorage->addSection({QLatin1String(HistorySettings::Section),
+                             [this](const IniFile &ini, const QString &section) {
+                                 const HistorySettings settings =
+                                     HistorySettings::read(ini, section);
+                                 Panel_History->applySettings(settings);
+                                 TabSheet_Ping->setLowerPaneHeight(settings.paneHeight);
+                             },
+                             [this](IniFile &ini, const QString &section) {
+                                 HistorySettings settings = Panel_History->settings();
+                                 settings.paneHeight = TabSheet_Ping->lowerPaneHeight();
+                                 settings.write(ini, section);
+                             }});
 }
 
 TForm_Main::~TForm_Main()
@@ -161,6 +179,8 @@ void TForm_Main::buildTabs()
     InputWriter &input = TabSheet_Input->writer();
     TabSheet_Ping = new PingTab(engine.hosts(), engine.ping(), engine.lookups(), input,
                                 ImageList_Menu, PageControl);
+    Panel_History = new HistoryPane(*m_history, TabSheet_Ping->ListView->selectionModel());
+    TabSheet_Ping->addLowerPane(Panel_History);
     TabSheet_Output = new OutputTab(PageControl);
     TabSheet_Gen = new GeneratorTab(engine.gate(), input, PageControl);
     TabSheet_Setup = new SetupTab(engine.ping(), PageControl);

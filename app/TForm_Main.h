@@ -13,6 +13,8 @@
 #include <memory>
 
 class GeneratorTab;
+class History;
+class HistoryPane;
 class InputTab;
 class MainWindowSettings;
 class OutputTab;
@@ -65,6 +67,8 @@ public:
     GeneratorTab *TabSheet_Gen = nullptr;
     SetupTab *TabSheet_Setup = nullptr;
     TraceTab *TabSheet_Trace = nullptr;
+    // The history of the hosts, under the Ping view.
+    HistoryPane *Panel_History = nullptr;
 
     // Pictures by index: the tool bar's, the tabs' and the context menu's (16 x 16).
     QList<QIcon> ImageList_Menu;
@@ -78,6 +82,9 @@ public:
 
     // The engine of this run: the hosts, the ping run, the lookups, the trace, the gate.
     Session &session() const { return *m_session; }
+    // The visits kept across runs: beside the settings file when that one is portable, else in
+    // the user's data folder.
+    History &history() const { return *m_history; }
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -129,6 +136,7 @@ private:
 
     QString m_programDir;
     Session *m_session = nullptr;
+    History *m_history = nullptr;
     QButtonGroup *m_viewStyles = nullptr;
     bool m_activated = false;
     // A close that had to wait for a command to end, made again once it has.

@@ -14,6 +14,8 @@
 # against the probe, not against other pingers: none is run here.
 # Window commands over 65,536 entries: Open of a list until drawn, Generate, ">> Input  " of
 # the generator's lines, a forward DNS walk over dotted entries, ">> Input  " of the Ping view.
+# The history's graph of a day (86,400 visits of each of two hosts): from a selection to the
+# graph drawn, the first host and each switch after it.
 # Beside every run a click is posted to the window every 20 ms; the longest wait for its
 # answer is the click figure. The figures are medians unless named worst; the machine may be
 # shared with other work, which the processor times beside the wall times help to tell apart.
@@ -35,7 +37,7 @@ if [ "${1:-}" = --in-namespace ]; then
 fi
 
 need_root all.sh
-release_build vexmar bench_window bench_pingpass bench_echo_layer bench_probe
+release_build vexmar bench_window bench_pingpass bench_echo_layer bench_probe bench_history_graph
 bin="$build/bench"
 
 parts=$(mktemp -d)
@@ -47,6 +49,8 @@ for kind in dgram raw; do
 done
 echo "== window commands over 65,536 entries, $runs runs each"
 QT_QPA_PLATFORM=offscreen "$bin/bench_window" "$runs" 2> >(grep -v "$quiet" >&2) | tee "$parts/window"
+echo "== the history's graph of a day, $runs runs"
+QT_QPA_PLATFORM=offscreen "$bin/bench_history_graph" "$runs" 2> >(grep -v "$quiet" >&2) | tee "$parts/history"
 echo "== machine: load average $(cut -d' ' -f1-3 /proc/loadavg) at end"
 
 # field FILE [KEY] NAME: the value of NAME= on the summary line of FILE (that names KEY).
@@ -90,3 +94,5 @@ gen_to_input|>> Input of 65,536 generator lines|10
 dns_walk|Forward DNS walk over 65,536 dotted entries|5
 list_to_input|>> Input of the Ping view (IPListToInput)|10
 TABLE
+row "History graph of a day: first host drawn" "$(field "$parts/history" history_graph first_ms)" ms "<" 100
+row "History graph of a day: switching hosts" "$(field "$parts/history" history_graph switch_ms)" ms "<" 100

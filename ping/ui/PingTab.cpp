@@ -13,9 +13,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -92,6 +94,52 @@ void PingTab::buildControls(const QList<QIcon> &menuImages)
     chainTabOrder({ListView, CheckBox_Ping, Button_1Ping, Button_PingToInput, Button_DNS,
                    Button_RevDNS, Button_CancelDNS});
     buildPopupMenu(menuImages);
+}
+
+void PingTab::addLowerPane(QWidget *pane)
+{
+    auto *page = static_cast<QVBoxLayout *>(layout());
+    const int at = page->indexOf(ListView);
+    Splitter_Ping = named(new QSplitter(Qt::Vertical, this), "Splitter_Ping");
+    page->insertWidget(at, Splitter_Ping, 1);
+    Splitter_Ping->addWidget(ListView);
+    Splitter_Ping->addWidget(pane);
+    Splitter_Ping->setStretchFactor(0, 2);
+    Splitter_Ping->setStretchFactor(1, 1);
+    Splitter_Ping->setCollapsible(0, false);
+    Splitter_Ping->installEventFilter(this);
+}
+
+int PingTab::lowerPaneHeight() const
+{
+    return Splitter_Ping ? Splitter_Ping->sizes().value(1) : 0;
+}
+
+void PingTab::setLowerPaneHeight(int height)
+{
+    if (!Splitter_Ping)
+        return;
+    m_paneHeight = height;
+    // Before the splitter is laid out its sizes mean nothing: the height waits for its first
+    // size.
+    if (Splitter_Ping->isVisible() && Splitter_Ping->height() > 0)
+        applyPaneHeight();
+}
+
+void PingTab::applyPaneHeight()
+{
+    const int total = Splitter_Ping->height() - Splitter_Ping->handleWidth();
+    const int pane = m_paneHeight > 0 ? qMin(m_paneHeight, total - 1) : total / 3;
+    Splitter_Ping->setSizes({total - pane, pane});
+    m_paneHeight = -1;
+}
+
+bool PingTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Splitter_Ping && event->type() == QEvent::Resize && m_paneHeight >= 0 &&
+        Splitter_Ping->height() > 0)
+        applyPaneHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PingTab::buildPopupMenu(const QList<QIcon> &menuImages)

@@ -22,6 +22,7 @@ class QCheckBox;
 class QFrame;
 class QMenu;
 class QPushButton;
+class QSplitter;
 
 // The controls are public members named as the window's layout names them (tests and the
 // settings store reach them as a user would, by name); the tab owns them and binds them to the
@@ -54,6 +55,14 @@ public:
     QString PopupIPName, PopupIPNumber;
 
     void setGridLines(bool on);
+    // Puts pane under ListView, the two parted by a splitter the user drags.
+    void addLowerPane(QWidget *pane);
+    QSplitter *Splitter_Ping = nullptr; // none until a pane is added
+    // The pane's height; 0 when there is none or it is collapsed.
+    int lowerPaneHeight() const;
+    // Gives the pane this height (0: a third of the splitter's), the view keeping the rest;
+    // before the first showing, at the first showing.
+    void setLowerPaneHeight(int height);
     ListToInputController *listToInput() const { return m_listToInput; }
 
 public Q_SLOTS:
@@ -73,7 +82,11 @@ Q_SIGNALS:
     // The Input tab should be shown.
     void inputTabRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void applyPaneHeight();
     void buildControls(const QList<QIcon> &menuImages);
     void buildPopupMenu(const QList<QIcon> &menuImages);
     void traceBy(const QString &host);
@@ -82,4 +95,5 @@ private:
     PingController *m_pingController = nullptr;
     DnsController *m_dnsController = nullptr;
     ListToInputController *m_listToInput = nullptr;
+    int m_paneHeight = -1; // a pane height that waits for the splitter's first size
 };

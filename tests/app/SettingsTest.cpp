@@ -11,6 +11,8 @@
 #include "documents/ui/InputTab.h"
 #include "generator/ui/GeneratorController.h"
 #include "generator/ui/GeneratorTab.h"
+#include "history/History.h"
+#include "history/ui/HistoryPane.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
@@ -25,12 +27,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -169,17 +173,47 @@ TEST_F(Settings, AFirstRunWritesEveryKeyInOrderWithCrLf)
     form->setGeometry(40, 30, 792, 573);
     resizeColumns(form->TabSheet_Ping->ListView->tableView(), {120, 100, 45, 60, 100});
     resizeColumns(form->TabSheet_Trace->ListView_Trace, {50, 120, 120, 60, 50});
+    // The history pane takes what the view leaves under the fonts of the machine.
+    const int pane = form->TabSheet_Ping->lowerPaneHeight();
+    EXPECT_GT(pane, 0);
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(failures.isEmpty());
 
     QByteArray expected = get(QStringLiteral(VEXMAR_TEST_DATA "/FirstRun.INI"));
     ASSERT_FALSE(expected.isEmpty());
+    expected.replace("{PANE}", QByteArray::number(pane));
     expected.replace("{PPI}", QByteArray::number(pixelsPerInch()));
     expected.replace("{RES}", resolution().toLatin1());
     EXPECT_EQ(get(iniPath()).toStdString(), expected.toStdString());
 
     form.reset();
     EXPECT_EQ(get(iniPath()), expected) << "a close that wrote leaves nothing to the destruction";
+}
+
+TEST_F(Settings, TheHistoryKeepsItsSectionAndItsFileBesideThePortableSettings)
+{
+    {
+        std::unique_ptr<TForm_Main> form = shownForm();
+        HistoryPane &pane = *form->Panel_History;
+        pane.CheckBox_History->click();
+        pane.ComboBox_HistoryRange->setCurrentIndex(int(HistoryGraph::Range::Week));
+        pane.SpinEdit_HistoryLimit->setValue(64);
+        form->TabSheet_Ping->setLowerPaneHeight(200);
+        EXPECT_EQ(form->history().path(), path(QLatin1String(History::FileName)));
+        ASSERT_TRUE(form->close());
+    }
+    const IniFile ini = savedIni();
+    EXPECT_EQ(ini.readString(u"History", u"Keep", QString()), QStringLiteral("False"));
+    EXPECT_EQ(ini.readString(u"History", u"Range", QString()), QStringLiteral("week"));
+    EXPECT_EQ(ini.readString(u"History", u"LimitMB", QString()), QStringLiteral("64"));
+    EXPECT_EQ(ini.readString(u"History", u"PaneHeight", QString()), QStringLiteral("200"));
+
+    std::unique_ptr<TForm_Main> form = shownForm();
+    EXPECT_FALSE(form->Panel_History->CheckBox_History->isChecked());
+    EXPECT_FALSE(form->history().recorder().isEnabled());
+    EXPECT_EQ(form->Panel_History->range(), HistoryGraph::Range::Week);
+    EXPECT_EQ(form->history().store().limitBytes(), qint64(64) << 20);
+    EXPECT_EQ(form->TabSheet_Ping->lowerPaneHeight(), 200);
 }
 
 TEST_F(Settings, AWindowNeverShownWritesNothing)

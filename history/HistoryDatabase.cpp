@@ -1,0 +1,543 @@
+// The history's file as its writer sees it.
+#include "history/HistoryDatabase.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace HistoryTiers;
+
+namespace {
+
+// SQLite's primary result codes that the writer tells apart.
+// Hosts rolled up in one transaction: at 17 visits a minute each, some 70,000 rows.
+constexpr qint64 HostsPerTransaction = 4096;
+
+// Failure codes stay below this (the outcome codes are 11001 to 11255, others are ICMP's own).
+constexpr qint64 FailureShift = qint64(1) << 20;
+
+enum SqliteCode {
+    SqlitePerm = 3,
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26,
+};
+
+QString tierColumns()
+{
+    return QStringLiteral("slot INTEGER NOT NULL, host INTEGER NOT NULL, at INTEGER NOT NULL, "
+                          "visits INTEGER NOT NULL, requests INTEGER NOT NULL, "
+                          "good INTEGER NOT NULL, bad INTEGER NOT NULL, sum_ms INTEGER NOT NULL, "
+                          "min_ms INTEGER NOT NULL, max_ms INTEGER NOT NULL, "
+                          "failure INTEGER NOT NULL, PRIMARY KEY (slot, host, at)");
+}
+
+const QString &valueColumns()
+{
+    static const QString columns = QStringLiteral(
+        "slot, host, at, visits, requests, good, bad, sum_ms, min_ms, max_ms, failure");
+    return columns;
+}
+
+void bindSample(QSqlQuery &query, qint64 slot, qint64 host, const HistorySample &sample)
+{
+    query.bindValue(0, slot);
+    query.bindValue(1, host);
+    query.bindValue(2, sample.atMs);
+    query.bindValue(3, sample.visits);
+    query.bindValue(4, sample.requests);
+    query.bindValue(5, sample.good);
+    query.bindValue(6, sample.bad);
+    query.bindValue(7, sample.sumMs);
+    query.bindValue(8, sample.minMs);
+    query.bindValue(9, sample.maxMs);
+    query.bindValue(10, sample.failure);
+}
+
+} // namespace
+
+struct HistoryDatabase::Statements
+{
+    explicit Statements(const QSqlDatabase &db) : insertVisit(db), selectHost(db), insertHost(db) {}
+    QSqlQuery insertVisit;
+    QSqlQuery selectHost;
+    QSqlQuery insertHost;
+    std::vector<QSqlQuery> insertRow;
+};
+
+HistoryDatabase::HistoryDatabase(const QString &connectionName) : m_name(connectionName) {}
+
+HistoryDatabase::~HistoryDatabase()
+{
+    close();
+}
+
+bool HistoryDatabase::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+void HistoryDatabase::close()
+{
+    // Queries first, then the connection, then its name: Qt keeps the connection while any
+    // of them lives.
+    m_statements.reset();
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_hostIds.clear();
+    m_lastAt.clear();
+    m_rows.fill(0);
+}
+
+HistoryDatabase::Fault HistoryDatabase::faultOf(const QSqlError &error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xFF;
+    if (!number)
+        return Fault::Other;
+    switch (code) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return Fault::Busy;
+    case SqliteFull:
+        return Fault::Full;
+    case SqlitePerm:
+    case SqliteReadOnly:
+    case SqliteCantOpen:
+    case SqliteIoErr:
+        return Fault::ReadOnly;
+    case SqliteCorrupt:
+    case SqliteNotADb:
+        return Fault::Corrupt;
+    default:
+        return Fault::Other;
+    }
+}
+
+HistoryDatabase::Result HistoryDatabase::fail(const QSqlError &error, const QString &what)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("error %1").arg(error.nativeErrorCode());
+    return {faultOf(error), what + QStringLiteral(": ") + text};
+}
+
+HistoryDatabase::Result HistoryDatabase::exec(const QString &sql)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        return fail(query.lastError(), sql.section(u' ', 0, 1));
+    return {};
+}
+
+qint64 HistoryDatabase::pragma(const char *name)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA ") + QLatin1String(name)) || !query.next())
+        return -1;
+    return query.value(0).toLongLong();
+}
+
+qint64 HistoryDatabase::usedBytes()
+{
+    return (pragma("page_count") - pragma("freelist_count")) * pragma("page_size");
+}
+
+qint64 HistoryDatabase::fileBytes()
+{
+    return pragma("page_count") * pragma("page_size");
+}
+
+HistoryDatabase::Result
+HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tables, qint64 walBytes)
+{
+    close();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_db.setDatabaseName(path);
+    // A lock held by another program is waited for this long before the writer gives up
+    // for now and tries again later.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+    if (!m_db.open()) {
+        const Result result = fail(m_db.lastError(), QStringLiteral("open"));
+        close();
+        return result;
+    }
+    const auto failAndClose = [this](const Result &result) {
+        close();
+        return result;
+    };
+    {
+        // A file that is no database, or a damaged one, shows here before anything is written.
+        QSqlQuery check(m_db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check")))
+            return failAndClose(fail(check.lastError(), QStringLiteral("check")));
+        if (!check.next() || check.value(0).toString() != u"ok")
+            return failAndClose(
+                {Fault::Corrupt, QStringLiteral("check: ") + check.value(0).toString()});
+    }
+    const qint64 version = pragma("user_version");
+    if (version > SchemaVersion)
+        return failAndClose({Fault::Newer, QStringLiteral("made by a newer version")});
+    // Only a file without tables takes this; it lets trimming give space back to the disk.
+    if (pragma("page_count") == 0) {
+        if (Result r = exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")); !r.ok())
+            return failAndClose(r);
+    }
+    {
+        QSqlQuery mode(m_db);
+        if (!mode.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+            return failAndClose(fail(mode.lastError(), QStringLiteral("journal")));
+        if (!mode.next() || mode.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
+            return failAndClose({Fault::ReadOnly, QStringLiteral("no write-ahead log")});
+    }
+    const qint64 walPages = qMax<qint64>(64, walBytes / 4096 / 2);
+    for (const QString &sql :
+         {QStringLiteral("PRAGMA synchronous = NORMAL"),
+          QStringLiteral("PRAGMA journal_size_limit = %1").arg(walBytes),
+          QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(walPages),
+          QStringLiteral("PRAGMA cache_size = -16384"), QStringLiteral("BEGIN IMMEDIATE")}) {
+        if (Result r = exec(sql); !r.ok())
+            return failAndClose(r);
+    }
+    QStringList schema{QStringLiteral("CREATE TABLE IF NOT EXISTS hosts(id INTEGER PRIMARY KEY, "
+                                      "name TEXT NOT NULL, number TEXT NOT NULL, "
+                                      "occurrence INTEGER NOT NULL, "
+                                      "UNIQUE (name, number, occurrence))")};
+    for (const TierInfo &tier : Info) {
+        schema << QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2) WITHOUT ROWID")
+                      .arg(QLatin1String(tier.table), tierColumns());
+    }
+    for (const HistoryTable &table : tables)
+        schema << table.create;
+    if (version < SchemaVersion)
+        schema << QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion);
+    schema << QStringLiteral("COMMIT");
+    for (const QString &sql : schema) {
+        if (Result r = exec(sql); !r.ok()) {
+            exec(QStringLiteral("ROLLBACK"));
+            return failAndClose(r);
+        }
+    }
+    for (int tier = 0; tier < TierCount; ++tier) {
+        QSqlQuery count(m_db);
+        if (!count.exec(QStringLiteral("SELECT count(*) FROM ") +
+                        QLatin1String(Info[tier].table)) ||
+            !count.next())
+            return failAndClose(fail(count.lastError(), QStringLiteral("count")));
+        m_rows[tier] = count.value(0).toLongLong();
+    }
+
+    m_statements = std::make_unique<Statements>(m_db);
+    Statements &s = *m_statements;
+    const QString placeholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    bool prepared =
+        s.insertVisit.prepare(QStringLiteral("INSERT OR IGNORE INTO visits(%1) VALUES (%2)")
+                                  .arg(valueColumns(), placeholders)) &&
+        s.selectHost.prepare(QStringLiteral(
+            "SELECT id FROM hosts WHERE name = ? AND number = ? AND occurrence = ?")) &&
+        s.insertHost.prepare(
+            QStringLiteral("INSERT INTO hosts(name, number, occurrence) VALUES (?, ?, ?)"));
+    for (const HistoryTable &table : tables) {
+        if (!prepared)
+            break;
+        QStringList marks;
+        for (int i = 0; i < table.columns; ++i)
+            marks << QStringLiteral("?");
+        s.insertRow.emplace_back(m_db);
+        prepared = s.insertRow.back().prepare(
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table.name, marks.join(u", ")));
+    }
+    if (!prepared)
+        return failAndClose({Fault::Other, QStringLiteral("prepare: ") + m_db.lastError().text()});
+    m_tables = tables;
+    return {};
+}
+
+std::optional<qint64> HistoryDatabase::hostId(const HostKey &key, Result *result)
+{
+    if (const auto known = m_hostIds.constFind(key); known != m_hostIds.constEnd())
+        return *known;
+    QSqlQuery &select = m_statements->selectHost;
+    select.bindValue(0, HostKey::stored(key.name));
+    select.bindValue(1, HostKey::stored(key.number));
+    select.bindValue(2, key.occurrence);
+    if (!select.exec()) {
+        *result = fail(select.lastError(), QStringLiteral("host"));
+        return std::nullopt;
+    }
+    qint64 id = -1;
+    if (select.next())
+        id = select.value(0).toLongLong();
+    select.finish();
+    if (id < 0) {
+        QSqlQuery &insert = m_statements->insertHost;
+        insert.bindValue(0, HostKey::stored(key.name));
+        insert.bindValue(1, HostKey::stored(key.number));
+        insert.bindValue(2, key.occurrence);
+        if (!insert.exec()) {
+            *result = fail(insert.lastError(), QStringLiteral("host"));
+            return std::nullopt;
+        }
+        id = insert.lastInsertId().toLongLong();
+    }
+    m_hostIds.insert(key, id);
+    return id;
+}
+
+HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &visits,
+                                               const std::vector<QueuedRow> &rows,
+                                               const std::function<void(int)> &beforeCommit)
+{
+    if (!isOpen())
+        return {Fault::Other, QStringLiteral("not open")};
+    if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
+        return r;
+    // Hosts made in a transaction that does not commit are not there after it, and the
+    // visits it held are written again later with their own times: the last times it moved
+    // go back to what they were (undone newest first).
+    const QHash<HostKey, qint64> knownHosts = m_hostIds;
+    std::vector<std::pair<qint64, qint64>> lastBefore;
+    lastBefore.reserve(visits.size());
+    const auto rollBack = [&](const Result &result) {
+        exec(QStringLiteral("ROLLBACK"));
+        m_hostIds = knownHosts;
+        for (auto undo = lastBefore.rbegin(); undo != lastBefore.rend(); ++undo)
+            m_lastAt[undo->first] = undo->second;
+        return result;
+    };
+    Result result;
+    qint64 inserted = 0;
+    QSqlQuery &insert = m_statements->insertVisit;
+    for (const QueuedVisit &visit : visits) {
+        const std::optional<qint64> host = hostId(visit.key, &result);
+        if (!host)
+            return rollBack(result);
+        HistorySample sample = visit.sample;
+        qint64 &last = m_lastAt[*host];
+        lastBefore.emplace_back(*host, last);
+        if (sample.atMs <= last && sample.atMs > last - 1000)
+            sample.atMs = last + 1;
+        last = qMax(last, sample.atMs);
+        bindSample(insert, slotOf(Visits, sample.atMs), *host, sample);
+        if (!insert.exec())
+            return rollBack(fail(insert.lastError(), QStringLiteral("visit")));
+        inserted += insert.numRowsAffected();
+    }
+    for (const QueuedRow &row : rows) {
+        if (row.table < 0 || row.table >= int(m_statements->insertRow.size()))
+            continue;
+        QSqlQuery &query = m_statements->insertRow[row.table];
+        for (int i = 0; i < row.values.size(); ++i)
+            query.bindValue(i, row.values[i]);
+        if (!query.exec())
+            return rollBack(fail(query.lastError(), m_tables[row.table].name));
+    }
+    if (beforeCommit)
+        beforeCommit(int(visits.size() + rows.size()));
+    if (Result r = exec(QStringLiteral("COMMIT")); !r.ok())
+        return rollBack(r);
+    m_rows[Visits] += inserted;
+    return {};
+}
+
+std::optional<qint64> HistoryDatabase::oldestSlot(Tier tier, Result *result)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SELECT min(slot) FROM ") + QLatin1String(Info[tier].table))) {
+        *result = fail(query.lastError(), QStringLiteral("oldest"));
+        return std::nullopt;
+    }
+    if (!query.next() || query.value(0).isNull())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool keep)
+{
+    // A slot of many hosts goes in several transactions, so that none of them makes the log
+    // much larger than a batch of visits does.
+    QSqlQuery hosts(m_db);
+    if (!hosts.exec(QStringLiteral("SELECT min(host), max(host) FROM %1 WHERE slot = %2")
+                        .arg(QLatin1String(Info[tier].table))
+                        .arg(slot)))
+        return fail(hosts.lastError(), QStringLiteral("roll"));
+    if (!hosts.next() || hosts.value(0).isNull())
+        return {};
+    const qint64 first = hosts.value(0).toLongLong(), last = hosts.value(1).toLongLong();
+    hosts.finish();
+    for (qint64 from = first; from <= last; from += HostsPerTransaction) {
+        if (Result r = rollHosts(tier, slot, from, from + HostsPerTransaction, keep); !r.ok())
+            return r;
+    }
+    return {};
+}
+
+HistoryDatabase::Result HistoryDatabase::rollHosts(Tier tier, qint64 slot, qint64 fromHost,
+                                                   qint64 toHost, bool keep)
+{
+    if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
+        return r;
+    const auto rollBack = [this](const Result &result) {
+        exec(QStringLiteral("ROLLBACK"));
+        return result;
+    };
+    const QString table = QLatin1String(Info[tier].table);
+    if (keep && tier + 1 < TierCount) {
+        // The same sums as Rollup::rollUp, done by SQLite: the last failure of an interval is
+        // the one with the latest time, found by putting the time above the code.
+        const TierInfo &next = Info[tier + 1];
+        QSqlQuery roll(m_db);
+        const bool rolled = roll.exec(
+            QStringLiteral(
+                "INSERT INTO %1(%2) SELECT (at / %4 * %4) / %5, host, at / %4 * %4 AS start, "
+                "sum(visits), sum(requests), sum(good), sum(bad), sum(sum_ms), "
+                "coalesce(min(CASE WHEN min_ms >= 0 THEN min_ms END), -1), max(max_ms), "
+                "coalesce(max(CASE WHEN failure <> 0 THEN at * %6 + failure END) % %6, 0) "
+                "FROM %3 WHERE slot = %7 AND host >= %8 AND host < %9 GROUP BY host, start "
+                "ON CONFLICT (slot, host, at) DO UPDATE SET "
+                "visits = visits + excluded.visits, requests = requests + excluded.requests, "
+                "good = good + excluded.good, bad = bad + excluded.bad, "
+                "sum_ms = sum_ms + excluded.sum_ms, "
+                "min_ms = CASE WHEN excluded.min_ms < 0 THEN min_ms WHEN min_ms < 0 "
+                "THEN excluded.min_ms ELSE min(min_ms, excluded.min_ms) END, "
+                "max_ms = max(max_ms, excluded.max_ms), "
+                "failure = CASE WHEN excluded.failure <> 0 THEN excluded.failure ELSE failure END")
+                .arg(QLatin1String(next.table), valueColumns(), table)
+                .arg(next.intervalMs)
+                .arg(next.slotMs)
+                .arg(FailureShift)
+                .arg(slot)
+                .arg(fromHost)
+                .arg(toHost));
+        if (!rolled)
+            return rollBack(fail(roll.lastError(), QStringLiteral("roll")));
+        m_rows[tier + 1] += roll.numRowsAffected();
+    }
+    QSqlQuery drop(m_db);
+    if (!drop.exec(QStringLiteral("DELETE FROM %1 WHERE slot = %2 AND host >= %3 AND host < %4")
+                       .arg(table)
+                       .arg(slot)
+                       .arg(fromHost)
+                       .arg(toHost)))
+        return rollBack(fail(drop.lastError(), QStringLiteral("drop")));
+    const qint64 dropped = drop.numRowsAffected();
+    if (Result r = exec(QStringLiteral("COMMIT")); !r.ok())
+        return rollBack(r);
+    m_rows[tier] = qMax<qint64>(0, m_rows[tier] - dropped);
+    return {};
+}
+
+HistoryDatabase::Result HistoryDatabase::rollByAge(qint64 nowMs, int maxSlots, bool *more)
+{
+    *more = false;
+    for (int tier = Visits; tier < TierCount; ++tier) {
+        if (Info[tier].keepMs == 0)
+            continue;
+        const qint64 firstKept = slotOf(Tier(tier), nowMs - Info[tier].keepMs);
+        for (;;) {
+            Result result;
+            const std::optional<qint64> oldest = oldestSlot(Tier(tier), &result);
+            if (!result.ok())
+                return result;
+            if (!oldest || *oldest >= firstKept)
+                break;
+            if (maxSlots-- <= 0) {
+                *more = true;
+                return {};
+            }
+            if (Result r = rollSlot(Tier(tier), *oldest, true); !r.ok())
+                return r;
+        }
+    }
+    return {};
+}
+
+HistoryDatabase::Result HistoryDatabase::trimToSize(qint64 budgetBytes, int maxSteps, bool *more)
+{
+    *more = false;
+    for (int step = 0;; ++step) {
+        const qint64 used = usedBytes();
+        if (used <= budgetBytes)
+            return {};
+        if (step >= maxSteps) {
+            *more = true;
+            return {};
+        }
+        const qint64 rows = m_rows[Visits] + m_rows[Minutes] + m_rows[Hours];
+        const double rowBytes = rows > 0 ? double(used) / double(rows) : 0.0;
+        // The finest tier over its share rolls up first; then the oldest hours go; a file
+        // with no hours left loses its oldest minutes, then its oldest visits.
+        int pick = -1;
+        for (int tier = Visits; tier < Hours && pick < 0; ++tier) {
+            if (m_rows[tier] > 0 &&
+                double(m_rows[tier]) * rowBytes > Info[tier].share * budgetBytes)
+                pick = tier;
+        }
+        for (int tier = Hours; tier >= Visits && pick < 0; --tier) {
+            if (m_rows[tier] > 0)
+                pick = tier;
+        }
+        if (pick < 0)
+            return {};
+        Result result;
+        const std::optional<qint64> oldest = oldestSlot(Tier(pick), &result);
+        if (!result.ok())
+            return result;
+        if (!oldest) {
+            m_rows[pick] = 0;
+            continue;
+        }
+        // Over its share, a finer tier is rolled up; with none over, whatever tier is picked
+        // loses its oldest slot outright.
+        const bool overShare =
+            pick<Hours &&double(m_rows[pick]) * rowBytes> Info[pick].share * budgetBytes;
+        const Result r = rollSlot(Tier(pick), *oldest, overShare);
+        if (!r.ok())
+            return r;
+    }
+}
+
+HistoryDatabase::Result HistoryDatabase::shrinkTo(qint64 fileBytes)
+{
+    const qint64 pageSize = qMax<qint64>(1, pragma("page_size"));
+    const qint64 excess = (this->fileBytes() - fileBytes + pageSize - 1) / pageSize;
+    const qint64 pages = qMin(excess, pragma("freelist_count"));
+    if (pages > 0) {
+        if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
+            return r;
+        // Each step of the statement gives one page back.
+        QSqlQuery vacuum(m_db);
+        vacuum.prepare(QStringLiteral("PRAGMA incremental_vacuum(1)"));
+        for (qint64 i = 0; i < pages; ++i) {
+            if (!vacuum.exec()) {
+                const Result result = fail(vacuum.lastError(), QStringLiteral("shrink"));
+                exec(QStringLiteral("ROLLBACK"));
+                return result;
+            }
+        }
+        vacuum.finish();
+        if (Result r = exec(QStringLiteral("COMMIT")); !r.ok()) {
+            exec(QStringLiteral("ROLLBACK"));
+            return r;
+        }
+    }
+    return {};
+}
+
+void HistoryDatabase::truncateLog(qint64 walBytes)
+{
+    // The log keeps the size of the largest transaction until the next write starts it
+    // anew; a quiet file gives that room back here. A reader in the way only delays it.
+    if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() > walBytes)
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}

@@ -1,0 +1,114 @@
+// The history's file as its writer sees it: opening and checking it, writing a batch of
+// visits in one transaction, rolling old rows up and keeping the file within its size.
+#pragma once
+
+#include "history/HistorySample.h"
+#include "history/HistoryTable.h"
+#include "history/HistoryTiers.h"
+#include "history/HostKey.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariantList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct QueuedVisit
+{
+    HostKey key;
+    HistorySample sample;
+};
+
+struct QueuedRow
+{
+    int table = 0; // index into the tables the file was opened with
+    QVariantList values;
+};
+
+// Used by one thread only: Qt SQL's connections belong to the thread that made them.
+class HistoryDatabase
+{
+public:
+    // What went wrong, as far as the writer must tell them apart.
+    enum class Fault {
+        None,
+        Busy,     // another program holds the file's lock
+        Full,     // no room on the disk
+        ReadOnly, // the file or its folder cannot be written
+        Corrupt,  // not a database, or a damaged one
+        Newer,    // made by a later version of the program
+        Other
+    };
+    struct Result
+    {
+        Fault fault = Fault::None;
+        QString text;
+        bool ok() const { return fault == Fault::None; }
+    };
+
+    // The newest file layout this program reads and writes (PRAGMA user_version).
+    static constexpr int SchemaVersion = 1;
+
+    explicit HistoryDatabase(const QString &connectionName);
+    ~HistoryDatabase();
+    HistoryDatabase(const HistoryDatabase &) = delete;
+    HistoryDatabase &operator=(const HistoryDatabase &) = delete;
+
+    // Opens the file (making it when it is not there), checks it, and makes the tables that
+    // are missing. walBytes is the most the write-ahead log keeps between checkpoints.
+    Result open(const QString &path, const std::vector<HistoryTable> &tables, qint64 walBytes);
+    void close();
+    bool isOpen() const;
+
+    // Writes the visits and rows in one transaction; beforeCommit (tests) runs inside it.
+    Result write(const std::vector<QueuedVisit> &visits, const std::vector<QueuedRow> &rows,
+                 const std::function<void(int)> &beforeCommit = {});
+
+    // Rolls up the rows older than their tier keeps them, one slot per transaction, at most
+    // maxSlots; *more tells whether some are left.
+    Result rollByAge(qint64 nowMs, int maxSlots, bool *more);
+    // Makes room while the rows fill more than budgetBytes, at most maxSteps transactions:
+    // the tier most over its share rolls its oldest slot into the next, and when none is, the
+    // oldest hours go. *more tells whether the file is still over.
+    Result trimToSize(qint64 budgetBytes, int maxSteps, bool *more);
+    // Gives free pages back to the file system while the file is larger than fileBytes.
+    Result shrinkTo(qint64 fileBytes);
+    // Checkpoints the write-ahead log and cuts it back when it grew beyond walBytes.
+    void truncateLog(qint64 walBytes);
+
+    qint64 usedBytes();
+    qint64 fileBytes();
+    qint64 rowCount(HistoryTiers::Tier tier) const { return m_rows[tier]; }
+
+    // Removes one slot of tier in a transaction; keep rolls its rows up into the next tier
+    // first (the hours have none: their rows just go).
+    Result rollSlot(HistoryTiers::Tier tier, qint64 slot, bool keep);
+
+    // SQLite's fault of a failed statement.
+    static Fault faultOf(const QSqlError &error);
+
+private:
+    Result rollHosts(HistoryTiers::Tier tier, qint64 slot, qint64 fromHost, qint64 toHost,
+                     bool keep);
+    Result fail(const QSqlError &error, const QString &what);
+    Result exec(const QString &sql);
+    std::optional<qint64> oldestSlot(HistoryTiers::Tier tier, Result *result);
+    std::optional<qint64> hostId(const HostKey &key, Result *result);
+    qint64 pragma(const char *name);
+
+    QString m_name;
+    QSqlDatabase m_db;
+    struct Statements;
+    std::unique_ptr<Statements> m_statements;
+    std::vector<HistoryTable> m_tables;
+    std::array<qint64, HistoryTiers::TierCount> m_rows{};
+    QHash<HostKey, qint64> m_hostIds;
+    // Per host, the time of its last row: two visits in the same millisecond get distinct
+    // times, as the tables key rows by host and time.
+    QHash<qint64, qint64> m_lastAt;
+};

@@ -1,0 +1,186 @@
+// Reading the history off the window thread.
+#include "history/HistoryReader.h"
+
+#include "history/HistoryCsv.h"
+#include "history/HistoryQueries.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <limits>
+
+// Lives on the reader's thread with the connection it opened there.
+class HistoryReader::Worker : public QObject
+{
+public:
+    explicit Worker(const QString &name) : m_name(name) {}
+
+    // The connection to path, opened (or opened anew for another file) when needed.
+    QSqlDatabase *connection(const QString &path, QString *error)
+    {
+        if (m_db.isOpen() && m_db.databaseName() == path)
+            return &m_db;
+        close();
+        if (!QFileInfo::exists(path)) {
+            *error = QStringLiteral("No history has been kept yet.");
+            return nullptr;
+        }
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=300"));
+        if (!m_db.open()) {
+            *error = m_db.lastError().text();
+            close();
+            return nullptr;
+        }
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA query_only = 1"));
+        return &m_db;
+    }
+
+    void close()
+    {
+        if (!m_db.isValid())
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    // A failed read drops the connection, so that the next one opens the file anew (it may
+    // have been set aside and started again).
+    void failed() { close(); }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+HistoryReader::HistoryReader(QObject *parent) : QObject(parent)
+{
+    m_thread.setObjectName(QStringLiteral("HistoryReader"));
+}
+
+HistoryReader::~HistoryReader()
+{
+    if (!m_worker)
+        return;
+    // The connection goes on its own thread, then the thread's loop ends.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker] {
+            worker->close();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    m_thread.wait();
+    delete m_worker;
+}
+
+void HistoryReader::setPath(const QString &path)
+{
+    m_path = path;
+}
+
+void HistoryReader::ensureThread()
+{
+    if (m_worker)
+        return;
+    m_worker = new Worker(QStringLiteral("vexmar-history-reader-%1").arg(quintptr(this)));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+void HistoryReader::readGraph(const GraphQuery &query, QObject *context,
+                              std::function<void(const GraphAnswer &)> done)
+{
+    ensureThread();
+    QMetaObject::invokeMethod(
+        m_worker,
+        [owner = this, worker = m_worker, path = m_path, query,
+         context = QPointer<QObject>(context), done = std::move(done)] {
+            QElapsedTimer clock;
+            clock.start();
+            GraphAnswer answer;
+            answer.query = query;
+            QSqlDatabase *db = worker->connection(path, &answer.error);
+            for (const HostKey &key : query.hosts) {
+                QList<HistorySample> samples;
+                if (db) {
+                    QList<StoredSample> stored;
+                    const std::optional<qint64> id =
+                        HistoryQueries::hostId(*db, key, &answer.error);
+                    if (id && HistoryQueries::samples(*db, *id, query.fromMs, query.toMs, &stored,
+                                                      &answer.error)) {
+                        samples.reserve(stored.size());
+                        for (const StoredSample &s : stored)
+                            samples.append(s.sample);
+                    }
+                }
+                answer.buckets.append(Rollup::rollUp(samples, query.bucketMs));
+            }
+            if (!answer.error.isEmpty())
+                worker->failed();
+            answer.elapsedMs = clock.elapsed();
+            // Handed to the owner's thread, where the context is looked at.
+            QMetaObject::invokeMethod(
+                owner,
+                [context, done, answer] {
+                    if (context)
+                        done(answer);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryReader::exportCsv(const HostKey &host, const QString &file, QObject *context,
+                              std::function<void(const QString &, int)> done)
+{
+    ensureThread();
+    QMetaObject::invokeMethod(
+        m_worker,
+        [owner = this, worker = m_worker, path = m_path, host, file,
+         context = QPointer<QObject>(context), done = std::move(done)] {
+            QString error;
+            int rows = 0;
+            QList<StoredSample> stored;
+            QSqlDatabase *db = worker->connection(path, &error);
+            if (db) {
+                const std::optional<qint64> id = HistoryQueries::hostId(*db, host, &error);
+                if (id)
+                    HistoryQueries::samples(*db, *id, 0, std::numeric_limits<qint64>::max(),
+                                            &stored, &error);
+            }
+            if (error.isEmpty()) {
+                // Written through a temporary file: the old file stays whole until the new
+                // one is complete.
+                QSaveFile out(file);
+                QByteArray text = HistoryCsv::header();
+                for (const StoredSample &s : stored)
+                    text += HistoryCsv::line(s);
+                if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() ||
+                    !out.flush() || !out.commit()) {
+                    error = out.errorString();
+                    if (error.isEmpty())
+                        error = QStringLiteral("Not all of it could be written; the disk may "
+                                               "be full.");
+                    out.cancelWriting();
+                } else {
+                    rows = int(stored.size());
+                }
+            } else {
+                worker->failed();
+            }
+            QMetaObject::invokeMethod(
+                owner,
+                [context, done, error, rows] {
+                    if (context)
+                        done(error, rows);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,43 @@
+// Follows the host list and hands every published visit to the history's store.
+#pragma once
+
+#include "history/HostKey.h"
+#include "iplist/HostList.h"
+
+#include <QHash>
+#include <QObject>
+
+class HistoryStore;
+
+// Window thread only, like the list it follows. Each host of the list gets the key the
+// history knows it by when it first appears: its name and number as the list wrote them and
+// which of the entries with them it is. A reload that keeps the host's identity keeps its key,
+// whatever a lookup did to its name or number meanwhile, so the host keeps its history.
+class HistoryRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    HistoryRecorder(HostList &hosts, HistoryStore &store, QObject *parent = nullptr);
+
+    // On: every visit from now on is kept (the file is opened at the first one). Off: the
+    // file is written and closed, and visits are not kept.
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+
+    // The key of the host with this identity; a null key for none of the list.
+    HostKey keyOf(quint64 id) const { return m_keys.value(id); }
+
+    // The keys a list's hosts get, in list order, where known keeps the keys of identities
+    // seen before.
+    static QHash<quint64, HostKey> keysFor(const HostTable &table,
+                                           const QHash<quint64, HostKey> &known);
+
+private:
+    void listReplaced();
+    void entryChanged(int index, HostList::Change change);
+
+    HostList &m_hosts;
+    HistoryStore &m_store;
+    QHash<quint64, HostKey> m_keys;
+    bool m_enabled = true;
+};

@@ -1,0 +1,131 @@
+// The history's file and its writer thread.
+#include "history/HistoryStore.h"
+
+#include "history/HistoryWriter.h"
+
+HistoryStore::HistoryStore(QObject *parent) : HistoryStore(Options(), parent) {}
+
+HistoryStore::HistoryStore(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<HistoryQueue>())
+{
+    qRegisterMetaType<HistoryStatus>();
+}
+
+HistoryStore::~HistoryStore()
+{
+    if (!m_writer)
+        return;
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->stop = true;
+    }
+    m_queue->wake.notify_all();
+    // The one wait on the writer: it writes what is queued and closes the file, which its
+    // short lock timeout bounds.
+    m_writer->wait();
+    delete m_writer;
+}
+
+void HistoryStore::setPath(const QString &path)
+{
+    std::lock_guard lock(m_queue->mutex);
+    m_queue->path = path;
+}
+
+QString HistoryStore::path() const
+{
+    std::lock_guard lock(m_queue->mutex);
+    return m_queue->path;
+}
+
+void HistoryStore::setLimitBytes(qint64 bytes)
+{
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->limitBytes = bytes;
+    }
+    m_queue->wake.notify_all();
+}
+
+qint64 HistoryStore::limitBytes() const
+{
+    std::lock_guard lock(m_queue->mutex);
+    return m_queue->limitBytes;
+}
+
+int HistoryStore::addTable(const HistoryTable &table)
+{
+    std::lock_guard lock(m_queue->mutex);
+    m_queue->tables.push_back(table);
+    return int(m_queue->tables.size()) - 1;
+}
+
+void HistoryStore::ensureWriter()
+{
+    if (m_writer)
+        return;
+    m_writer = new HistoryWriter(*this, *m_queue, m_options);
+    m_writer->start();
+}
+
+void HistoryStore::setRecording(bool on)
+{
+    if (on == m_recording)
+        return;
+    m_recording = on;
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->recording = on;
+    }
+    if (on)
+        ensureWriter();
+    m_queue->wake.notify_all();
+}
+
+void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample)
+{
+    if (!m_recording)
+        return;
+    bool full = false;
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->visits.push_back({key, sample});
+        m_queued = ++m_queue->sequence;
+        m_queue->bound(m_options.maxPending);
+        full = int(m_queue->visits.size()) == m_options.batchRows;
+    }
+    if (full)
+        m_queue->wake.notify_one();
+}
+
+void HistoryStore::queueRow(int table, const QVariantList &values)
+{
+    if (!m_recording)
+        return;
+    std::lock_guard lock(m_queue->mutex);
+    m_queue->rows.push_back({table, values});
+    m_queued = ++m_queue->sequence;
+}
+
+void HistoryStore::flushSoon()
+{
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->flushNow = true;
+    }
+    m_queue->wake.notify_all();
+}
+
+void HistoryStore::writerStatus(const HistoryStatus &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged(m_status);
+}
+
+void HistoryStore::writerWrote(quint64 sequence)
+{
+    m_written = qMax(m_written, sequence);
+    Q_EMIT written(m_written);
+}

@@ -1,0 +1,93 @@
+// The history's file and its writer thread: visits (and rows of other tables) are handed
+// over in a short queue and written in batches, in transactions of their own thread.
+#pragma once
+
+#include "history/HistorySample.h"
+#include "history/HistoryStatus.h"
+#include "history/HistoryTable.h"
+#include "history/HostKey.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class HistoryWriter;
+struct HistoryQueue;
+
+// Threading contract: the store is made, used and destroyed on one thread (the window
+// thread); the writer thread alone opens and writes the file, with a connection of its own.
+// The window thread only appends to the queue: a mutex guards it (held for an append or for
+// the writer's swap of the whole queue, never across a file operation), so it never waits on
+// the database. The writer tells its state and its progress through queued calls to the
+// store, which emits them on the store's thread. The destructor alone waits: for the writer
+// to write what is queued and close the file.
+class HistoryStore : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 DefaultLimitBytes = qint64(256) << 20;
+
+    struct Options
+    {
+        int flushMs = 1000;            // a batch at least this often while visits come
+        int batchRows = 20000;         // or sooner, when this many wait
+        int maxPending = 1 << 17;      // at most this many wait; beyond, the oldest are dropped
+        int retryMs = 5000;            // a paused history tries again this often
+        int maintenanceMs = 60000;     // rolls up old rows this often
+        std::function<qint64()> clock; // ms since the epoch; the system's clock when empty
+        // Tests: runs inside each batch's transaction just before its commit (rows written).
+        std::function<void(int)> beforeCommit;
+    };
+
+    explicit HistoryStore(QObject *parent = nullptr);
+    explicit HistoryStore(Options options, QObject *parent = nullptr);
+    ~HistoryStore() override;
+
+    // The file; set before recording starts (a change while recording takes effect at the
+    // next opening).
+    void setPath(const QString &path);
+    QString path() const;
+    // The most the file (and its write-ahead log) may take on the disk.
+    void setLimitBytes(qint64 bytes);
+    qint64 limitBytes() const;
+    // Another part's table in the same file; added before recording starts.
+    int addTable(const HistoryTable &table);
+
+    // Starts recording: the writer opens the file (on its thread) and writes what is queued.
+    // Off: what is queued is written and the file is closed.
+    void setRecording(bool on);
+    bool isRecording() const { return m_recording; }
+
+    // Queue a visit of a host, or a row of an added table (by the index addTable gave).
+    // Dropped when not recording.
+    void queueVisit(const HostKey &key, const HistorySample &sample);
+    void queueRow(int table, const QVariantList &values);
+    // Asks the writer to write what is queued now instead of at its next batch.
+    void flushSoon();
+
+    // Numbers of the queued items: every visit or row gets the next one.
+    quint64 lastQueued() const { return m_queued; }
+    quint64 lastWritten() const { return m_written; }
+    HistoryStatus status() const { return m_status; }
+
+Q_SIGNALS:
+    void statusChanged(const HistoryStatus &status);
+    // Everything queued up to sequence is in the file.
+    void written(quint64 sequence);
+
+private:
+    friend class HistoryWriter;
+    void writerStatus(const HistoryStatus &status);
+    void writerWrote(quint64 sequence);
+    void ensureWriter();
+
+    Options m_options;
+    std::unique_ptr<HistoryQueue> m_queue;
+    HistoryWriter *m_writer = nullptr;
+    bool m_recording = false;
+    quint64 m_queued = 0;
+    quint64 m_written = 0;
+    HistoryStatus m_status;
+};

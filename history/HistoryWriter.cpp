@@ -1,0 +1,398 @@
+// The history's writer thread.
+#include "history/HistoryWriter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The write-ahead log's share of the limit: it is kept to this between checkpoints.
+qint64 walBytesOf(qint64 limit)
+{
+    return qBound(qint64(1) << 20, limit / 16, qint64(16) << 20);
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// A folder the writer may write: there, writable, and not made read-only for everybody (as
+// for the settings file, so that root too leaves a folder alone that nobody may write).
+bool canWriteIn(const QString &folder)
+{
+    const QFileInfo info(folder);
+    constexpr QFile::Permissions anyWrite =
+        QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.isDir() && info.isWritable() && (info.permissions() & anyWrite);
+}
+
+bool identify(const QString &path, quint64 id[2])
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    id[0] = st.st_dev;
+    id[1] = st.st_ino;
+    return true;
+}
+
+const QString &retrying()
+{
+    static const QString text = QStringLiteral(" Pinging goes on; the history is tried again "
+                                               "every few seconds.");
+    return text;
+}
+
+} // namespace
+
+void HistoryQueue::putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows,
+                           int max)
+{
+    older.insert(older.end(), std::make_move_iterator(visits.begin()),
+                 std::make_move_iterator(visits.end()));
+    visits = std::move(older);
+    olderRows.insert(olderRows.end(), std::make_move_iterator(rows.begin()),
+                     std::make_move_iterator(rows.end()));
+    rows = std::move(olderRows);
+    bound(max);
+}
+
+void HistoryQueue::bound(int max)
+{
+    if (int(visits.size()) <= max)
+        return;
+    // An eighth at a time, so that a full queue does not move its whole content per visit.
+    const qsizetype drop = qsizetype(visits.size()) - max + max / 8;
+    const qsizetype cut = qMin<qsizetype>(drop, qsizetype(visits.size()));
+    visits.erase(visits.begin(), visits.begin() + cut);
+    dropped += cut;
+}
+
+HistoryWriter::HistoryWriter(HistoryStore &store, HistoryQueue &queue,
+                             const HistoryStore::Options &options)
+    : m_store(store), m_queue(queue), m_options(options),
+      m_db(QStringLiteral("vexmar-history-writer-%1").arg(quintptr(this)))
+{
+    setObjectName(QStringLiteral("HistoryWriter"));
+}
+
+HistoryWriter::~HistoryWriter() = default;
+
+qint64 HistoryWriter::now() const
+{
+    return m_options.clock ? m_options.clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void HistoryWriter::run()
+{
+    // Below the window and at the ping workers' level: the history gives way to pinging.
+    const id_t tid = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, nice + 1);
+
+    m_steady.start();
+    qint64 lastBatch = 0;
+    qint64 nextMaintenance = 0;
+    bool moreWork = false;
+    for (;;) {
+        bool stop = false, wanted = false, flushNow = false, full = false, pending = false;
+        QString path;
+        std::vector<HistoryTable> tables;
+        qint64 limit = 0;
+        {
+            std::unique_lock lock(m_queue.mutex);
+            const bool paused = m_steady.elapsed() < m_nextTry;
+            const auto ready = [&] {
+                if (m_queue.stop)
+                    return true;
+                if (!m_queue.recording)
+                    return m_db.isOpen(); // switched off: close now
+                if (paused)
+                    return false;
+                if (!m_db.isOpen())
+                    return true;
+                return m_queue.flushNow ||
+                       int(m_queue.visits.size() + m_queue.rows.size()) >= m_options.batchRows;
+            };
+            qint64 wait = -1; // until woken
+            if (paused)
+                wait = m_nextTry - m_steady.elapsed();
+            else if (m_db.isOpen())
+                wait = moreWork ? 0
+                                : qMin(lastBatch + m_options.flushMs, nextMaintenance) -
+                                      m_steady.elapsed();
+            if (wait < 0 && !paused && m_db.isOpen())
+                wait = 0;
+            if (wait < 0)
+                m_queue.wake.wait(lock, ready);
+            else if (wait > 0)
+                m_queue.wake.wait_for(lock, std::chrono::milliseconds(wait), ready);
+            stop = m_queue.stop;
+            wanted = m_queue.recording;
+            flushNow = std::exchange(m_queue.flushNow, false);
+            full = int(m_queue.visits.size() + m_queue.rows.size()) >= m_options.batchRows;
+            pending = !m_queue.visits.empty() || !m_queue.rows.empty();
+            path = m_queue.path;
+            tables = m_queue.tables;
+            limit = m_queue.limitBytes;
+        }
+        const qint64 at = m_steady.elapsed();
+        const bool recording = wanted && !stop;
+        if (recording && at < m_nextTry)
+            continue;
+
+        if (!m_db.isOpen()) {
+            // At the end, what is queued still gets its one try.
+            if (!wanted || (stop && !pending)) {
+                if (stop)
+                    break;
+                continue;
+            }
+            if (!openFile(path, tables, limit)) {
+                if (stop)
+                    break;
+                continue;
+            }
+            nextMaintenance = at;
+        }
+
+        if (flushNow || full || stop || !recording || at - lastBatch >= m_options.flushMs) {
+            Batch batch;
+            {
+                std::lock_guard lock(m_queue.mutex);
+                batch.visits.swap(m_queue.visits);
+                batch.rows.swap(m_queue.rows);
+                batch.sequence = m_queue.sequence;
+            }
+            lastBatch = at;
+            if (!batch.empty() && !writeBatch(batch, limit)) {
+                if (stop)
+                    break;
+                std::lock_guard lock(m_queue.mutex);
+                m_queue.putBack(std::move(batch.visits), std::move(batch.rows),
+                                m_options.maxPending);
+                continue;
+            }
+        }
+        if (stop)
+            break;
+        if (!recording) {
+            closeFile();
+            tell(HistoryStatus::State::Off, QString());
+            continue;
+        }
+        if (moreWork || at >= nextMaintenance) {
+            maintain(limit, &moreWork);
+            if (!moreWork)
+                nextMaintenance = at + m_options.maintenanceMs;
+        }
+    }
+    closeFile();
+}
+
+bool HistoryWriter::openFile(const QString &path, const std::vector<HistoryTable> &tables,
+                             qint64 limit)
+{
+    m_path = path;
+    const QString folder = folderOf(path);
+    if (!QDir().mkpath(folder) || !canWriteIn(folder)) {
+        tell(HistoryStatus::State::Paused,
+             QStringLiteral("History paused: the folder %1 cannot be written.")
+                     .arg(QDir::toNativeSeparators(folder)) +
+                 retrying());
+        return false;
+    }
+    // One program keeps its history in a file at a time: a second one would mix its visits
+    // into the first's and roll up the same rows.
+    m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host, application;
+        const bool other = m_lock->error() == QLockFile::LockFailedError &&
+                           m_lock->getLockInfo(&pid, &host, &application);
+        m_lock.reset();
+        tell(HistoryStatus::State::Paused,
+             other ? QStringLiteral("History paused: another program (process %1) keeps its "
+                                    "history in %2.")
+                             .arg(pid)
+                             .arg(QDir::toNativeSeparators(path)) +
+                         retrying()
+                   : QStringLiteral("History paused: the folder %1 cannot be written.")
+                             .arg(QDir::toNativeSeparators(folder)) +
+                         retrying());
+        return false;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const HistoryDatabase::Result result = m_db.open(path, tables, walBytesOf(limit));
+        if (result.ok()) {
+            identify(path, m_fileId);
+            tell(HistoryStatus::State::Recording,
+                 QStringLiteral("History: %1").arg(QDir::toNativeSeparators(path)));
+            return true;
+        }
+        if (result.fault != HistoryDatabase::Fault::Corrupt || attempt > 0) {
+            handle(result, path);
+            closeFile();
+            return false;
+        }
+        // What is in a damaged file stays as it is, under another name; a new one takes its
+        // place.
+        const QString aside = setAside(path);
+        if (aside.isEmpty()) {
+            tell(HistoryStatus::State::Paused,
+                 QStringLiteral("History paused: %1 is damaged and could not be moved aside.")
+                         .arg(QDir::toNativeSeparators(path)) +
+                     retrying());
+            closeFile();
+            return false;
+        }
+        m_notice = QStringLiteral("The history file was damaged; it was kept as %1 and a new "
+                                  "one was started.")
+                       .arg(QFileInfo(aside).fileName());
+    }
+    return false;
+}
+
+void HistoryWriter::closeFile()
+{
+    m_db.close();
+    m_lock.reset();
+    m_fileId[0] = m_fileId[1] = 0;
+}
+
+bool HistoryWriter::fileWasRemoved() const
+{
+    quint64 id[2] = {0, 0};
+    return !identify(m_path, id) || id[0] != m_fileId[0] || id[1] != m_fileId[1];
+}
+
+QString HistoryWriter::setAside(const QString &path)
+{
+    m_db.close();
+    const QString aside = path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(path, aside))
+        return {};
+    for (const char *part : {"-wal", "-shm"}) {
+        if (QFile::exists(path + QLatin1String(part)))
+            QFile::rename(path + QLatin1String(part), aside + QLatin1String(part));
+    }
+    return aside;
+}
+
+bool HistoryWriter::writeBatch(Batch &batch, qint64 limit)
+{
+    if (fileWasRemoved()) {
+        // Removed or replaced while open: what is written now would go nowhere.
+        closeFile();
+        m_notice = QStringLiteral("The history file was removed; a new one was started.");
+        std::vector<HistoryTable> tables;
+        {
+            std::lock_guard lock(m_queue.mutex);
+            tables = m_queue.tables;
+        }
+        if (!openFile(m_path, tables, limit))
+            return false;
+    }
+    const HistoryDatabase::Result result =
+        m_db.write(batch.visits, batch.rows, m_options.beforeCommit);
+    if (!result.ok()) {
+        handle(result, m_path);
+        return false;
+    }
+    QMetaObject::invokeMethod(
+        &m_store, [store = &m_store, sequence = batch.sequence] { store->writerWrote(sequence); },
+        Qt::QueuedConnection);
+    if (m_told.state != HistoryStatus::State::Recording || !m_notice.isEmpty())
+        tell(HistoryStatus::State::Recording,
+             QStringLiteral("History: %1").arg(QDir::toNativeSeparators(m_path)));
+    return true;
+}
+
+void HistoryWriter::maintain(qint64 limit, bool *more)
+{
+    bool olderLeft = false, fullLeft = false;
+    HistoryDatabase::Result result = m_db.rollByAge(now(), 30, &olderLeft);
+    const qint64 budget = limit - walBytesOf(limit);
+    if (result.ok())
+        result = m_db.trimToSize(budget, 8, &fullLeft);
+    if (result.ok() && !fullLeft)
+        result = m_db.shrinkTo(budget);
+    if (result.ok())
+        m_db.truncateLog(walBytesOf(limit));
+    *more = olderLeft || fullLeft;
+    if (!result.ok()) {
+        *more = false;
+        handle(result, m_path);
+    }
+}
+
+void HistoryWriter::handle(const HistoryDatabase::Result &result, const QString &path)
+{
+    using Fault = HistoryDatabase::Fault;
+    const QString file = QDir::toNativeSeparators(path);
+    QString message;
+    switch (result.fault) {
+    case Fault::None:
+        return;
+    case Fault::Busy:
+        message = QStringLiteral("History paused: %1 is locked by another program.").arg(file);
+        break;
+    case Fault::Full:
+        message = QStringLiteral("History paused: the disk of %1 is full.").arg(file);
+        break;
+    case Fault::ReadOnly:
+        message = QStringLiteral("History paused: %1 cannot be written.").arg(file);
+        closeFile();
+        break;
+    case Fault::Corrupt:
+        // Found while writing: the next opening sets the file aside.
+        message = QStringLiteral("History paused: %1 is damaged.").arg(file);
+        closeFile();
+        break;
+    case Fault::Newer:
+        message = QStringLiteral("History paused: %1 was made by a newer version of the "
+                                 "program.")
+                      .arg(file);
+        break;
+    case Fault::Other:
+        message = QStringLiteral("History paused: %1: %2").arg(file, result.text);
+        closeFile();
+        break;
+    }
+    tell(HistoryStatus::State::Paused, message + retrying());
+}
+
+void HistoryWriter::tell(HistoryStatus::State state, const QString &message)
+{
+    HistoryStatus status;
+    status.state = state;
+    status.message = message;
+    if (!m_notice.isEmpty() && state == HistoryStatus::State::Recording)
+        status.message = std::exchange(m_notice, {}) + u' ' + message;
+    {
+        std::lock_guard lock(m_queue.mutex);
+        status.dropped = m_queue.dropped;
+    }
+    if (state == HistoryStatus::State::Paused)
+        m_nextTry = m_steady.elapsed() + m_options.retryMs;
+    if (status == m_told)
+        return;
+    m_told = status;
+    QMetaObject::invokeMethod(
+        &m_store, [store = &m_store, status] { store->writerStatus(status); },
+        Qt::QueuedConnection);
+}

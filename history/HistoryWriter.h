@@ -1,0 +1,85 @@
+// The history's writer thread and the queue it shares with the window thread.
+#pragma once
+
+#include "history/HistoryDatabase.h"
+#include "history/HistoryStatus.h"
+#include "history/HistoryStore.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// What the window thread hands over and what it asks of the writer. The mutex guards all of
+// it; the window thread holds it for an append, the writer for a swap of the vectors.
+class QLockFile;
+
+struct HistoryQueue
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<QueuedVisit> visits;
+    std::vector<QueuedRow> rows;
+    quint64 sequence = 0; // of the last item queued
+    qint64 dropped = 0;   // visits dropped because the queue was full
+    QString path;
+    qint64 limitBytes = HistoryStore::DefaultLimitBytes;
+    std::vector<HistoryTable> tables;
+    bool recording = false;
+    bool flushNow = false;
+    bool stop = false;
+
+    // Puts visits back in front of what came meanwhile, keeping at most max (the newest).
+    void putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows, int max);
+    // Keeps at most max waiting visits, dropping the oldest. Under the mutex.
+    void bound(int max);
+};
+
+// Threading contract: runs on its own thread, one step below normal priority, and alone
+// touches its database connection. It reads the queue under its mutex only to take it whole;
+// everything it tells the store goes through queued calls to the store's thread.
+class HistoryWriter : public QThread
+{
+public:
+    HistoryWriter(HistoryStore &store, HistoryQueue &queue, const HistoryStore::Options &options);
+    ~HistoryWriter() override;
+
+protected:
+    void run() override;
+
+private:
+    struct Batch
+    {
+        std::vector<QueuedVisit> visits;
+        std::vector<QueuedRow> rows;
+        quint64 sequence = 0;
+        bool empty() const { return visits.empty() && rows.empty(); }
+    };
+
+    qint64 now() const;
+    // Opens the file when it can; false (with the pause told) when it cannot now.
+    bool openFile(const QString &path, const std::vector<HistoryTable> &tables, qint64 limit);
+    void closeFile();
+    bool writeBatch(Batch &batch, qint64 limit);
+    void maintain(qint64 limit, bool *more);
+    // The file was replaced or removed under the open connection.
+    bool fileWasRemoved() const;
+    // Moves a damaged file (and its log) aside under a name of its own; empty on failure.
+    QString setAside(const QString &path);
+    void handle(const HistoryDatabase::Result &result, const QString &path);
+    void tell(HistoryStatus::State state, const QString &message);
+
+    HistoryStore &m_store;
+    HistoryQueue &m_queue;
+    const HistoryStore::Options m_options;
+    HistoryDatabase m_db;
+    std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+    quint64 m_fileId[2] = {0, 0}; // device and inode of the open file
+    QString m_notice;             // said once with the next state
+    HistoryStatus m_told;
+    QElapsedTimer m_steady;
+    qint64 m_nextTry = 0; // a paused writer tries again at this time of m_steady
+};

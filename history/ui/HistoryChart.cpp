@@ -1,0 +1,206 @@
+// The graph of the history.
+#include "history/ui/HistoryChart.h"
+
+#include <QAreaSeries>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QElapsedTimer>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QScatterSeries>
+#include <QToolTip>
+#include <QValueAxis>
+#include <array>
+
+namespace {
+
+// Hosts are told apart by colour; beyond these the colours repeat.
+const std::array<QColor, 8> &hostColours()
+{
+    static const std::array<QColor, 8> colours{QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e),
+                                               QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd),
+                                               QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2),
+                                               QColor(0x7f, 0x7f, 0x7f), QColor(0x17, 0xbe, 0xcf)};
+    return colours;
+}
+
+const char *timeFormat(HistoryGraph::Range range)
+{
+    switch (range) {
+    case HistoryGraph::Range::TenMinutes:
+    case HistoryGraph::Range::Hour:
+        return "HH:mm:ss";
+    case HistoryGraph::Range::Day:
+        return "HH:mm";
+    case HistoryGraph::Range::Week:
+    case HistoryGraph::Range::Month:
+        break;
+    }
+    return "dd.MM. HH:mm";
+}
+
+} // namespace
+
+HistoryChart::HistoryChart(QWidget *parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("ChartView_History"));
+    setAccessibleName(QStringLiteral("History graph"));
+    setRenderHint(QPainter::Antialiasing);
+    setMouseTracking(true);
+    QChart *graph = chart();
+    graph->setMargins(QMargins(4, 4, 4, 4));
+    graph->legend()->setAlignment(Qt::AlignRight);
+    m_time = new QDateTimeAxis(graph);
+    m_time->setTickCount(7);
+    m_roundTrip = new QValueAxis(graph);
+    m_roundTrip->setTitleText(QStringLiteral("Round trip [ms]"));
+    m_roundTrip->setLabelFormat(QStringLiteral("%.0f"));
+    m_loss = new QValueAxis(graph);
+    m_loss->setTitleText(QStringLiteral("Loss [%]"));
+    m_loss->setRange(0, 100);
+    m_loss->setLabelFormat(QStringLiteral("%.0f"));
+    graph->addAxis(m_time, Qt::AlignBottom);
+    graph->addAxis(m_roundTrip, Qt::AlignLeft);
+    graph->addAxis(m_loss, Qt::AlignRight);
+    clear();
+}
+
+void HistoryChart::clear()
+{
+    chart()->removeAllSeries();
+    m_answer = {};
+    m_names.clear();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_time->setRange(
+        QDateTime::fromMSecsSinceEpoch(now - HistoryGraph::info(HistoryGraph::Range::Hour).spanMs),
+        QDateTime::fromMSecsSinceEpoch(now));
+    m_roundTrip->setRange(0, 10);
+}
+
+void HistoryChart::show(const HistoryReader::GraphAnswer &answer, const QStringList &names,
+                        HistoryGraph::Range range)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // One change of the scene, not one per series.
+    setUpdatesEnabled(false);
+    chart()->removeAllSeries();
+    m_answer = answer;
+    m_names = names;
+    const qint64 bucketMs = answer.query.bucketMs;
+    m_time->setFormat(QLatin1String(timeFormat(range)));
+    m_time->setRange(QDateTime::fromMSecsSinceEpoch(answer.query.fromMs),
+                     QDateTime::fromMSecsSinceEpoch(answer.query.toMs));
+    int highest = 0;
+    for (const QList<HistorySample> &buckets : answer.buckets) {
+        for (const HistorySample &bucket : buckets)
+            highest = qMax(highest, bucket.maxMs);
+    }
+    m_roundTrip->setRange(0, qMax(1.0, highest * 1.1));
+    for (int host = 0; host < answer.buckets.size(); ++host)
+        addHost(host, answer.buckets[host], bucketMs, names.value(host));
+    setUpdatesEnabled(true);
+    m_drawMs = clock.elapsed();
+}
+
+void HistoryChart::addHost(int host, const QList<HistorySample> &buckets, qint64 bucketMs,
+                           const QString &name)
+{
+    QChart *graph = chart();
+    const QColor colour = hostColours()[size_t(host) % hostColours().size()];
+    QColor band = colour;
+    band.setAlpha(60);
+    const auto attach = [&](QAbstractSeries *series, QValueAxis *values, bool inLegend) {
+        graph->addSeries(series);
+        series->attachAxis(m_time);
+        series->attachAxis(values);
+        if (!inLegend) {
+            for (QLegendMarker *marker : graph->legend()->markers(series))
+                marker->setVisible(false);
+        }
+    };
+    // Points stand in the middle of their interval.
+    const auto middle = [bucketMs](const HistorySample &bucket) {
+        return double(bucket.atMs + bucketMs / 2);
+    };
+    // An interval without any reply, or a gap without visits, breaks the lines.
+    bool named = false;
+    for (const HistoryGraph::Run &run : HistoryGraph::runs(buckets, bucketMs, true)) {
+        auto *average = new QLineSeries;
+        auto *upper = new QLineSeries;
+        auto *lower = new QLineSeries;
+        for (int i = run.first; i <= run.last; ++i) {
+            const HistorySample &bucket = buckets[i];
+            if (!bucket.hasReply())
+                continue;
+            average->append(middle(bucket), double(bucket.averageMs()));
+            upper->append(middle(bucket), bucket.maxMs);
+            lower->append(middle(bucket), bucket.minMs);
+        }
+        auto *area = new QAreaSeries(upper, lower);
+        upper->setParent(area);
+        lower->setParent(area);
+        area->setPen(Qt::NoPen);
+        area->setBrush(band);
+        attach(area, m_roundTrip, false);
+        average->setName(name);
+        average->setPen(QPen(colour, 2));
+        attach(average, m_roundTrip, !named);
+        named = true;
+    }
+    auto *loss = new QScatterSeries;
+    loss->setName(name + QStringLiteral(" loss"));
+    loss->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    loss->setMarkerSize(7);
+    loss->setColor(colour.darker(130));
+    loss->setBorderColor(Qt::red);
+    for (const HistorySample &bucket : buckets) {
+        if (bucket.lossPercent() > 0)
+            loss->append(middle(bucket), bucket.lossPercent());
+    }
+    attach(loss, m_loss, true);
+}
+
+QString HistoryChart::pointText(qint64 atMs) const
+{
+    QStringList texts;
+    for (int host = 0; host < m_answer.buckets.size(); ++host) {
+        const QList<HistorySample> &buckets = m_answer.buckets[host];
+        const int at = HistoryGraph::bucketAt(buckets, m_answer.query.bucketMs, atMs);
+        if (at >= 0) {
+            texts << HistoryGraph::describe(m_names.value(host), buckets[at],
+                                            m_answer.query.bucketMs);
+        }
+    }
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+qint64 HistoryChart::timeAt(const QPointF &viewPoint) const
+{
+    const QRectF plot = chart()->plotArea();
+    const QPointF inChart = chart()->mapFromScene(mapToScene(viewPoint.toPoint()));
+    const qint64 from = m_time->min().toMSecsSinceEpoch();
+    const qint64 to = m_time->max().toMSecsSinceEpoch();
+    if (plot.width() <= 0)
+        return from;
+    const double share = qBound(0.0, (inChart.x() - plot.left()) / plot.width(), 1.0);
+    return from + qint64(share * double(to - from));
+}
+
+void HistoryChart::mouseMoveEvent(QMouseEvent *event)
+{
+    QChartView::mouseMoveEvent(event);
+    const QString text = pointText(timeAt(event->position()));
+    Q_EMIT pointed(text);
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPosition().toPoint(), text, this);
+}
+
+void HistoryChart::leaveEvent(QEvent *event)
+{
+    QChartView::leaveEvent(event);
+    Q_EMIT pointed(QString());
+}

@@ -1,0 +1,265 @@
+// Faults of the history's file: a folder that cannot be written, a file another program holds
+// locked, a full disk, a damaged file and a writer killed in the middle of a batch. Pinging
+// (here: queueing) goes on, the history pauses with a message and resumes, and what was stored
+// before stays whole.
+#include "HistoryProbe.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryTiers.h"
+#include "support/RowName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using State = HistoryStatus::State;
+
+constexpr qint64 T0 = 1710028800000;
+const HostKey a{QStringLiteral("a"), QStringLiteral("198.18.1.10"), 0};
+
+HistoryStore::Options quick()
+{
+    HistoryStore::Options options;
+    options.flushMs = 50;
+    options.retryMs = 200;
+    options.clock = [] { return T0 + HistoryTiers::HourMs; };
+    return options;
+}
+
+// A store recording into path, as a run of the program starts one.
+std::unique_ptr<HistoryStore> openStore(const QString &path)
+{
+    auto store = std::make_unique<HistoryStore>(quick());
+    store->setPath(path);
+    store->setRecording(true);
+    return store;
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Another program that holds the file's write lock until it is told to let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &path)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {path});
+        m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        TestSupport::pumpUntil([&] {
+            m_shell.waitForReadyRead(50);
+            m_seen += m_shell.readAllStandardOutput();
+            return m_seen.contains("held");
+        });
+    }
+    ~LockHolder() { release(); }
+    bool holds() const { return m_seen.contains("held"); }
+    void release()
+    {
+        if (m_shell.state() == QProcess::NotRunning)
+            return;
+        m_shell.write("COMMIT;\n.quit\n");
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(5000))
+            m_shell.kill();
+        m_shell.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_shell;
+    QByteArray m_seen;
+};
+
+struct FaultRow
+{
+    const char *name;
+    bool needsRoot;   // it mounts a file system of its own
+    bool whileOpen;   // the fault comes while the file is open, else before a restart
+    const char *says; // what the paused message says
+    // Brings the fault about over the file at path; what it returns ends the fault.
+    std::function<std::function<void()>(const QString &path)> make;
+};
+
+void PrintTo(const FaultRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class HistoryFault : public ::testing::TestWithParam<FaultRow>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        dir = folder.filePath(QStringLiteral("history"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        if (GetParam().needsRoot) {
+            if (::geteuid() != 0)
+                GTEST_SKIP() << "a small file system of its own needs root";
+            ASSERT_TRUE(run(QStringLiteral("mount"),
+                            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                             QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
+            mounted = true;
+        }
+    }
+    void TearDown() override
+    {
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (mounted)
+            run(QStringLiteral("umount"), {dir});
+    }
+    QString path() const { return dir + QStringLiteral("/history.db"); }
+    std::unique_ptr<HistoryStore> open() { return openStore(path()); }
+
+    QTemporaryDir folder;
+    QString dir;
+    bool mounted = false;
+};
+
+TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
+{
+    const FaultRow &row = GetParam();
+    auto store = open();
+    for (int i = 0; i < 50; ++i)
+        store->queueVisit(a, sampleAt(T0 + i));
+    ASSERT_TRUE(waitWritten(*store));
+    if (!row.whileOpen)
+        store = nullptr;
+
+    std::function<void()> end = row.make(path());
+    if (!row.whileOpen)
+        store = open();
+    // Visits go on coming while the file cannot take them.
+    for (int i = 50; i < 60; ++i)
+        store->queueVisit(a, sampleAt(T0 + i));
+    store->flushSoon();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return store->status().state == State::Paused; }));
+    EXPECT_TRUE(store->status().message.contains(QLatin1String(row.says)))
+        << store->status().message.toStdString();
+    EXPECT_TRUE(store->status().message.contains(QStringLiteral("Pinging goes on")));
+
+    end();
+    for (int i = 60; i < 70; ++i)
+        store->queueVisit(a, sampleAt(T0 + i));
+    ASSERT_TRUE(waitWritten(*store, 15000));
+    EXPECT_EQ(store->status().state, State::Recording);
+    store = nullptr;
+
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    // The visits of before, of the pause and of after, each once.
+    const QList<StoredSample> rows = probe.samples(a);
+    ASSERT_EQ(rows.size(), 70);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(rows[i].sample.atMs, T0 + i);
+}
+
+const FaultRow faultRows[] = {
+    {"folder read-only", false, false, "cannot be written",
+     [](const QString &path) -> std::function<void()> {
+         const QString dir = QFileInfo(path).absolutePath();
+         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+         return [dir] {
+             QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         };
+     }},
+    {"file locked by another program", false, true, "locked by another program",
+     [](const QString &path) -> std::function<void()> {
+         auto holder = std::make_shared<LockHolder>(path);
+         EXPECT_TRUE(holder->holds());
+         return [holder] { holder->release(); };
+     }},
+    {"disk full", true, true, "History paused",
+     [](const QString &path) -> std::function<void()> {
+         // Filled in pieces up to the end of the file system (bounded: it is 1 MB).
+         const QString filler = QFileInfo(path).absolutePath() + QStringLiteral("/filler");
+         QFile fill(filler);
+         EXPECT_TRUE(fill.open(QIODevice::WriteOnly));
+         const QByteArray piece(4096, 'x');
+         for (int i = 0; i < 1024 && fill.write(piece) == piece.size() && fill.flush(); ++i) {
+         }
+         fill.close();
+         return [filler] { QFile::remove(filler); };
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, HistoryFault, ::testing::ValuesIn(faultRows),
+                         TestSupport::NamedRow());
+
+TEST(HistoryDamage, ADamagedFileIsKeptAsItWasAndANewOneStarted)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4081, '\x5a');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+    auto store = openStore(path);
+    store->queueVisit(a, sampleAt(T0));
+    ASSERT_TRUE(waitWritten(*store));
+    EXPECT_EQ(store->status().state, State::Recording);
+    EXPECT_TRUE(store->status().message.contains(QStringLiteral("damaged")));
+
+    const QStringList aside =
+        QDir(folder.path()).entryList({QStringLiteral("history.db.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    HistoryProbe probe(path);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    EXPECT_EQ(probe.samples(a).size(), 1);
+}
+
+TEST(HistoryKill, AWriterKilledMidBatchLeavesASoundFileThatLosesOnlyItsLastBatch)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    QProcess child;
+    child.start(QStringLiteral(VEXMAR_HISTORY_CHILD), {path, QStringLiteral("2000000")});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    // Killed once a good many batches are in, while it goes on writing.
+    quint64 written = 0;
+    QByteArray out;
+    TestSupport::pumpUntil(
+        [&] {
+            child.waitForReadyRead(20);
+            out += child.readAllStandardOutput();
+            for (qsizetype end = out.indexOf('\n'); end >= 0; end = out.indexOf('\n')) {
+                const QByteArray line = out.left(end);
+                out.remove(0, end + 1);
+                if (line.startsWith("written "))
+                    written = line.mid(8).toULongLong();
+            }
+            return written >= 5000;
+        },
+        20000);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(5000));
+    ASSERT_GE(written, 5000u);
+
+    HistoryProbe probe(path);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    // Every batch it reported is there; the one it was writing may be lost, or in.
+    EXPECT_GE(quint64(probe.count(QStringLiteral("visits"))), written);
+
+    // A new run takes the file up again.
+    auto store = openStore(path);
+    store->queueVisit(a, sampleAt(T0));
+    ASSERT_TRUE(waitWritten(*store));
+    EXPECT_EQ(store->status().state, State::Recording);
+}
+
+} // namespace

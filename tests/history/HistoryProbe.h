@@ -1,0 +1,116 @@
+// A look into a history file from outside its writer: a connection of the test's own for
+// counting rows, reading a host's rows and SQLite's integrity check.
+#pragma once
+
+#include "history/HistoryQueries.h"
+#include "history/HistoryStore.h"
+#include "support/TestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <limits>
+#include <ostream>
+
+class HistoryProbe
+{
+public:
+    explicit HistoryProbe(const QString &path)
+        : m_name(QStringLiteral("history-probe-%1").arg(++counter()))
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        m_db.open();
+    }
+    ~HistoryProbe()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    HistoryProbe(const HistoryProbe &) = delete;
+    HistoryProbe &operator=(const HistoryProbe &) = delete;
+
+    bool isOpen() const { return m_db.isOpen(); }
+    // "ok", or what SQLite found.
+    QString integrity()
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("PRAGMA integrity_check")))
+            return query.lastError().text();
+        QStringList found;
+        while (query.next())
+            found << query.value(0).toString();
+        return found.join(u'\n');
+    }
+    qint64 count(const QString &table)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM ") + table) || !query.next())
+            return -1;
+        return query.value(0).toLongLong();
+    }
+    qint64 scalar(const QString &sql)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(sql) || !query.next())
+            return -1;
+        return query.value(0).toLongLong();
+    }
+    // Every row of the host, oldest first.
+    QList<StoredSample> samples(const HostKey &key)
+    {
+        QString error;
+        QList<StoredSample> found;
+        const std::optional<qint64> id = HistoryQueries::hostId(m_db, key, &error);
+        if (id)
+            HistoryQueries::samples(m_db, *id, 0, std::numeric_limits<qint64>::max(), &found,
+                                    &error);
+        return found;
+    }
+
+private:
+    static int &counter()
+    {
+        static int n = 0;
+        return n;
+    }
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// A visit's figures, the time first.
+inline HistorySample sampleAt(qint64 atMs, int requests = 4, int good = 4, int minMs = 1,
+                              int maxMs = 3, qint64 sumMs = 8, int failure = 0)
+{
+    HistorySample sample;
+    sample.atMs = atMs;
+    sample.visits = 1;
+    sample.requests = requests;
+    sample.good = good;
+    sample.bad = requests - good;
+    sample.minMs = minMs;
+    sample.maxMs = maxMs;
+    sample.sumMs = sumMs;
+    sample.failure = failure;
+    return sample;
+}
+
+// Waits, pumping, until everything queued so far is in the file.
+inline bool waitWritten(HistoryStore &store, int timeoutMs = 10000)
+{
+    const quint64 queued = store.lastQueued();
+    store.flushSoon();
+    return TestSupport::pumpUntil([&] { return store.lastWritten() >= queued; }, timeoutMs);
+}
+
+// How a failed comparison shows a sample.
+inline void PrintTo(const HistorySample &s, std::ostream *out)
+{
+    *out << "{at " << s.atMs << " visits " << s.visits << " req " << s.requests << " good "
+         << s.good << " bad " << s.bad << " sum " << s.sumMs << " min " << s.minMs << " max "
+         << s.maxMs << " failure " << s.failure << "}";
+}

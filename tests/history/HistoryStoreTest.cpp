@@ -1,0 +1,225 @@
+// The history's store with its writer thread: batches written off the window thread, a
+// restart, the end of the program, other tables in the same file, the size limit.
+#include "history/HistoryStore.h"
+#include "HistoryProbe.h"
+#include "history/HistoryDatabase.h"
+#include "history/HistoryTiers.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace HistoryTiers;
+
+constexpr qint64 T0 = 1710028800000;
+
+class HistoryStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    HistoryStore::Options quick() const
+    {
+        HistoryStore::Options options;
+        options.flushMs = 50;
+        options.retryMs = 200;
+        options.maintenanceMs = 100;
+        // The visits below are an hour old: none is old enough to be rolled up.
+        options.clock = [] { return T0 + HourMs; };
+        return options;
+    }
+    std::unique_ptr<HistoryStore> makeStore(HistoryStore::Options options)
+    {
+        auto store = std::make_unique<HistoryStore>(std::move(options));
+        store->setPath(path());
+        store->setRecording(true);
+        return store;
+    }
+    QString path() const { return folder.filePath(QStringLiteral("history.db")); }
+    qint64 onDisk() const
+    {
+        return QFileInfo(path()).size() + QFileInfo(path() + QStringLiteral("-wal")).size();
+    }
+
+    QTemporaryDir folder;
+    const HostKey a{QStringLiteral("a"), QStringLiteral("198.18.1.10"), 0};
+    const HostKey b{QStringLiteral("b"), QStringLiteral("198.18.1.11"), 0};
+};
+
+TEST_F(HistoryStoreTest, VisitsAreWrittenInBatchesOnTheWritersOwnThread)
+{
+    std::atomic<bool> offWindowThread{true};
+    std::atomic<int> batches{0};
+    HistoryStore::Options options = quick();
+    QThread *window = QThread::currentThread();
+    options.beforeCommit = [&](int) {
+        ++batches;
+        if (QThread::currentThread() == window)
+            offWindowThread = false;
+    };
+    auto store = makeStore(options);
+    store->queueVisit(a, sampleAt(T0));
+    store->queueVisit(b, sampleAt(T0 + 10, 4, 0, -1, -1, 0, 11010));
+    store->queueVisit(a, sampleAt(T0 + 1000, 4, 3, 2, 9, 15));
+    ASSERT_TRUE(waitWritten(*store));
+    EXPECT_TRUE(offWindowThread);
+    EXPECT_LE(batches, 3);
+    EXPECT_EQ(store->status().state, HistoryStatus::State::Recording);
+    EXPECT_TRUE(store->status().message.contains(QStringLiteral("history.db")));
+
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.count(QStringLiteral("hosts")), 2);
+    const QList<StoredSample> rows = probe.samples(a);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].sample, sampleAt(T0));
+    EXPECT_EQ(rows[1].sample, sampleAt(T0 + 1000, 4, 3, 2, 9, 15));
+    EXPECT_EQ(probe.samples(b).value(0).sample, sampleAt(T0 + 10, 4, 0, -1, -1, 0, 11010));
+}
+
+TEST_F(HistoryStoreTest, TheHistorySurvivesARestart)
+{
+    {
+        auto store = makeStore(quick());
+        store->queueVisit(a, sampleAt(T0));
+        store->queueVisit(a, sampleAt(T0 + 1000));
+        ASSERT_TRUE(waitWritten(*store));
+    }
+    auto store = makeStore(quick());
+    store->queueVisit(a, sampleAt(T0 + 2000));
+    ASSERT_TRUE(waitWritten(*store));
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    EXPECT_EQ(probe.samples(a).size(), 3);
+    EXPECT_EQ(probe.count(QStringLiteral("hosts")), 1);
+}
+
+TEST_F(HistoryStoreTest, WhatIsQueuedAtTheEndIsWrittenBeforeTheFileCloses)
+{
+    HistoryStore::Options options = quick();
+    options.flushMs = 60000;
+    {
+        auto store = makeStore(options);
+        for (int i = 0; i < 100; ++i)
+            store->queueVisit(a, sampleAt(T0 + i));
+    }
+    // A clean end leaves no log behind.
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.count(QStringLiteral("visits")), 100);
+}
+
+TEST_F(HistoryStoreTest, AnotherTableLivesInTheSameFileAndIsWrittenInTheSameBatches)
+{
+    auto store = std::make_unique<HistoryStore>(quick());
+    store->setPath(path());
+    const int events = store->addTable(
+        {QStringLiteral("events"),
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS events(at INTEGER NOT NULL, host TEXT, "
+                         "what TEXT)")},
+         3});
+    store->setRecording(true);
+    store->queueVisit(a, sampleAt(T0));
+    store->queueRow(events, {T0, QStringLiteral("a"), QStringLiteral("down")});
+    ASSERT_TRUE(waitWritten(*store));
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.count(QStringLiteral("events")), 1);
+    EXPECT_EQ(probe.count(QStringLiteral("visits")), 1);
+}
+
+TEST_F(HistoryStoreTest, SwitchedOffTheFileIsClosedAndVisitsAreNotKept)
+{
+    auto store = makeStore(quick());
+    store->queueVisit(a, sampleAt(T0));
+    ASSERT_TRUE(waitWritten(*store));
+    store->setRecording(false);
+    ASSERT_TRUE(
+        TestSupport::pumpUntil([&] { return store->status().state == HistoryStatus::State::Off; }));
+    store->queueVisit(a, sampleAt(T0 + 1000));
+    // Closed: another writer may take the file.
+    auto second = makeStore(quick());
+    second->queueVisit(b, sampleAt(T0 + 2000));
+    ASSERT_TRUE(waitWritten(*second));
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.samples(a).size(), 1);
+    EXPECT_EQ(probe.samples(b).size(), 1);
+}
+
+TEST_F(HistoryStoreTest, AFullFileRollsItsOldestVisitsUpAndLosesNoVisitButDetail)
+{
+    constexpr int Hosts = 2500, MinuteCount = 60;
+    constexpr qint64 Limit = 4 << 20;
+    HistoryStore::Options options = quick();
+    options.clock = [] { return T0 + MinuteCount * MinuteMs; };
+    options.maxPending = Hosts * MinuteCount;
+    auto store = makeStore(options);
+    store->setLimitBytes(Limit);
+    for (int minute = 0; minute < MinuteCount; ++minute) {
+        for (int host = 0; host < Hosts; ++host)
+            store->queueVisit({QStringLiteral("h%1").arg(host), QString(), 0},
+                              sampleAt(T0 + minute * MinuteMs + host));
+    }
+    ASSERT_TRUE(waitWritten(*store, 60000));
+    HistoryProbe probe(path());
+    const auto visitsKept = [&] {
+        return probe.scalar(QStringLiteral("SELECT (SELECT coalesce(sum(visits), 0) FROM visits) "
+                                           "+ (SELECT coalesce(sum(visits), 0) FROM minutes) "
+                                           "+ (SELECT coalesce(sum(visits), 0) FROM hours)"));
+    };
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return onDisk() <= Limit; }, 30000))
+        << QFileInfo(path()).size() << " + " << QFileInfo(path() + QStringLiteral("-wal")).size()
+        << " bytes; rows " << probe.count(QStringLiteral("visits")) << " "
+        << probe.count(QStringLiteral("minutes")) << " " << probe.count(QStringLiteral("hours"))
+        << " free " << probe.scalar(QStringLiteral("PRAGMA freelist_count")) << " status "
+        << store->status().message.toStdString();
+    EXPECT_EQ(visitsKept(), Hosts * MinuteCount);
+    // The newest visits are still there as they came; the oldest were summed up.
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM visits WHERE at >= %1")
+                               .arg(T0 + (MinuteCount - 1) * MinuteMs)),
+              Hosts);
+    EXPECT_EQ(probe.scalar(
+                  QStringLiteral("SELECT count(*) FROM visits WHERE at < %1").arg(T0 + MinuteMs)),
+              0);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+}
+
+TEST_F(HistoryStoreTest, AFileFullOfHoursLosesItsOldestHoursFirst)
+{
+    // Forty days of an hourly visit of 120 hosts, all rolled up into hours by their age.
+    constexpr int Hosts = 120, HourCount = 40 * 24;
+    HistoryDatabase db(QStringLiteral("hours"));
+    ASSERT_TRUE(db.open(path(), {}, 1 << 20).ok());
+    std::vector<QueuedVisit> visits;
+    for (int hour = 0; hour < HourCount; ++hour) {
+        for (int host = 0; host < Hosts; ++host)
+            visits.push_back({{QStringLiteral("h%1").arg(host), QString(), 0},
+                              sampleAt(T0 + hour * HourMs + host)});
+    }
+    const HistoryDatabase::Result written = db.write(visits, {});
+    ASSERT_TRUE(written.ok()) << written.text.toStdString();
+    bool more = true;
+    const qint64 now = T0 + 80 * DayMs;
+    while (more)
+        ASSERT_TRUE(db.rollByAge(now, 1000, &more).ok());
+    ASSERT_EQ(db.rowCount(Hours), Hosts * HourCount);
+    const qint64 budget = db.usedBytes() / 2;
+    more = true;
+    while (more)
+        ASSERT_TRUE(db.trimToSize(budget, 100, &more).ok());
+    EXPECT_LE(db.usedBytes(), budget);
+    db.close();
+
+    HistoryProbe probe(path());
+    const qint64 oldest = probe.scalar(QStringLiteral("SELECT min(at) FROM hours"));
+    const qint64 newest = probe.scalar(QStringLiteral("SELECT max(at) FROM hours"));
+    EXPECT_EQ(newest, T0 + (HourCount - 1) * HourMs) << "the newest hours stay";
+    EXPECT_GE(oldest, T0 + 15 * DayMs) << "the oldest went";
+    // Whole days of hours go, all hosts at once.
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM hours")) % (Hosts * 24), 0);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The roll-ups: series of visits against the minute and hour rows they must give, once from
+// the file's writer (SQLite sums them as the visits age) and once from the rule the graph sums
+// its points with; both must agree.
+#include "HistoryProbe.h"
+#include "history/HistoryDatabase.h"
+#include "history/HistoryTiers.h"
+#include "support/RowName.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace HistoryTiers;
+
+// 2024-03-10 00:00:00 UTC: the start of a day, an hour and a minute.
+constexpr qint64 T0 = 1710028800000;
+constexpr qint64 S = 1000;
+
+struct RollupRow
+{
+    const char *name;
+    QList<HistorySample> visits; // times relative to T0
+    QList<HistorySample> minutes;
+    QList<HistorySample> hours;
+};
+
+HistorySample rolled(qint64 atMs, int visits, int requests, int good, int minMs, int maxMs,
+                     qint64 sumMs, int failure)
+{
+    HistorySample sample = sampleAt(atMs, requests, good, minMs, maxMs, sumMs, failure);
+    sample.visits = visits;
+    return sample;
+}
+
+void PrintTo(const RollupRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const RollupRow rows[] = {
+    {"one visit",
+     {sampleAt(5 * S)},
+     {rolled(0, 1, 4, 4, 1, 3, 8, 0)},
+     {rolled(0, 1, 4, 4, 1, 3, 8, 0)}},
+    {"two visits in a minute sum up, the extremes widen",
+     {sampleAt(5 * S, 4, 4, 1, 3, 8), sampleAt(35 * S, 4, 2, 2, 6, 8, 11010)},
+     {rolled(0, 2, 8, 6, 1, 6, 16, 11010)},
+     {rolled(0, 2, 8, 6, 1, 6, 16, 11010)}},
+    {"a gap of three minutes leaves the minutes between without rows",
+     {sampleAt(10 * S), sampleAt(200 * S, 2, 2, 5, 7, 12)},
+     {rolled(0, 1, 4, 4, 1, 3, 8, 0), rolled(180 * S, 1, 2, 2, 5, 7, 12, 0)},
+     {rolled(0, 2, 6, 6, 1, 7, 20, 0)}},
+    {"a burst within one millisecond keeps every visit",
+     {sampleAt(S), sampleAt(S), sampleAt(S + 1), sampleAt(S + 2), sampleAt(S + 2)},
+     {rolled(0, 5, 20, 20, 1, 3, 40, 0)},
+     {rolled(0, 5, 20, 20, 1, 3, 40, 0)}},
+    {"a day boundary splits minutes and hours",
+     {sampleAt(-30 * S, 1, 1, 4, 4, 4), sampleAt(10 * S, 1, 1, 2, 2, 2)},
+     {rolled(-60 * S, 1, 1, 1, 4, 4, 4, 0), rolled(0, 1, 1, 1, 2, 2, 2, 0)},
+     {rolled(-3600 * S, 1, 1, 1, 4, 4, 4, 0), rolled(0, 1, 1, 1, 2, 2, 2, 0)}},
+    {"an hour boundary splits the hours",
+     {sampleAt(3590 * S), sampleAt(3610 * S)},
+     {rolled(3540 * S, 1, 4, 4, 1, 3, 8, 0), rolled(3600 * S, 1, 4, 4, 1, 3, 8, 0)},
+     {rolled(0, 1, 4, 4, 1, 3, 8, 0), rolled(3600 * S, 1, 4, 4, 1, 3, 8, 0)}},
+    {"no reply at all has no round trips",
+     {sampleAt(S, 4, 0, -1, -1, 0, 11010), sampleAt(20 * S, 4, 0, -1, -1, 0, 11010)},
+     {rolled(0, 2, 8, 0, -1, -1, 0, 11010)},
+     {rolled(0, 2, 8, 0, -1, -1, 0, 11010)}},
+    {"replies after a failure keep the failure",
+     {sampleAt(S, 4, 0, -1, -1, 0, 11003), sampleAt(20 * S, 4, 4, 9, 9, 36)},
+     {rolled(0, 2, 8, 4, 9, 9, 36, 11003)},
+     {rolled(0, 2, 8, 4, 9, 9, 36, 11003)}},
+    {"the later failure wins",
+     {sampleAt(S, 4, 3, 1, 1, 3, 11003), sampleAt(20 * S, 4, 3, 1, 1, 3, 11010),
+      sampleAt(40 * S, 4, 4, 1, 1, 4)},
+     {rolled(0, 3, 12, 10, 1, 1, 10, 11010)},
+     {rolled(0, 3, 12, 10, 1, 1, 10, 11010)}},
+    {"a burst over minutes of a busy hour",
+     {sampleAt(0), sampleAt(30 * S), sampleAt(60 * S), sampleAt(90 * S), sampleAt(120 * S)},
+     {rolled(0, 2, 8, 8, 1, 3, 16, 0), rolled(60 * S, 2, 8, 8, 1, 3, 16, 0),
+      rolled(120 * S, 1, 4, 4, 1, 3, 8, 0)},
+     {rolled(0, 5, 20, 20, 1, 3, 40, 0)}},
+};
+
+QList<HistorySample> shifted(QList<HistorySample> samples)
+{
+    for (HistorySample &sample : samples)
+        sample.atMs += T0;
+    return samples;
+}
+
+QList<HistorySample> ofTier(const QList<StoredSample> &stored, Tier tier)
+{
+    QList<HistorySample> found;
+    for (const StoredSample &s : stored) {
+        if (s.tier == tier)
+            found.append(s.sample);
+    }
+    return found;
+}
+
+class RollupTable : public ::testing::TestWithParam<RollupRow>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    // The file's rows of the host after the visits were written and the file rolled up as
+    // it does at nowMs.
+    QList<StoredSample> storedAt(qint64 nowMs)
+    {
+        const QString path = folder.filePath(QStringLiteral("history.db"));
+        HistoryDatabase db(QStringLiteral("rollup"));
+        EXPECT_TRUE(db.open(path, {}, 1 << 20).ok());
+        std::vector<QueuedVisit> visits;
+        for (const HistorySample &sample : shifted(GetParam().visits))
+            visits.push_back({host, sample});
+        EXPECT_TRUE(db.write(visits, {}).ok());
+        bool more = true;
+        EXPECT_TRUE(db.rollByAge(nowMs, 1000, &more).ok());
+        EXPECT_FALSE(more);
+        db.close();
+        HistoryProbe probe(path);
+        EXPECT_EQ(probe.integrity().toStdString(), "ok");
+        return probe.samples(host);
+    }
+
+    QTemporaryDir folder;
+    const HostKey host{QStringLiteral("host"), QStringLiteral("198.18.1.11"), 0};
+};
+
+TEST_P(RollupTable, VisitsOlderThanADayBecomeMinutes)
+{
+    const QList<StoredSample> stored = storedAt(T0 + DayMs + 2 * HourMs);
+    EXPECT_EQ(ofTier(stored, Minutes), shifted(GetParam().minutes));
+    EXPECT_TRUE(ofTier(stored, Visits).isEmpty());
+    EXPECT_TRUE(ofTier(stored, Hours).isEmpty());
+}
+
+TEST_P(RollupTable, MinutesOlderThanAMonthBecomeHours)
+{
+    const QList<StoredSample> stored = storedAt(T0 + 32 * DayMs);
+    EXPECT_EQ(ofTier(stored, Hours), shifted(GetParam().hours));
+    EXPECT_TRUE(ofTier(stored, Visits).isEmpty());
+    EXPECT_TRUE(ofTier(stored, Minutes).isEmpty());
+}
+
+TEST_P(RollupTable, RecentVisitsStayAsTheyCame)
+{
+    const QList<StoredSample> stored = storedAt(T0 + 2 * HourMs);
+    EXPECT_EQ(ofTier(stored, Visits).size(), GetParam().visits.size());
+    EXPECT_TRUE(ofTier(stored, Minutes).isEmpty());
+}
+
+TEST_P(RollupTable, TheGraphsSumsAgreeWithTheFiles)
+{
+    // The writer gives duplicate times distinct ones; the sums do not depend on them.
+    EXPECT_EQ(Rollup::rollUp(shifted(GetParam().visits), MinuteMs), shifted(GetParam().minutes));
+    EXPECT_EQ(Rollup::rollUp(shifted(GetParam().minutes), HourMs), shifted(GetParam().hours));
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, RollupTable, ::testing::ValuesIn(rows), TestSupport::NamedRow());
+
+TEST(Rollup, IntervalsStartAtTheEpochAlsoBeforeIt)
+{
+    EXPECT_EQ(Rollup::intervalStart(T0 + 59999, MinuteMs), T0);
+    EXPECT_EQ(Rollup::intervalStart(T0 + 60000, MinuteMs), T0 + MinuteMs);
+    EXPECT_EQ(Rollup::intervalStart(-1, MinuteMs), -MinuteMs);
+}
+
+} // namespace

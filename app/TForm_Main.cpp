@@ -3,6 +3,7 @@
 #include "app/TForm_Main.h"
 
 #include "app/CommandLine.h"
+#include "app/EventsBinding.h"
 #include "app/MainWindowSettings.h"
 #include "app/OutputTab.h"
 #include "app/ProgramFiles.h"
@@ -37,6 +38,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -70,6 +72,11 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     setMinimumSize(500, 300);
     FormCreate();
     FormStorage = std::make_unique<MainWindowSettings>(*this);
+    // After the layout's six tabs and their settings: the events keep a file and a section of
+    // their own beside the settings file.
+    m_events = new EventsBinding(*this);
+    m_events->openLog(QFileInfo(IniFileName).absolutePath());
+    m_events->addSettingsSection(*FormStorage);
 }
 
 TForm_Main::~TForm_Main()
@@ -395,6 +402,8 @@ void TForm_Main::FormActivate()
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
+    if (m_events->hideInTray(event))
+        return;
     CommandGate &gate = m_session->gate();
     CommandGate::Ticket closing = gate.enter(CommandGate::Command::Close);
     if (!closing) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class EventsBinding;
 class GeneratorTab;
 class InputTab;
 class MainWindowSettings;
@@ -78,6 +79,8 @@ public:
 
     // The engine of this run: the hosts, the ping run, the lookups, the trace, the gate.
     Session &session() const { return *m_session; }
+    // The hosts' states and their events: the Events tab, the tray, the Ping view's export.
+    EventsBinding &events() const { return *m_events; }
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -129,6 +132,7 @@ private:
 
     QString m_programDir;
     Session *m_session = nullptr;
+    EventsBinding *m_events = nullptr;
     QButtonGroup *m_viewStyles = nullptr;
     bool m_activated = false;
     // A close that had to wait for a command to end, made again once it has.

@@ -19,6 +19,7 @@
 # shared with other work, which the processor times beside the wall times help to tell apart.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/bench/lib.sh"
 runs=${1:-3}
 hosts=${2:-65536}
 quiet='^QStandardPaths\|^This plugin does not support'
@@ -39,15 +40,9 @@ if [ "${1:-}" = --in-namespace ]; then
     exit 0
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "all.sh needs root: it builds network namespaces of its own." >&2
-    exit 1
-fi
+need_root all.sh
 
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
-nice -n 10 cmake --build "$build" -j2 --target vexmar bench_window bench_pingpass bench_echo_layer \
-    bench_probe >/dev/null
+build_release vexmar bench_window bench_pingpass bench_echo_layer bench_probe
 bin="$build/bench"
 
 parts=$(mktemp -d)

@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    # the event log (Qt SQL's SQLite driver), and a session bus for the notification tests;
+    # python3's csv module reads the exported CSV back in a test
+    libqt6sql6-sqlite dbus python3
     libgtest-dev libgmock-dev
     libcap2-bin
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes

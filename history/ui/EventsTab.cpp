@@ -86,11 +86,11 @@ EventsTab::EventsTab(QWidget *parent) : QWidget(parent)
     settings->addWidget(commandLabel, 1, 0);
     settings->addWidget(Edit_Command, 1, 1, 1, 4);
     page->addLayout(settings);
-    Label_Note = new QLabel(this);
-    Label_Note->setObjectName(QStringLiteral("Label_Note"));
-    Label_Note->setWordWrap(true);
-    Label_Note->hide();
-    page->addWidget(Label_Note);
+    Label_EventsNote = new QLabel(this);
+    Label_EventsNote->setObjectName(QStringLiteral("Label_EventsNote"));
+    Label_EventsNote->setWordWrap(true);
+    Label_EventsNote->hide();
+    page->addWidget(Label_EventsNote);
 
     showSettings(EventSettings{});
     const auto edited = [this] {
@@ -132,6 +132,6 @@ void EventsTab::setTrayAvailable(bool available)
 
 void EventsTab::showNote(const QString &text)
 {
-    Label_Note->setText(text);
-    Label_Note->setVisible(!text.isEmpty());
+    Label_EventsNote->setText(text);
+    Label_EventsNote->setVisible(!text.isEmpty());
 }

@@ -27,7 +27,7 @@ public:
     QCheckBox *CheckBox_Notify = nullptr;
     QCheckBox *CheckBox_CloseToTray = nullptr;
     QLineEdit *Edit_Command = nullptr;
-    QLabel *Label_Note = nullptr; // a failure of the log or of the command, or nothing
+    QLabel *Label_EventsNote = nullptr; // a failure of the log or of the command, or nothing
 
     QSortFilterProxyModel *shownEvents() const { return m_shown; }
     // Shows settings in the controls without announcing them as the user's.

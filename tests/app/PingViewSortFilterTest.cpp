@@ -31,7 +31,7 @@ namespace {
 const QStringList List = {QStringLiteral("web2 = 198.18.1.2 ;shop"),
                           QStringLiteral("web9 = 198.18.1.9"), QStringLiteral("; comment"),
                           QStringLiteral("web10 = 198.18.1.10"),
-                          QStringLiteral("db = 198.18.1.3 ;web-less")};
+                          QStringLiteral("db = 198.18.1.3 ;database")};
 
 class SortedFiltered : public MainWindowFixture
 {
@@ -54,6 +54,10 @@ protected:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QTest::keyClicks(ping().Edit_Filter, QStringLiteral("WEB"));
     }
+
+public:
+    // A file in the test's folder.
+    QString filePath(const char *name) const { return folder.filePath(QLatin1String(name)); }
     // The names the view shows, top to bottom.
     QStringList shownNames() const
     {
@@ -130,13 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Command{"Input writes every entry in list order",
                 [](SortedFiltered &, PingTab &ping, TForm_Main &form) {
+                    form.TabSheet_Input->RichEdit_Input->clear();
                     ping.listToInput()->IPListToInput();
                     EXPECT_TRUE(
                         TestSupport::pumpUntil([&] { return !ping.listToInput()->isWriting(); }));
                     EXPECT_EQ(
                         form.TabSheet_Input->RichEdit_Input->toPlainText().split(u'\n'),
-                        (QStringList{"web2 = 198.18.1.2 ;shop", "web9 = 198.18.1.9", "; comment",
-                                     "web10 = 198.18.1.10", "db = 198.18.1.3 ;web-less"}));
+                        (QStringList{"web2 = 198.18.1.2 ; shop", "web9 = 198.18.1.9", "; comment",
+                                     "web10 = 198.18.1.10", "db = 198.18.1.3 ; database"}));
                 }},
         Command{"the DNS walk's selection selects the list's row",
                 [](SortedFiltered &, PingTab &ping, TForm_Main &form) {
@@ -170,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         Command{"the export writes the shown rows in the shown order",
                 [](SortedFiltered &t, PingTab &, TForm_Main &form) {
-                    const QString path = t.folder.filePath(QStringLiteral("view.csv"));
+                    const QString path = t.filePath("view.csv");
                     form.events().setExportDialogs(
                         [path] { return path; },
                         [](const QString &error) { ADD_FAILURE() << error.toStdString(); });

@@ -56,32 +56,34 @@ struct Passes
     qint64 worstFineMs = 0;
 };
 
-// Runs count nonstop passes and stops.
+// Runs count nonstop passes and stops. The workers of a nonstop run never end: a pass is as
+// many visits as the list has hosts.
 Passes runNonstop(TForm_Main &form, int count)
 {
     PingRun &run = form.session().ping();
+    const int hosts = form.session().hosts().hostCount();
+    const int firstVisit = run.visitCount();
     Passes result;
     QElapsedTimer clock;
     clock.start();
     qint64 passStart = 0;
     int ended = 0;
     QEventLoop loop;
-    const QMetaObject::Connection passes =
-        QObject::connect(&run, &PingRun::liveWorkersChanged, &form, [&](int live) {
-            if (live != 0 || run.isStartingPass())
-                return;
-            const qint64 now = clock.elapsed();
-            result.seconds.push_back((now - passStart) / 1000.0);
-            passStart = now;
-            if (++ended == count) {
-                run.setPingChecked(false);
-                loop.quit();
-            }
-        });
     Bench::Lateness fine(10);
     QTimer fineTimer;
     fineTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&fineTimer, &QTimer::timeout, &form, [&] { fine.tick(); });
+    QObject::connect(&fineTimer, &QTimer::timeout, &form, [&] {
+        fine.tick();
+        if (ended == count || run.visitCount() - firstVisit < hosts * (ended + 1))
+            return;
+        const qint64 now = clock.elapsed();
+        result.seconds.push_back((now - passStart) / 1000.0);
+        passStart = now;
+        if (++ended == count) {
+            run.setPingChecked(false);
+            loop.quit();
+        }
+    });
     Bench::ClickProbe probe;
     fine.restart();
     fineTimer.start(10);
@@ -89,7 +91,6 @@ Passes runNonstop(TForm_Main &form, int count)
     run.setPingChecked(true);
     loop.exec();
     fineTimer.stop();
-    QObject::disconnect(passes);
     QEventLoop idle;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &form, [&] {

@@ -31,8 +31,19 @@ void HostStates::count(HostState state, int delta)
 void HostStates::visited(int index, HostList::Change change)
 {
     if (change != HostList::Change::Visit || index < 1 ||
-        index >= static_cast<int>(m_tracks.size()))
+        index >= static_cast<int>(m_tracks.size()) || m_hosts.entry(index).Comment)
         return;
+    judge(index);
+    // As many visits as the list has hosts make a pass, also where the workers wrap around
+    // the list without a break.
+    if (++m_visitsInPass >= m_hosts.hostCount()) {
+        m_visitsInPass = 0;
+        Q_EMIT passCovered();
+    }
+}
+
+void HostStates::judge(int index)
+{
     const TIPadr &entry = m_hosts.entry(index);
     const HostVisit &visit = entry.Visit;
     HostState said = HostState::Unknown;
@@ -40,7 +51,7 @@ void HostStates::visited(int index, HostList::Change change)
         said = HostState::Up;
     else if (visit.verdict == HostVisit::Verdict::Bad)
         said = HostState::Down;
-    if (entry.Comment || said == HostState::Unknown)
+    if (said == HostState::Unknown)
         return;
 
     Track &t = m_tracks[index];
@@ -90,6 +101,7 @@ void HostStates::rebuild()
     const int count = m_hosts.IPCount();
     m_tracks.assign(static_cast<size_t>(count) + 1, Track{});
     m_up = m_down = 0;
+    m_visitsInPass = 0;
     for (int index = 1; index <= count && !m_kept.isEmpty(); ++index) {
         const TIPadr &entry = m_hosts.entry(index);
         const auto kept = m_kept.constFind(entry.Id);

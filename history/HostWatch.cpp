@@ -4,6 +4,7 @@
 HostWatch::HostWatch(HostList &hosts, QObject *parent) : QObject(parent), m_states(hosts)
 {
     connect(&m_states, &HostStates::changed, this, &HostWatch::changed);
+    connect(&m_states, &HostStates::passCovered, this, &HostWatch::passEnded);
     m_writer.setSingleShot(true);
     m_writer.setInterval(0);
     connect(&m_writer, &QTimer::timeout, this, &HostWatch::writeSlice);
@@ -86,6 +87,7 @@ bool HostWatch::writeAll()
 
 void HostWatch::passEnded()
 {
+    m_states.startPass();
     m_hold.stop();
     if (m_untold.isEmpty())
         return;

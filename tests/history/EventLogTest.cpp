@@ -109,9 +109,9 @@ protected:
         ASSERT_TRUE(log->open());
         watch->setLog(std::move(log));
     }
-    void allVisited(HostVisit::Verdict verdict)
+    void allVisited(HostVisit::Verdict verdict, int first = 1, int last = Hosts)
     {
-        for (int i = 1; i <= Hosts; ++i) {
+        for (int i = first; i <= last; ++i) {
             HostVisit v;
             v.requests = 1;
             v.verdict = verdict;
@@ -149,6 +149,23 @@ TEST_F(Watch, EveryHostGoingDownInOnePassIsOneBatchAndEveryEventIsWrittenInSlice
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->unwrittenCount() == 0; }, 5000));
     EXPECT_EQ(watch->log()->newest(Hosts + 1).size(), Hosts)
         << watch->log()->errorString().toStdString();
+}
+
+// Workers that wrap around the list never end: as many visits as hosts make a pass there.
+TEST_F(Watch, ANonstopRunTellsAPassesChangesOnceItsVisitsAreIn)
+{
+    QSignalSpy batches(watch.get(), &HostWatch::batchReady);
+    // A run stopped after a few visits: the next run's pass counts from its own start.
+    allVisited(HostVisit::Verdict::Good, 1, 10);
+    watch->passEnded();
+    for (int pass = 0; pass < 2; ++pass)
+        allVisited(HostVisit::Verdict::Good);
+    allVisited(HostVisit::Verdict::Bad);
+    allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
+    EXPECT_EQ(batches.size(), 0) << "the pass is not over yet";
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts);
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
 }
 
 TEST_F(Watch, NotificationsOffTellNothingAndAFailedLogIsToldOnce)

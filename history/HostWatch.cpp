@@ -4,7 +4,13 @@
 HostWatch::HostWatch(HostList &hosts, QObject *parent) : QObject(parent), m_states(hosts)
 {
     connect(&m_states, &HostStates::changed, this, &HostWatch::changed);
-    connect(&m_states, &HostStates::passCovered, this, &HostWatch::passEnded);
+    connect(&m_states, &HostStates::passCovered, this, [this] {
+        if (!m_untold.isEmpty() && !m_tail.isActive())
+            m_tail.start();
+    });
+    m_tail.setSingleShot(true);
+    m_tail.setInterval(PassTailMs);
+    connect(&m_tail, &QTimer::timeout, this, &HostWatch::passEnded);
     m_writer.setSingleShot(true);
     m_writer.setInterval(0);
     connect(&m_writer, &QTimer::timeout, this, &HostWatch::writeSlice);
@@ -26,6 +32,7 @@ void HostWatch::setSettings(const EventSettings &settings)
     if (!settings.notify) {
         m_untold.clear();
         m_hold.stop();
+        m_tail.stop();
     }
 }
 
@@ -89,6 +96,7 @@ void HostWatch::passEnded()
 {
     m_states.startPass();
     m_hold.stop();
+    m_tail.stop();
     if (m_untold.isEmpty())
         return;
     Q_EMIT batchReady(std::exchange(m_untold, {}));

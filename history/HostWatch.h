@@ -25,6 +25,10 @@ public:
     // The changes of a pass are told when the pass ends; a pass that runs longer than this
     // after the first change has its changes so far told without waiting for its end.
     static constexpr int LongestHoldMs = 30000;
+    // Where a pass is counted in visits (a nonstop run), its changes are told this long after
+    // its last visit came in: the visits still under way at its end, which wrapping workers
+    // publish beside the next pass's first ones, belong to it too.
+    static constexpr int PassTailMs = 2000;
 
     // hosts must outlive the watch.
     explicit HostWatch(HostList &hosts, QObject *parent = nullptr);
@@ -69,4 +73,5 @@ private:
     bool m_logFailed = false;
     HostEvents m_untold;
     QTimer m_hold;
+    QTimer m_tail;
 };

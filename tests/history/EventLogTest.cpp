@@ -163,7 +163,13 @@ TEST_F(Watch, ANonstopRunTellsAPassesChangesOnceItsVisitsAreIn)
     allVisited(HostVisit::Verdict::Bad);
     allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
     EXPECT_EQ(batches.size(), 0) << "the pass is not over yet";
-    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts);
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 2, Hosts);
+    // Told a little after the pass's last visit: one still under way when the next pass's
+    // first ones came in belongs to it too.
+    allVisited(HostVisit::Verdict::Bad, 1, 1);
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts / 2 + 1);
+    EXPECT_EQ(batches.size(), 0);
+    ASSERT_TRUE(batches.wait(HostWatch::PassTailMs + 5000));
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
 }

@@ -48,8 +48,17 @@ EventsBinding::EventsBinding(TForm_Main &form)
     m_tab->setTrayAvailable(m_tray->isAvailable());
     setNotificationBus(QDBusConnection::sessionBus());
 
-    connect(&m_watch, &HostWatch::event, m_tab->Events,
-            qOverload<const HostEvent &>(&EventTableModel::add));
+    // The tab takes the events of a turn of the event loop at once: a row each for a pass in
+    // which every host changes kept the window busy for seconds.
+    m_shownLater.setSingleShot(true);
+    m_shownLater.setInterval(0);
+    connect(&m_shownLater, &QTimer::timeout, m_tab,
+            [this] { m_tab->Events->add(std::exchange(m_unshown, {})); });
+    connect(&m_watch, &HostWatch::event, this, [this](const HostEvent &event) {
+        m_unshown.append(event);
+        if (!m_shownLater.isActive())
+            m_shownLater.start();
+    });
     connect(&m_watch, &HostWatch::logFailed, m_tab, [this](const QString &why) {
         m_tab->showNote(QStringLiteral("The events are not kept: ") + why);
     });

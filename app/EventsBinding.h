@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 
 class DesktopNotifier;
@@ -74,6 +75,8 @@ private:
     QLabel *m_upDown = nullptr;
     QAction *m_export = nullptr;
     QList<QAction *> m_columnActions;
+    HostEvents m_unshown; // for the tab, at the next turn of the event loop
+    QTimer m_shownLater;
     std::function<QString()> m_askPath;
     std::function<void(const QString &)> m_showError;
 };

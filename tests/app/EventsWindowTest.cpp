@@ -50,6 +50,7 @@ protected:
             v.whenMs = ++now;
             form->session().hosts().publishVisit(i + 1, v);
         }
+        QCoreApplication::processEvents();
     }
     QString upDown() const { return form->events().upDownPanel()->text(); }
     EventsTab &tab() const { return *form->events().tab(); }

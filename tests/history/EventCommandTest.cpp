@@ -52,8 +52,9 @@ TEST_F(Command, GetsItsArgumentsAndTheEventsFieldsUnchanged)
                     HostState::Down,
                     QStringLiteral("Request timed out")};
     EventCommand command;
-    command.setCommandLine(QLatin1Char('"') + folder.filePath(QStringLiteral("record")) +
-                           QStringLiteral("\" first \"second argument\" \"with \"\"\"quote\"\"\"\""));
+    command.setCommandLine(
+        QLatin1Char('"') + folder.filePath(QStringLiteral("record")) +
+        QStringLiteral("\" first \"second argument\" \"with \"\"\"quote\"\"\"\""));
     EXPECT_EQ(command.arguments(),
               QStringList({QStringLiteral("first"), QStringLiteral("second argument"),
                            QStringLiteral("with \"quote\"")}));

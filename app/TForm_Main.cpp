@@ -3,6 +3,7 @@
 #include "app/TForm_Main.h"
 
 #include "app/CommandLine.h"
+#include "app/EventsBinding.h"
 #include "app/MainWindowSettings.h"
 #include "app/OutputTab.h"
 #include "app/ProgramFiles.h"
@@ -40,6 +41,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -88,6 +90,11 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
                                  settings.paneHeight = TabSheet_Ping->lowerPaneHeight();
                                  settings.write(ini, section);
                              }});
+    // After the layout's six tabs and their settings: the events keep a file of their own
+    // beside the history's and a section of their own in the settings file.
+    m_events = new EventsBinding(*this);
+    m_events->openLog(QFileInfo(m_history->path()).absolutePath());
+    m_events->addSettingsSection(*FormStorage);
 }
 
 TForm_Main::~TForm_Main()
@@ -416,6 +423,8 @@ void TForm_Main::FormActivate()
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
+    if (m_events->hideInTray(event))
+        return;
     CommandGate &gate = m_session->gate();
     CommandGate::Ticket closing = gate.enter(CommandGate::Command::Close);
     if (!closing) {

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class EventsBinding;
 class GeneratorTab;
 class History;
 class HistoryPane;
@@ -85,6 +86,8 @@ public:
     // The visits kept across runs: beside the settings file when that one is portable, else in
     // the user's data folder.
     History &history() const { return *m_history; }
+    // The hosts' states and their events: the Events tab, the tray, the Ping view's export.
+    EventsBinding &events() const { return *m_events; }
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -137,6 +140,7 @@ private:
     QString m_programDir;
     Session *m_session = nullptr;
     History *m_history = nullptr;
+    EventsBinding *m_events = nullptr;
     QButtonGroup *m_viewStyles = nullptr;
     bool m_activated = false;
     // A close that had to wait for a command to end, made again once it has.

@@ -15,21 +15,16 @@
 # Goal: memory flat (growth under 5 %) and a steady visit rate.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/bench/lib.sh"
 minutes=${1:-60}
 hosts=${2:-65536}
 
 if [ "${1:-}" = --in-namespace ]; then
-    ip link set lo up
-    sysctl -qw net.ipv4.ping_group_range="0 2147483647"
+    namespace_icmp dgram
     exec env QT_QPA_PLATFORM=offscreen "$2" "$3" "$4"
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "soak.sh needs root: it builds a network namespace of its own." >&2
-    exit 1
-fi
-build="$top/build/bench"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXMAR_TESTS=OFF >/dev/null
-nice -n 10 cmake --build "$build" -j2 --target bench_soak >/dev/null
+need_root soak.sh
+release_build bench_soak
 unshare --net -- nice -n 10 bash "$0" --in-namespace "$build/bench/bench_soak" "$minutes" "$hosts" \
     2> >(grep -v '^QStandardPaths\|^This plugin does not support' >&2)

@@ -102,6 +102,37 @@ void HostTableModel::cellsChanged(int row, int first, int last, const QList<int>
     Q_EMIT dataChanged(index(row, first), index(row, last), roles);
 }
 
+void HostTableModel::addExtraColumn(const ExtraColumn &column)
+{
+    m_extra.append(column);
+    findExtraColumns();
+    if (columnCount() > TextColumns && rowCount() > 0)
+        Q_EMIT dataChanged(index(0, TextColumns), index(rowCount() - 1, columnCount() - 1));
+}
+
+void HostTableModel::findExtraColumns()
+{
+    m_extraAt.fill(-1, m_columns.size());
+    for (qsizetype c = TextColumns; c < m_columns.size(); ++c) {
+        for (qsizetype e = 0; e < m_extra.size(); ++e) {
+            if (m_extra[e].tag != 0 && m_extra[e].tag == m_columns[c].Tag)
+                m_extraAt[c] = static_cast<int>(e);
+        }
+    }
+}
+
+const HostTableModel::ExtraColumn *HostTableModel::extraAt(int column) const
+{
+    const int e = m_extraAt.value(column, -1);
+    return e >= 0 ? &m_extra[e] : nullptr;
+}
+
+void HostTableModel::extraCellsChanged(int entryIndex)
+{
+    if (columnCount() > TextColumns)
+        cellsChanged(entryIndex - 1, TextColumns, columnCount() - 1, {Qt::DisplayRole, SortRole});
+}
+
 void HostTableModel::setColumns(const ColumnSet &columns)
 {
     const int before = columnCount();
@@ -111,6 +142,7 @@ void HostTableModel::setColumns(const ColumnSet &columns)
     else if (after < before)
         beginRemoveColumns({}, after, before - 1);
     m_columns = columns;
+    findExtraColumns();
     if (after > before)
         endInsertColumns();
     else if (after < before)
@@ -150,9 +182,19 @@ QVariant HostTableModel::data(const QModelIndex &index, int role) const
         return {};
     const TIPadr &entry = m_hosts.entry(index.row() + 1);
     const int column = index.column();
+    if (column >= TextColumns) {
+        const ExtraColumn *extra = extraAt(column);
+        if (role == Qt::TextAlignmentRole)
+            return alignment(column);
+        if (!extra || entry.Comment || (role != Qt::DisplayRole && role != SortRole))
+            return {};
+        return extra->data(index.row() + 1, role);
+    }
     switch (role) {
     case Qt::DisplayRole:
-        return column < TextColumns ? QVariant(textOf(entry, column)) : QVariant();
+        return textOf(entry, column);
+    case SortRole:
+        return sortValue(entry, column);
     case Qt::DecorationRole: {
         if (column != IPNameColumn)
             return {};
@@ -173,6 +215,46 @@ QVariant HostTableModel::data(const QModelIndex &index, int role) const
         return entry.Id;
     default:
         return {};
+    }
+}
+
+namespace {
+
+// A dotted IPv4 address as its number, or -1 for anything else.
+qint64 dottedValue(const QString &text)
+{
+    const QList<QStringView> parts = QStringView(text).split(u'.');
+    if (parts.size() != 4)
+        return -1;
+    qint64 value = 0;
+    for (QStringView part : parts) {
+        bool ok = false;
+        const int byte = part.toInt(&ok);
+        if (!ok || byte < 0 || byte > 255 || part.size() > 3)
+            return -1;
+        value = value * 256 + byte;
+    }
+    return value;
+}
+
+} // namespace
+
+QVariant HostTableModel::sortValue(const TIPadr &entry, int column) const
+{
+    switch (column) {
+    case IPNumberColumn: {
+        // Addresses by their number (198.18.1.9 before 198.18.1.10), then names by text.
+        const qint64 address = dottedValue(entry.IPNumber);
+        return address >= 0 ? QStringLiteral("0%1").arg(address, 8, 16, QLatin1Char('0'))
+                            : QStringLiteral("1") + entry.IPNumber;
+    }
+    case StatusColumn:
+        // By the share of replies from the host; not visited before every visited one.
+        return entry.Comment || !entry.Visit.visited() ? qint64(-1) : qint64(entry.Visit.percent());
+    case TimeColumn:
+        return entry.Comment ? qint64(-1) : entry.Visit.averageMs();
+    default:
+        return textOf(entry, column);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "iplist/HostList.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 
 // A thin adapter: it keeps no copy of the entries. Each change the list announces becomes one
 // dataChanged over the cells it touched; a replaced list is one model reset. Window thread
@@ -14,8 +15,8 @@ class HostTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // Columns by position: the caption, then sub-items 0 to 3. Columns beyond these (the
-    // settings file may add some) show nothing.
+    // Columns by position: the caption, then sub-items 0 to 3. A column beyond these (the
+    // settings file may add some) shows the extra column its Tag names, or nothing.
     enum Column {
         IPNameColumn,
         IPNumberColumn,
@@ -39,7 +40,17 @@ public:
     enum Role {
         ImageRole = Qt::UserRole + 1, // int: the row picture
         StateImageRole,               // int: the state picture
-        EntryIdRole                   // quint64: the host's identity
+        EntryIdRole,                  // quint64: the host's identity
+        SortRole                      // the cell's value to sort by (text or number)
+    };
+
+    // A column that another part of the program adds to the set it offers: its cells come
+    // from data(entry index, role), for Qt::DisplayRole and SortRole.
+    struct ExtraColumn
+    {
+        int tag = 0; // the column's Tag in a column set; above the design's 0
+        ColumnInfo info;
+        std::function<QVariant(int entryIndex, int role)> data;
     };
 
     // hosts must outlive the model.
@@ -57,6 +68,11 @@ public:
     static QString textOf(const TIPadr &entry, int column);
 
     static ColumnSet defaultColumns();
+    // Offers column; a set that holds a column with its tag shows it.
+    void addExtraColumn(const ExtraColumn &column);
+    const QList<ExtraColumn> &extraColumns() const { return m_extra; }
+    // The cells of the extra columns of entry index have changed.
+    void extraCellsChanged(int entryIndex);
     const ColumnSet &columns() const { return m_columns; }
     void setColumns(const ColumnSet &columns);
 
@@ -71,7 +87,13 @@ private:
     void entryChanged(int entryIndex, HostList::Change change);
     void cellsChanged(int row, int first, int last, const QList<int> &roles);
     QVariant alignment(int column) const;
+    QVariant sortValue(const TIPadr &entry, int column) const;
+    // The extra column a column of the set shows, or null.
+    const ExtraColumn *extraAt(int column) const;
+    void findExtraColumns();
 
     HostList &m_hosts;
     ColumnSet m_columns;
+    QList<ExtraColumn> m_extra;
+    QList<int> m_extraAt; // by column: the index into m_extra, or -1
 };

@@ -12,6 +12,23 @@ PanelBar::PanelBar(QWidget *parent) : QFrame(parent)
     setFixedHeight(qMax(19, fontMetrics().height() + 6));
 }
 
+QLabel *PanelBar::addEndPanel(int width, Qt::Alignment alignment, Bevel bevel, const QString &text)
+{
+    QLabel *stretching = m_panels.value(m_panels.size() - 1);
+    const int stretch =
+        stretching ? static_cast<QHBoxLayout *>(layout())->stretch(layout()->indexOf(stretching))
+                   : 0;
+    QLabel *label = addPanel(width, alignment, bevel, text);
+    if (stretching) {
+        stretching->setMinimumWidth(0);
+        stretching->setMaximumWidth(QWIDGETSIZE_MAX);
+        static_cast<QHBoxLayout *>(layout())->setStretchFactor(stretching, qMax(1, stretch));
+    }
+    static_cast<QHBoxLayout *>(layout())->setStretchFactor(label, 0);
+    label->setFixedWidth(qMax(width, label->sizeHint().width()));
+    return label;
+}
+
 QLabel *PanelBar::addPanel(int width, Qt::Alignment alignment, Bevel bevel, const QString &text)
 {
     auto *label = new QLabel(text, this);

@@ -16,6 +16,9 @@ public:
 
     // Appends a panel; its width grows if the desktop font needs room for the text.
     QLabel *addPanel(int width, Qt::Alignment alignment, Bevel bevel, const QString &text = {});
+    // Appends a panel of its own width after the last one, which keeps reaching as far as the
+    // new one: the bar then ends with it.
+    QLabel *addEndPanel(int width, Qt::Alignment alignment, Bevel bevel, const QString &text = {});
     int panelCount() const { return static_cast<int>(m_panels.size()); }
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 
 namespace {
@@ -66,6 +67,26 @@ private:
     HostListView *m_owner;
 };
 
+// Sorts by the sort role's values where the model gives them, by the shown text elsewhere; with
+// no column to sort by, the rows stay in the model's order.
+class SortFilter : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        const QVariant a = left.data(sortRole());
+        const QVariant b = right.data(sortRole());
+        if (!a.isValid() || !b.isValid())
+            return QSortFilterProxyModel::lessThan(left, right);
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+            return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+        return QVariant::compare(a, b) == QPartialOrdering::Less;
+    }
+};
+
 } // namespace
 
 void HostListView::setUpReportView(QTableView *view)
@@ -91,11 +112,19 @@ void HostListView::setUpReportView(QTableView *view)
 
 HostListView::HostListView(QWidget *parent)
     : QStackedWidget(parent), m_table(new QTableView(this)), m_list(new QListView(this)),
-      m_columns(new ColumnLayout(m_table))
+      m_proxy(new SortFilter(this)), m_columns(new ColumnLayout(m_table))
 {
     m_table->setObjectName(QStringLiteral("ListView.Report"));
     m_list->setObjectName(QStringLiteral("ListView.Icons"));
     setUpReportView(m_table);
+    m_proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_proxy->setFilterKeyColumn(-1);
+    // A click on a caption sorts up, a second one down, a third gives the list's order back.
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
     setUpRowView(m_list);
     auto *delegate = new RowDelegate(this);
     for (QAbstractItemView *view :
@@ -118,15 +147,36 @@ HostListView::HostListView(QWidget *parent)
 
 void HostListView::setModel(QAbstractItemModel *model)
 {
-    m_table->setModel(model);
-    m_list->setModel(model);
+    m_proxy->setSourceModel(model);
+    m_table->setModel(m_proxy);
+    m_list->setModel(m_proxy);
     m_list->setSelectionModel(m_table->selectionModel());
     m_columns->apply();
 }
 
 QAbstractItemModel *HostListView::model() const
 {
-    return m_table->model();
+    return m_proxy->sourceModel();
+}
+
+void HostListView::setSortRole(int role)
+{
+    m_proxy->setSortRole(role);
+}
+
+void HostListView::setFilterText(const QString &text)
+{
+    m_proxy->setFilterFixedString(text);
+}
+
+QList<int> HostListView::rowsInViewOrder() const
+{
+    QList<int> rows;
+    const int count = m_proxy->rowCount();
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row)
+        rows.append(m_proxy->mapToSource(m_proxy->index(row, 0)).row());
+    return rows;
 }
 
 QItemSelectionModel *HostListView::selectionModel() const
@@ -191,18 +241,21 @@ int HostListView::selectedRow() const
     if (!selection)
         return -1;
     const QModelIndexList indexes = selection->selectedIndexes();
-    return indexes.isEmpty() ? -1 : indexes.first().row();
+    return indexes.isEmpty() ? -1 : m_proxy->mapToSource(indexes.first()).row();
 }
 
 void HostListView::selectRow(int row)
 {
     QAbstractItemModel *items = model();
-    if (!items || row < 0 || row >= items->rowCount()) {
+    const QModelIndex shown = items && row >= 0 && row < items->rowCount()
+                                  ? m_proxy->mapFromSource(items->index(row, 0))
+                                  : QModelIndex();
+    if (!shown.isValid()) {
         clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(items->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(shown, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
 }
 
 void HostListView::clearSelection()

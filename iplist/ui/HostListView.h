@@ -1,5 +1,5 @@
 // The Ping view: one model shown as a report table or as an icon, small-icon or list view,
-// the two views sharing one selection.
+// the two views sharing one selection, sorted by a column and filtered by a text in between.
 #pragma once
 
 #include "common/ColumnInfo.h"
@@ -14,6 +14,7 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
 class QMenu;
+class QSortFilterProxyModel;
 class QTableView;
 
 class HostListView : public QStackedWidget
@@ -29,9 +30,21 @@ public:
 
     explicit HostListView(QWidget *parent = nullptr);
 
+    // The model's rows are the list's order, and every row of this class's interface is a row
+    // of the model: the sorting and the filter are the views' alone, mapped here at the edge,
+    // so no command that acts on a row needs to know of them.
     void setModel(QAbstractItemModel *model);
     QAbstractItemModel *model() const;
+    // What the views show: the model sorted and filtered. Its selection is the views'.
+    QSortFilterProxyModel *viewModel() const { return m_proxy; }
     QItemSelectionModel *selectionModel() const;
+
+    // The role that gives each cell's value to sort by (the shown text where it gives none).
+    void setSortRole(int role);
+    // Shows only the rows with a cell that holds text (any letter case); empty shows all.
+    void setFilterText(const QString &text);
+    // The model's rows that are shown, in the order they are shown.
+    QList<int> rowsInViewOrder() const;
 
     void setViewStyle(ViewStyle style);
     ViewStyle viewStyle() const { return m_style; }
@@ -40,6 +53,7 @@ public:
 
     // Row of the selected item, -1 when none is selected.
     int selectedRow() const;
+    // Selects row; a row that the filter hides, or none, clears the selection.
     void selectRow(int row);
     void clearSelection();
 
@@ -55,7 +69,8 @@ public:
     ColumnSet columns() const;
     ColumnLayout *columnLayout() const { return m_columns; }
     // The report style of this window's tables: whole rows, one selected, read-only,
-    // unsorted, no row header, rows of one height, grid lines off.
+    // unsorted, no row header, rows of one height, grid lines off. (This view's own table
+    // then sorts by a click on a column's caption.)
     static void setUpReportView(QTableView *view);
     static void applyColumnWidths(QTableView *view, const ColumnSet &columns);
     // columns with each width grown where the view's header needs room for the caption.
@@ -72,6 +87,7 @@ private:
 
     QTableView *m_table;
     QListView *m_list;
+    QSortFilterProxyModel *m_proxy;
     QMenu *m_popup = nullptr;
     ViewStyle m_style = ViewStyle::Report;
     QList<QIcon> m_small;

@@ -15,10 +15,14 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Layout;
@@ -31,6 +35,7 @@ PingTab::PingTab(HostList &hosts, PingRun &run, DnsWalk &lookups, InputWriter &i
     buildControls(menuImages);
     Hosts = new HostTableModel(hosts, this);
     ListView->setModel(Hosts);
+    ListView->setSortRole(HostTableModel::SortRole);
     // The view owns the column set; the model, which draws the captions and the alignment,
     // follows every set the view is given (the settings file's included).
     ListView->columnLayout()->setModelColumns(
@@ -51,6 +56,27 @@ PingTab::~PingTab() = default;
 void PingTab::buildControls(const QList<QIcon> &menuImages)
 {
     QVBoxLayout *page = pageLayout(this);
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(0, 0, 0, 2);
+    Edit_Filter = named(new QLineEdit(this), "Edit_Filter");
+    Edit_Filter->setPlaceholderText(
+        QStringLiteral("Filter: a part of a name, number, status or description"));
+    Edit_Filter->setAccessibleName(QStringLiteral("Filter hosts"));
+    Edit_Filter->setClearButtonEnabled(true);
+    auto *filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
+    filterLabel->setBuddy(Edit_Filter);
+    ViewMenu = named(new QMenu(this), "ViewMenu");
+    Button_ViewMenu = named(new QToolButton(this), "Button_ViewMenu");
+    Button_ViewMenu->setText(QStringLiteral("View"));
+    Button_ViewMenu->setToolTip(QStringLiteral("Columns and export of the Ping view"));
+    Button_ViewMenu->setAccessibleName(QStringLiteral("View menu"));
+    Button_ViewMenu->setMenu(ViewMenu);
+    Button_ViewMenu->setPopupMode(QToolButton::InstantPopup);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(Edit_Filter, 1);
+    filterRow->addWidget(Button_ViewMenu);
+    page->addLayout(filterRow);
 
     ListView = named(new HostListView(this), "ListView");
     ListView->setAccessibleName(QStringLiteral("Ping table"));
@@ -91,8 +117,26 @@ void PingTab::buildControls(const QList<QIcon> &menuImages)
     PingController::addStatusPanels(*StatusBar_Ping);
     page->addWidget(StatusBar_Ping);
 
+    connect(Edit_Filter, &QLineEdit::textChanged, ListView, &HostListView::setFilterText);
+    QHeaderView *captions = ListView->tableView()->horizontalHeader();
+    captions->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(captions, &QWidget::customContextMenuRequested, this, [this, captions](QPoint pos) {
+        if (!ViewMenu->isEmpty())
+            ViewMenu->popup(captions->mapToGlobal(pos));
+    });
+
+    // The layout's order first; the filter, which the layout does not have, after it, and at
+    // the desktop's Find keys (Ctrl+F).
     chainTabOrder({ListView, CheckBox_Ping, Button_1Ping, Button_PingToInput, Button_DNS,
-                   Button_RevDNS, Button_CancelDNS});
+                   Button_RevDNS, Button_CancelDNS, Edit_Filter, Button_ViewMenu});
+    auto *find = new QAction(this);
+    find->setShortcuts(QKeySequence::Find);
+    find->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(find, &QAction::triggered, Edit_Filter, [this] {
+        Edit_Filter->setFocus(Qt::ShortcutFocusReason);
+        Edit_Filter->selectAll();
+    });
+    addAction(find);
     buildPopupMenu(menuImages);
 }
 

@@ -20,9 +20,11 @@ class PingRun;
 class QAction;
 class QCheckBox;
 class QFrame;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class QToolButton;
 
 // The controls are public members named as the window's layout names them (tests and the
 // settings store reach them as a user would, by name); the tab owns them and binds them to the
@@ -39,6 +41,11 @@ public:
 
     HostListView *ListView = nullptr;
     HostTableModel *Hosts = nullptr; // the rows of ListView over the session's hosts
+    // Above the view: the text that filters its rows, and the view's menu (also opened by a
+    // right click on the column captions), which other parts of the window fill.
+    QLineEdit *Edit_Filter = nullptr;
+    QToolButton *Button_ViewMenu = nullptr;
+    QMenu *ViewMenu = nullptr;
     QFrame *Panel3 = nullptr;
     QCheckBox *CheckBox_Ping = nullptr;
     QPushButton *Button_1Ping = nullptr, *Button_PingToInput = nullptr, *Button_DNS = nullptr;

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -72,7 +73,7 @@ protected:
     // Whether colour is drawn anywhere inside the item's rectangle.
     bool drawsColour(QAbstractItemView *items, int row, const QColor &colour)
     {
-        const QRect rect = items->visualRect(model->index(row, 0));
+        const QRect rect = items->visualRect(view.viewModel()->index(row, 0));
         const QImage image = items->viewport()->grab().toImage();
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             for (int x = rect.left(); x <= rect.right(); ++x)
@@ -96,7 +97,7 @@ TEST_F(HostListViewTest, OneSelectionIsSharedByEveryStyle)
 
     // A click in the list view selects the row for the report table as well.
     view.setViewStyle(Style::List);
-    const QRect item = view.listView()->visualRect(model->index(0, 0));
+    const QRect item = view.listView()->visualRect(view.viewModel()->index(0, 0));
     QTest::mouseClick(view.listView()->viewport(), Qt::LeftButton, {}, item.center());
     view.setViewStyle(Style::Report);
     EXPECT_EQ(view.selectedRow(), 0);
@@ -109,8 +110,8 @@ TEST_F(HostListViewTest, OneSelectionIsSharedByEveryStyle)
 TEST_F(HostListViewTest, HoldsOneSelectedRowAtMostAndEditsNothing)
 {
     QTableView *table = view.tableView();
-    const QPoint first = table->visualRect(model->index(0, 1)).center();
-    const QPoint last = table->visualRect(model->index(2, 3)).center();
+    const QPoint first = table->visualRect(view.viewModel()->index(0, 1)).center();
+    const QPoint last = table->visualRect(view.viewModel()->index(2, 3)).center();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, last);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ShiftModifier, first);
@@ -242,7 +243,9 @@ TEST_F(HostListViewTest, ACutTextShowsWholeAsTheCellsTooltip)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         view.setViewStyle(c.style);
-        EXPECT_EQ(TestSupport::toolTipOf(view.currentView(), model->index(c.row, c.column)), c.tip);
+        EXPECT_EQ(
+            TestSupport::toolTipOf(view.currentView(), view.viewModel()->index(c.row, c.column)),
+            c.tip);
     }
     EXPECT_EQ(view.tableView()->horizontalHeader()->sectionSize(2), 45) << "widths are kept";
 }
@@ -272,7 +275,7 @@ TEST_F(HostListViewTest, TheMenuOpensOverEitherViewAfterTheRowIsSelected)
         view.setViewStyle(style);
         view.clearSelection();
         QAbstractItemView *items = view.currentView();
-        const QPoint pos = items->visualRect(model->index(2, 0)).center();
+        const QPoint pos = items->visualRect(view.viewModel()->index(2, 0)).center();
         QTest::mouseClick(items->viewport(), Qt::RightButton, {}, pos);
         QContextMenuEvent click(QContextMenuEvent::Mouse, pos, items->viewport()->mapToGlobal(pos));
         QCoreApplication::sendEvent(items->viewport(), &click);

@@ -84,7 +84,7 @@ protected:
                 form->TabSheet_Ping->CheckBox_Ping->isEnabled(),
                 form->TabSheet_Ping->Button_1Ping->isEnabled(),
                 {}};
-        for (int i = 0; i < form->TabSheet_Ping->StatusBar_Ping->panelCount(); ++i)
+        for (int i = 0; i < 7; ++i)
             s.panels << form->TabSheet_Ping->StatusBar_Ping->panelText(i);
         return s;
     }

@@ -1,6 +1,7 @@
 // The main window as it starts, its texts, its keys and the commands of the window itself.
 #include "app/TForm_Main.h"
 #include "MainWindowFixture.h"
+#include "app/EventsBinding.h"
 #include "app/OutputTab.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
@@ -11,6 +12,7 @@
 #include "documents/ListDocument.h"
 #include "documents/ScriptedDialogs.h"
 #include "documents/ui/InputTab.h"
+#include "events/ui/EventsTab.h"
 #include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
@@ -379,10 +381,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{Kind::MenuItem, "PopupMenu", "item", 7, "Open http IP Number"}),
     layoutTextName);
 
+// The layout's tabs and panels, and after them only the Events tab and the panel of hosts up
+// and down.
 TEST_F(MainWindow, TheLayoutHasNoOtherTabsPanelsOrMenuItems)
 {
-    EXPECT_EQ(form->PageControl->count(), 6);
-    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelCount(), 7);
+    ASSERT_EQ(form->PageControl->count(), 7);
+    EXPECT_EQ(form->PageControl->widget(6), form->events().tab());
+    EXPECT_EQ(form->PageControl->tabText(6), QStringLiteral("Events"));
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelCount(), 8);
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panel(7), form->events().upDownPanel());
     EXPECT_EQ(form->TabSheet_Input->StatusBar_Input->panelCount(), 3);
     EXPECT_EQ(form->TabSheet_Gen->StatusBar_Gen->panelCount(), 3);
     EXPECT_EQ(form->TabSheet_Trace->StatusBar_Trace->panelCount(), 2);
@@ -396,7 +403,7 @@ TEST_F(MainWindow, TheLayoutHasNoOtherTabsPanelsOrMenuItems)
         EXPECT_EQ(items[i]->objectName(), QLatin1String(names[i]));
         EXPECT_EQ(items[i]->isSeparator(), i == 2 || i == 5);
     }
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         EXPECT_FALSE(form->PageControl->tabIcon(i).isNull());
 }
 

@@ -1,0 +1,111 @@
+// The Ping view as CSV.
+#include "events/HostCsv.h"
+
+#include "events/HostStates.h"
+#include "iplist/HostList.h"
+
+#include <QSaveFile>
+
+namespace HostCsv {
+
+namespace {
+
+QString number(qint64 value, bool present = true)
+{
+    return present ? QString::number(value) : QString();
+}
+
+QString time(qint64 ms)
+{
+    return ms > 0 ? EventTime::iso(ms) : QString();
+}
+
+QString verdict(HostVisit::Verdict v)
+{
+    switch (v) {
+    case HostVisit::Verdict::Good:
+        return QStringLiteral("good");
+    case HostVisit::Verdict::Bad:
+        return QStringLiteral("bad");
+    case HostVisit::Verdict::NotVisited:
+        break;
+    }
+    return QStringLiteral("not visited");
+}
+
+} // namespace
+
+QStringList header()
+{
+    return {
+        QStringLiteral("IP Name"),     QStringLiteral("IP Number"),   QStringLiteral("Status"),
+        QStringLiteral("Time [ms]"),   QStringLiteral("Description"), QStringLiteral("Verdict"),
+        QStringLiteral("Percent"),     QStringLiteral("Requests"),    QStringLiteral("Good"),
+        QStringLiteral("Bad"),         QStringLiteral("Min [ms]"),    QStringLiteral("Max [ms]"),
+        QStringLiteral("Reply from"),  QStringLiteral("Last visit"),  QStringLiteral("State"),
+        QStringLiteral("State since"), QStringLiteral("Last change")};
+}
+
+QString field(const QString &text, bool isText)
+{
+    QString out = text;
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (isText && !out.isEmpty() && formulaStarts.contains(out.front()))
+        out.prepend(QLatin1Char('\''));
+    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
+        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r'))) {
+        out.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        out = QLatin1Char('"') + out + QLatin1Char('"');
+    }
+    return out;
+}
+
+QStringList row(const HostList &hosts, int index, const HostStates *states)
+{
+    const TIPadr &entry = hosts.entry(index);
+    const HostVisit &v = entry.Visit;
+    const bool visited = v.visited();
+    const HostStates::Track track = states ? states->track(index) : HostStates::Track{};
+    return {field(entry.IPName),
+            field(entry.IPNumber),
+            field(VisitText::status(v)),
+            number(v.averageMs(), v.averageMs() >= 0),
+            field(entry.Description),
+            visited ? verdict(v.verdict) : QString(),
+            number(v.percent(), visited),
+            number(v.requests, visited),
+            number(v.good, visited),
+            number(v.bad, visited),
+            number(v.minMs, v.minMs >= 0),
+            number(v.maxMs, v.maxMs >= 0),
+            v.replyFrom.text(),
+            time(v.whenMs),
+            track.state == HostState::Unknown ? QString() : StateText::of(track.state),
+            track.state == HostState::Unknown ? QString() : time(track.sinceMs),
+            time(track.lastChangeMs)};
+}
+
+QByteArray toBytes(const HostList &hosts, const QList<int> &entries, const HostStates *states)
+{
+    QString text = header().join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (int index : entries) {
+        if (hosts.validIndex(index) && !hosts.entry(index).Comment)
+            text += row(hosts, index, states).join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool save(const QString &path, const HostList &hosts, const QList<int> &entries,
+          const HostStates *states, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toBytes(hosts, entries, states)) < 0 ||
+        !file.commit()) {
+        if (error)
+            *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace HostCsv

@@ -1,0 +1,43 @@
+// A host's state as the visits tell it, and the event of a change from one state to another.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+// Unknown until enough visits in a row agree, then up (good visits) or down (bad ones).
+enum class HostState : quint8 { Unknown, Up, Down };
+
+namespace StateText {
+// "up", "down" or "unknown": the words the event log, the environment of the command per
+// event and the export use.
+QString of(HostState state);
+HostState parse(const QString &text);
+// "Up" / "Down" / "" as the window shows them.
+QString shown(HostState state);
+} // namespace StateText
+
+namespace EventTime {
+// A time in ms since the epoch as ISO 8601 in local time with its offset from UTC
+// ("2024-05-01T14:03:04.120+02:00"), and as the window shows it ("2024-05-01 14:03:04").
+QString iso(qint64 ms);
+QString shown(qint64 ms);
+} // namespace EventTime
+
+struct HostEvent
+{
+    qint64 whenMs = 0;  // when the visit that made the change was published, ms since the epoch
+    quint64 hostId = 0; // the host's identity in this run (HostList's Id)
+    QString name;       // the entry's IP Name, IP Number and Description at that time
+    QString number;
+    QString description;
+    HostState from = HostState::Unknown;
+    HostState to = HostState::Unknown;
+    QString status; // the Status text of that visit
+
+    // The host as a person names it: "name (number)", or one of them when they are the same.
+    QString hostLabel() const;
+    bool operator==(const HostEvent &) const = default;
+};
+
+using HostEvents = QList<HostEvent>;

@@ -1,0 +1,77 @@
+// Watching the hosts of the list: their damped states, the events of their changes, the log
+// that keeps them, the batches that notifications tell and the command per event.
+#pragma once
+
+#include "events/EventCommand.h"
+#include "events/EventLog.h"
+#include "events/EventSettings.h"
+#include "events/HostStates.h"
+
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class HostList;
+
+// Window thread only, widget-free: a program without widgets can watch its hosts too. Events
+// are written to the log in slices between the window's other work, so that a pass in which
+// every host changes never holds the window up for long.
+class HostWatch : public QObject
+{
+    Q_OBJECT
+public:
+    // Events written to the log in one turn of the event loop.
+    static constexpr int WriteSlice = 1000;
+    // The changes of a pass are told when the pass ends; a pass that runs longer than this
+    // after the first change has its changes so far told without waiting for its end.
+    static constexpr int LongestHoldMs = 30000;
+    // Where a pass is counted in visits (a nonstop run), its changes are told this long after
+    // its last visit came in: the visits still under way at its end, which wrapping workers
+    // publish beside the next pass's first ones, belong to it too.
+    static constexpr int PassTailMs = 2000;
+
+    // hosts must outlive the watch.
+    explicit HostWatch(HostList &hosts, QObject *parent = nullptr);
+    ~HostWatch() override;
+
+    HostStates &states() { return m_states; }
+    EventCommand &command() { return m_command; }
+
+    void setSettings(const EventSettings &settings);
+    const EventSettings &settings() const { return m_settings; }
+
+    // Where events are kept; null keeps none. The events already waiting go to the new log.
+    void setLog(std::unique_ptr<EventLog> log);
+    EventLog *log() const { return m_log.get(); }
+    int unwrittenCount() const { return static_cast<int>(m_unwritten.size() - m_written); }
+    // Writes every waiting event at once (the program's end); false when the log failed.
+    bool writeAll();
+
+public Q_SLOTS:
+    // A pass of the ping run has ended: its changes are told as one batch.
+    void passEnded();
+
+Q_SIGNALS:
+    // A change, as it is made.
+    void event(const HostEvent &event);
+    // The changes of one pass, to be told in one notification (only while notify is set).
+    void batchReady(const HostEvents &events);
+    // The log could not keep events; told once per log.
+    void logFailed(const QString &text);
+
+private:
+    void changed(const HostEvent &event);
+    void writeSlice();
+
+    HostStates m_states;
+    EventCommand m_command;
+    EventSettings m_settings;
+    std::unique_ptr<EventLog> m_log;
+    HostEvents m_unwritten;
+    qsizetype m_written = 0; // of m_unwritten, already in the log
+    QTimer m_writer;
+    bool m_logFailed = false;
+    HostEvents m_untold;
+    QTimer m_hold;
+    QTimer m_tail;
+};

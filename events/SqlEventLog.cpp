@@ -1,0 +1,158 @@
+// The event log in SQLite.
+#include "events/SqlEventLog.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+
+namespace {
+
+QString nextConnectionName()
+{
+    static std::atomic<int> next{0};
+    return QStringLiteral("vexmar-events-%1").arg(next++);
+}
+
+// Qt SQL binds a null QString as NULL; an empty text is kept as one.
+QString text(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+} // namespace
+
+SqlEventLog::SqlEventLog(const QString &path) : m_path(path), m_connection(nextConnectionName()) {}
+
+SqlEventLog::~SqlEventLog()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    // Only after the last handle of the connection is gone.
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool SqlEventLog::fail(const QString &what, const QString &why)
+{
+    m_error = what + QStringLiteral(": ") + why;
+    return false;
+}
+
+bool SqlEventLog::open()
+{
+    if (m_open)
+        return true;
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid())
+        return fail(m_path, QStringLiteral("the SQLite driver of Qt SQL is not installed"));
+    db.setDatabaseName(m_path);
+    if (!db.open())
+        return fail(m_path, db.lastError().text());
+    QSqlQuery query(db);
+    const QString table = QLatin1String(Table);
+    const QString steps[] = {
+        // Each write is one transaction; WAL keeps a reader of the file (a backup, a look with
+        // sqlite3) from holding up the program, and NORMAL syncs at checkpoints only.
+        QStringLiteral("PRAGMA journal_mode=WAL"),
+        QStringLiteral("PRAGMA synchronous=NORMAL"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
+            QStringLiteral(" (id INTEGER PRIMARY KEY, when_ms INTEGER NOT NULL,"
+                           " host_id INTEGER NOT NULL, name TEXT NOT NULL, number TEXT NOT NULL,"
+                           " description TEXT NOT NULL, old_state TEXT NOT NULL,"
+                           " new_state TEXT NOT NULL, status TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table + QStringLiteral("_when ON ") +
+            table + QStringLiteral(" (when_ms)"),
+    };
+    for (const QString &step : steps) {
+        if (!query.exec(step)) {
+            const QString why = query.lastError().text();
+            db.close();
+            return fail(m_path, why);
+        }
+    }
+    // A file of a later layout is left alone rather than written in a form it does not have.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        db.close();
+        return fail(m_path, query.lastError().text());
+    }
+    const int version = query.value(0).toInt();
+    if (version > SchemaVersion) {
+        db.close();
+        return fail(m_path, QStringLiteral("the event log was written by a later version"));
+    }
+    if (version < SchemaVersion &&
+        !query.exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
+        db.close();
+        return fail(m_path, query.lastError().text());
+    }
+    m_open = true;
+    return true;
+}
+
+bool SqlEventLog::append(const HostEvents &events)
+{
+    if (!m_open && !open())
+        return false;
+    if (events.isEmpty())
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        return fail(m_path, db.lastError().text());
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO ") + QLatin1String(Table) +
+                   QStringLiteral(" (when_ms, host_id, name, number, description, old_state,"
+                                  " new_state, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const HostEvent &event : events) {
+        insert.bindValue(0, event.whenMs);
+        insert.bindValue(1, static_cast<qint64>(event.hostId));
+        insert.bindValue(2, text(event.name));
+        insert.bindValue(3, text(event.number));
+        insert.bindValue(4, text(event.description));
+        insert.bindValue(5, StateText::of(event.from));
+        insert.bindValue(6, StateText::of(event.to));
+        insert.bindValue(7, text(event.status));
+        if (!insert.exec()) {
+            const QString why = insert.lastError().text();
+            db.rollback();
+            return fail(m_path, why);
+        }
+    }
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        return fail(m_path, why);
+    }
+    return true;
+}
+
+HostEvents SqlEventLog::newest(int limit)
+{
+    HostEvents events;
+    if ((!m_open && !open()) || limit <= 0)
+        return events;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT when_ms, host_id, name, number, description, old_state,"
+                                 " new_state, status FROM ") +
+                  QLatin1String(Table) + QStringLiteral(" ORDER BY id DESC LIMIT ?"));
+    query.bindValue(0, limit);
+    if (!query.exec()) {
+        fail(m_path, query.lastError().text());
+        return events;
+    }
+    while (query.next()) {
+        events.append(HostEvent{
+            query.value(0).toLongLong(), static_cast<quint64>(query.value(1).toLongLong()),
+            query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
+            StateText::parse(query.value(5).toString()),
+            StateText::parse(query.value(6).toString()), query.value(7).toString()});
+    }
+    return events;
+}

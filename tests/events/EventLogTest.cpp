@@ -1,0 +1,197 @@
+// The event log in SQLite, and the watch that writes events to it and batches them per pass.
+#include "events/HostWatch.h"
+#include "events/SqlEventLog.h"
+#include "iplist/ListText.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+HostEvent eventOf(int i, HostState to = HostState::Down)
+{
+    return HostEvent{1000 + i,
+                     static_cast<quint64>(i),
+                     QStringLiteral("host-%1").arg(i),
+                     QStringLiteral("198.18.1.%1").arg(i % 250),
+                     QStringLiteral(" it's \"quoted\"; ok"),
+                     to == HostState::Down ? HostState::Up : HostState::Down,
+                     to,
+                     QStringLiteral("Request timed out")};
+}
+
+class EventLogFile : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString path() const { return folder.filePath(QStringLiteral("events.sqlite")); }
+    QTemporaryDir folder;
+};
+
+TEST_F(EventLogFile, KeepsEveryFieldAndGivesTheNewestFirstAfterAReopen)
+{
+    {
+        SqlEventLog log(path());
+        ASSERT_TRUE(log.open()) << log.errorString().toStdString();
+        ASSERT_TRUE(log.append({eventOf(1), eventOf(2, HostState::Up)}));
+        ASSERT_TRUE(log.append({eventOf(3)}));
+    }
+    SqlEventLog again(path());
+    const HostEvents events = again.newest(2);
+    ASSERT_EQ(events.size(), 2) << again.errorString().toStdString();
+    EXPECT_EQ(events[0], eventOf(3));
+    EXPECT_EQ(events[1], eventOf(2, HostState::Up));
+    EXPECT_EQ(again.newest(10).size(), 3);
+}
+
+TEST_F(EventLogFile, AFileThatIsNoDatabaseIsAnErrorNotACrash)
+{
+    QFile junk(path());
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    SqlEventLog log(path());
+    EXPECT_FALSE(log.open());
+    EXPECT_FALSE(log.append({eventOf(1)}));
+    EXPECT_FALSE(log.errorString().isEmpty());
+    EXPECT_TRUE(log.newest(5).isEmpty());
+}
+
+TEST_F(EventLogFile, AFolderThatCannotBeWrittenIsAnError)
+{
+    SqlEventLog log(folder.filePath(QStringLiteral("no/such/folder/events.sqlite")));
+    EXPECT_FALSE(log.open());
+    EXPECT_TRUE(log.errorString().contains(QStringLiteral("no/such/folder")));
+}
+
+TEST_F(EventLogFile, ALaterLayoutIsLeftAlone)
+{
+    {
+        SqlEventLog log(path());
+        ASSERT_TRUE(log.open());
+    }
+    {
+        // Another program (a later Vexmar) marks the file as its own layout.
+        SqlEventLog log(path());
+        ASSERT_TRUE(log.open());
+        // Reached through a second log over the same file, as the program would not.
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("later"));
+        db.setDatabaseName(path());
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version=99"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("later"));
+    SqlEventLog log(path());
+    EXPECT_FALSE(log.open());
+    EXPECT_TRUE(log.errorString().contains(QStringLiteral("later version")));
+}
+
+// A watch over hosts whose visits the test publishes.
+class Watch : public EventLogFile
+{
+protected:
+    void SetUp() override
+    {
+        EventLogFile::SetUp();
+        QStringList lines;
+        for (int i = 1; i <= Hosts; ++i)
+            lines << QStringLiteral("h%1 = 198.18.%2.%3").arg(i).arg(i / 250).arg(i % 250);
+        ParseInput(lines, hosts);
+        watch = std::make_unique<HostWatch>(hosts);
+        auto log = std::make_unique<SqlEventLog>(path());
+        ASSERT_TRUE(log->open());
+        watch->setLog(std::move(log));
+    }
+    void allVisited(HostVisit::Verdict verdict, int first = 1, int last = Hosts)
+    {
+        for (int i = first; i <= last; ++i) {
+            HostVisit v;
+            v.requests = 1;
+            v.verdict = verdict;
+            v.whenMs = ++now;
+            hosts.publishVisit(i, v);
+        }
+    }
+    static constexpr int Hosts = 3000;
+    HostList hosts;
+    std::unique_ptr<HostWatch> watch;
+    qint64 now = 1000;
+};
+
+TEST_F(Watch, EveryHostGoingDownInOnePassIsOneBatchAndEveryEventIsWrittenInSlices)
+{
+    QSignalSpy batches(watch.get(), &HostWatch::batchReady);
+    for (int pass = 0; pass < 2; ++pass) {
+        allVisited(HostVisit::Verdict::Good);
+        watch->passEnded();
+    }
+    EXPECT_EQ(batches.size(), 0) << "the first states are no changes";
+    for (int pass = 0; pass < 2; ++pass)
+        allVisited(HostVisit::Verdict::Bad);
+    watch->passEnded();
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
+    watch->passEnded();
+    EXPECT_EQ(batches.size(), 1) << "a pass without changes tells nothing";
+
+    // The events are written a slice per turn of the event loop, not all at once.
+    EXPECT_EQ(watch->unwrittenCount(), Hosts);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watch->unwrittenCount(), Hosts - HostWatch::WriteSlice)
+        << watch->log()->errorString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->unwrittenCount() == 0; }, 5000));
+    EXPECT_EQ(watch->log()->newest(Hosts + 1).size(), Hosts)
+        << watch->log()->errorString().toStdString();
+}
+
+// Workers that wrap around the list never end: as many visits as hosts make a pass there.
+TEST_F(Watch, ANonstopRunTellsAPassesChangesOnceItsVisitsAreIn)
+{
+    QSignalSpy batches(watch.get(), &HostWatch::batchReady);
+    // A run stopped after a few visits: the next run's pass counts from its own start.
+    allVisited(HostVisit::Verdict::Good, 1, 10);
+    watch->passEnded();
+    for (int pass = 0; pass < 2; ++pass)
+        allVisited(HostVisit::Verdict::Good);
+    allVisited(HostVisit::Verdict::Bad);
+    allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
+    EXPECT_EQ(batches.size(), 0) << "the pass is not over yet";
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 2, Hosts);
+    // Told a little after the pass's last visit: one still under way when the next pass's
+    // first ones came in belongs to it too.
+    allVisited(HostVisit::Verdict::Bad, 1, 1);
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts / 2 + 1);
+    EXPECT_EQ(batches.size(), 0);
+    ASSERT_TRUE(batches.wait(HostWatch::PassTailMs + 5000));
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
+}
+
+TEST_F(Watch, NotificationsOffTellNothingAndAFailedLogIsToldOnce)
+{
+    EventSettings settings;
+    settings.notify = false;
+    watch->setSettings(settings);
+    QSignalSpy batches(watch.get(), &HostWatch::batchReady);
+    QSignalSpy failures(watch.get(), &HostWatch::logFailed);
+    watch->setLog(std::make_unique<SqlEventLog>(folder.filePath(QStringLiteral("no/events"))));
+    for (int pass = 0; pass < 2; ++pass)
+        allVisited(HostVisit::Verdict::Good);
+    for (int pass = 0; pass < 4; ++pass) {
+        allVisited(pass < 2 ? HostVisit::Verdict::Bad : HostVisit::Verdict::Good);
+        watch->passEnded();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(batches.size(), 0);
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(watch->unwrittenCount(), 0);
+}
+
+} // namespace

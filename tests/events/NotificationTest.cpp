@@ -1,0 +1,147 @@
+// Notifications of host changes: what they say, and what a notification service on a private
+// session bus receives.
+#include "events/DesktopNotifier.h"
+#include "support/PrivateBus.h"
+#include "support/RowName.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+HostEvent change(const QString &name, const QString &number, HostState to,
+                 const QString &status = QStringLiteral("Request timed out"))
+{
+    return HostEvent{1000,   1,     name,
+                     number, {},    to == HostState::Up ? HostState::Down : HostState::Up,
+                     to,     status};
+}
+
+HostEvents downs(int count)
+{
+    HostEvents events;
+    for (int i = 1; i <= count; ++i)
+        events << change(QStringLiteral("h%1").arg(i), QStringLiteral("198.18.1.%1").arg(i),
+                         HostState::Down);
+    return events;
+}
+
+struct TextRow
+{
+    std::string name;
+    HostEvents events;
+    bool markup;
+    QString summary;
+    QString body;
+    QString category;
+};
+
+class Text : public ::testing::TestWithParam<TextRow>
+{};
+
+TEST_P(Text, SaysWhatChanged)
+{
+    const TextRow &row = GetParam();
+    const NotificationText text = NotificationText::of(row.events, row.markup);
+    EXPECT_EQ(text.summary.toStdString(), row.summary.toStdString());
+    EXPECT_EQ(text.body.toStdString(), row.body.toStdString());
+    EXPECT_EQ(text.category.toStdString(), row.category.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Text,
+    ::testing::Values(
+        TextRow{"one host down",
+                {change(QStringLiteral("web"), QStringLiteral("198.18.1.10"), HostState::Down)},
+                false,
+                QStringLiteral("web (198.18.1.10) is down"),
+                QStringLiteral("Request timed out"),
+                QStringLiteral("network.disconnected")},
+        TextRow{"one host up again, named by its number only",
+                {change(QStringLiteral("198.18.1.10"), QStringLiteral("198.18.1.10"), HostState::Up,
+                        QStringLiteral(" OK "))},
+                false,
+                QStringLiteral("198.18.1.10 is up again"),
+                QStringLiteral("OK"),
+                QStringLiteral("network.connected")},
+        TextRow{"markup in a host text is escaped where the body reads markup",
+                {change(QStringLiteral("<b>x</b>&"), QStringLiteral("198.18.1.10"), HostState::Down,
+                        QStringLiteral("<i>"))},
+                true,
+                QStringLiteral("<b>x</b>& (198.18.1.10) is down"),
+                QStringLiteral("&lt;i&gt;"),
+                QStringLiteral("network.disconnected")},
+        TextRow{"two hosts in one pass", downs(2), false, QStringLiteral("2 hosts down"),
+                QStringLiteral("h1 (198.18.1.1): down\nh2 (198.18.1.2): down"),
+                QStringLiteral("network")},
+        TextRow{
+            "many hosts name the first five and count the rest",
+            downs(7) << change(QStringLiteral("u"), QStringLiteral("198.18.2.1"), HostState::Up),
+            false, QStringLiteral("7 hosts down, 1 host up again"),
+            QStringLiteral("h1 (198.18.1.1): down\nh2 (198.18.1.2): down\nh3 (198.18.1.3): "
+                           "down\nh4 (198.18.1.4): down\nh5 (198.18.1.5): down\nand 3 more"),
+            QStringLiteral("network")}),
+    TestSupport::NamedRow());
+
+class Bus : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString(); }
+    TestSupport::PrivateBus bus;
+};
+
+TEST_F(Bus, ABatchIsOneNotificationHoweverManyHostsItHolds)
+{
+    TestSupport::NotificationService service(bus);
+    ASSERT_TRUE(service.isRegistered());
+    DesktopNotifier notifier(bus.connect(QStringLiteral("program")));
+    notifier.notify(downs(65536));
+    notifier.notify({change(QStringLiteral("web"), QStringLiteral("198.18.1.10"), HostState::Up,
+                            QStringLiteral(" OK "))});
+    notifier.notify({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.shownCount() == 2; }, 5000));
+    ASSERT_EQ(service.received.size(), 2);
+    const TestSupport::ReceivedNotification &many = service.received[0];
+    EXPECT_EQ(many.appName, QStringLiteral("Vexmar"));
+    EXPECT_EQ(many.summary, QStringLiteral("65536 hosts down"));
+    EXPECT_TRUE(many.body.endsWith(QStringLiteral("and 65531 more")));
+    EXPECT_EQ(many.icon, QStringLiteral("network-error"));
+    EXPECT_EQ(many.hints.value(QStringLiteral("urgency")).toInt(), 1);
+    EXPECT_EQ(many.hints.value(QStringLiteral("desktop-entry")).toString(),
+              QStringLiteral("invalid.vexmar.Vexmar"));
+    EXPECT_EQ(many.timeout, -1);
+    EXPECT_EQ(service.received[1].summary, QStringLiteral("web (198.18.1.10) is up again"));
+    EXPECT_EQ(service.received[1].hints.value(QStringLiteral("category")).toString(),
+              QStringLiteral("network.connected"));
+}
+
+TEST_F(Bus, AHostTextReachesAServerWithoutMarkupAsItIs)
+{
+    TestSupport::NotificationService service(bus, {QStringLiteral("body")});
+    ASSERT_TRUE(service.isRegistered());
+    DesktopNotifier notifier(bus.connect(QStringLiteral("program")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.capabilitiesKnown(); }, 5000));
+    EXPECT_FALSE(notifier.bodyMarkup());
+    notifier.notify({change(QStringLiteral("a<b>&c"), QStringLiteral("198.18.1.10"),
+                            HostState::Down, QStringLiteral("<i>x</i>"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.received.size() == 1; }, 5000));
+    EXPECT_EQ(service.received[0].body, QStringLiteral("<i>x</i>"));
+}
+
+TEST_F(Bus, NoServiceOnTheBusShowsNothingAndHoldsNothingUp)
+{
+    DesktopNotifier notifier(bus.connect(QStringLiteral("program")));
+    notifier.notify(downs(1));
+    EXPECT_EQ(notifier.sentCount(), 1);
+    QTest::qWait(100);
+    EXPECT_EQ(notifier.shownCount(), 0);
+}
+
+TEST(NoBus, ANotifierWithoutABusDoesNothing)
+{
+    DesktopNotifier notifier(QDBusConnection(QStringLiteral("not connected")));
+    notifier.notify(downs(3));
+    EXPECT_EQ(notifier.sentCount(), 0);
+}
+
+} // namespace

@@ -15,8 +15,8 @@ const char *const SettingsOption = "settings";
 
 QString optionHelp(SetupParams::Field field)
 {
-    const SetupParams::Spec &spec = SetupParams::spec(field);
-    QString range = QStringLiteral("%1 to %2").arg(spec.minimum).arg(spec.maximum);
+    const SetupParams::Param &param = SetupParams::param(field);
+    QString range = QStringLiteral("%1 to %2").arg(param.minimum).arg(param.maximum);
     switch (field) {
     case SetupParams::Bytes:
         return QStringLiteral("Echo data bytes, ") + range + QStringLiteral(" (start value 32).");
@@ -48,8 +48,8 @@ QString optionHelp(SetupParams::Field field)
 
 SetupValues::SetupValues()
 {
-    for (const SetupParams::Spec &spec : SetupParams::all())
-        setValue(spec.field, spec.start);
+    for (const SetupParams::Param &param : SetupParams::all())
+        setValue(param.field, param.start);
 }
 
 QString SetupValues::optionName(SetupParams::Field field)
@@ -89,15 +89,15 @@ void SetupValues::read(const SubcommandParser &parser, const QList<SetupParams::
     if (parser.isSet(QLatin1String(SettingsOption)))
         readSettingsFile(parser.value(QLatin1String(SettingsOption)));
     // In the table's order, so that --per-bad is checked against the Per in force.
-    for (const SetupParams::Spec &spec : SetupParams::all()) {
-        if (!fields.contains(spec.field))
+    for (const SetupParams::Param &param : SetupParams::all()) {
+        if (!fields.contains(param.field))
             continue;
-        const int maximum = spec.field == SetupParams::PerBad
+        const int maximum = param.field == SetupParams::PerBad
                                 ? SetupParams::perBadMaximum(value(SetupParams::Per))
-                                : spec.maximum;
+                                : param.maximum;
         if (const std::optional<int> given =
-                parser.integer(optionName(spec.field), spec.minimum, maximum))
-            setValue(spec.field, *given);
+                parser.integer(optionName(param.field), param.minimum, maximum))
+            setValue(param.field, *given);
     }
     // A Per given below a PerBad of the settings file leaves PerBad as it is, as the Setup tab
     // does; visits then make Per requests.
@@ -117,21 +117,21 @@ void SetupValues::readSettingsFile(const QString &path)
                        .arg(path));
         return;
     }
-    for (const SetupParams::Spec &spec : SetupParams::all()) {
-        const QString key = QString::fromLatin1(spec.key).replace(u'.', u'_');
+    for (const SetupParams::Param &param : SetupParams::all()) {
+        const QString key = QString::fromLatin1(param.key).replace(u'.', u'_');
         if (!ini.contains(section, key))
             continue;
         if (const std::optional<double> number =
                 SettingsValues::readNumber(ini.readString(section, key, QString())))
-            setValue(spec.field,
-                     SetupParams::bounded(spec.field, *number, value(SetupParams::Per)));
+            setValue(param.field,
+                     SetupParams::bounded(param.field, *number, value(SetupParams::Per)));
     }
 }
 
 void SetupValues::applyTo(PingRun &run) const
 {
-    for (const SetupParams::Spec &spec : SetupParams::all())
-        run.setSetupValue(spec.field, value(spec.field));
+    for (const SetupParams::Param &param : SetupParams::all())
+        run.setSetupValue(param.field, value(param.field));
 }
 
 } // namespace Cli

@@ -8,9 +8,9 @@
 
 namespace SetupParams {
 
-const std::array<Spec, FieldCount> &all()
+const std::array<Param, FieldCount> &all()
 {
-    static const std::array<Spec, FieldCount> table{{
+    static const std::array<Param, FieldCount> table{{
         {Bytes, "RxSpinEdit_Bytes", "RxSpinEdit_Bytes.Value", 32, 8, 128, 8, 4},
         {TimeOut, "RxSpinEdit_TimeOut", "RxSpinEdit_TimeOut.Value", 1000, 50, 10000, 100, 5},
         {Per, "RxSpinEdit_Per", "RxSpinEdit_Per.Value", 4, 1, 32, 1, 3},
@@ -22,14 +22,14 @@ const std::array<Spec, FieldCount> &all()
     return table;
 }
 
-const Spec &spec(Field field)
+const Param &param(Field field)
 {
     return all()[static_cast<std::size_t>(field)];
 }
 
 std::optional<Field> byControl(const QString &control)
 {
-    for (const Spec &s : all()) {
+    for (const Param &s : all()) {
         if (control == QLatin1String(s.control) || control == QLatin1String(s.key))
             return s.field;
     }
@@ -38,12 +38,12 @@ std::optional<Field> byControl(const QString &control)
 
 int perBadMaximum(int per)
 {
-    return qMax(spec(PerBad).minimum, per);
+    return qMax(param(PerBad).minimum, per);
 }
 
 int bounded(Field field, double value, int per)
 {
-    const Spec &s = spec(field);
+    const Param &s = param(field);
     const int maximum = field == PerBad ? perBadMaximum(per) : s.maximum;
     return SettingsValues::clampAndRound(value, s.minimum, maximum);
 }

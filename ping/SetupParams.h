@@ -13,7 +13,7 @@ namespace SetupParams {
 
 enum Field { Bytes, TimeOut, Per, PerBad, StatusLimit, Threads, Wait, FieldCount };
 
-struct Spec
+struct Param
 {
     Field field;
     const char *control; // the control that holds it ("RxSpinEdit_Bytes")
@@ -25,8 +25,8 @@ struct Spec
     int maxLength; // characters that may be typed; 0 for the slider
 };
 
-const std::array<Spec, FieldCount> &all();
-const Spec &spec(Field field);
+const std::array<Param, FieldCount> &all();
+const Param &param(Field field);
 // The field whose control or stored property has this name; nothing when none has.
 std::optional<Field> byControl(const QString &control);
 

@@ -34,12 +34,12 @@ SetupController::SetupController(PingRun &run, const SetupWidgets &widgets, QObj
 
     // The engine starts from the controls as they stand. The parameters' own Wait, which
     // nobody reads, keeps its start value; the wait between passes is the field's.
-    for (const SetupParams::Spec &spec : SetupParams::all()) {
-        RxSpinEdit *edit = spinOf(spec.field);
-        if (spec.field == SetupParams::Wait)
+    for (const SetupParams::Param &param : SetupParams::all()) {
+        RxSpinEdit *edit = spinOf(param.field);
+        if (param.field == SetupParams::Wait)
             m_run.setWaitValue(edit->intValue());
         else if (edit)
-            m_run.setSetupValue(spec.field, edit->intValue());
+            m_run.setSetupValue(param.field, edit->intValue());
     }
     m_run.setSetupValue(SetupParams::StatusLimit, w.RxSlider_Status->value());
     m_run.CheckBox_NonstopClick(w.CheckBox_Nonstop->isChecked());
@@ -98,7 +98,7 @@ void SetupController::showPerBadMaximum(int maximum)
     RxSpinEdit *edit = m_widgets.RxSpinEdit_PerBad;
     const QString text = edit->editor()->text();
     const QSignalBlocker blocker(edit);
-    const int minimum = SetupParams::spec(SetupParams::PerBad).minimum;
+    const int minimum = SetupParams::param(SetupParams::PerBad).minimum;
     edit->setRange(minimum, qMax(minimum, maximum));
     if (edit->editor()->text() != text)
         edit->editor()->setText(text);

@@ -22,10 +22,11 @@ namespace {
 
 RxSpinEdit *setupSpin(QWidget *parent, SetupParams::Field field, const QString &role)
 {
-    const SetupParams::Spec &spec = SetupParams::spec(field);
-    return spin(parent,
-                {spec.control, spec.minimum, spec.maximum, spec.step, spec.start, spec.maxLength},
-                81, role);
+    const SetupParams::Param &param = SetupParams::param(field);
+    return spin(
+        parent,
+        {param.control, param.minimum, param.maximum, param.step, param.start, param.maxLength}, 81,
+        role);
 }
 
 } // namespace
@@ -91,7 +92,7 @@ void SetupTab::buildControls()
     Image2 = named(new QLabel(GroupBox1), "Image2");
     Image2->setPixmap(Pictures::rowImage(Pictures::Good, 32));
     Image2->setAccessibleName(QStringLiteral("More replies"));
-    const SetupParams::Spec &status = SetupParams::spec(SetupParams::StatusLimit);
+    const SetupParams::Param &status = SetupParams::param(SetupParams::StatusLimit);
     RxSlider_Status = named(new RxSlider(GroupBox1), status.control);
     RxSlider_Status->setRange(status.minimum, status.maximum);
     RxSlider_Status->setValue(status.start);

@@ -138,9 +138,9 @@ TEST_P(SettingsFile, GivesTheSetupValuesAsTheWindowTakesThem)
     file.close();
     Cli::SetupValues values;
     values.readSettingsFile(path);
-    for (const SetupParams::Spec &spec : SetupParams::all())
-        EXPECT_EQ(values.value(spec.field), GetParam().values[std::size_t(spec.field)])
-            << spec.control;
+    for (const SetupParams::Param &param : SetupParams::all())
+        EXPECT_EQ(values.value(param.field), GetParam().values[std::size_t(param.field)])
+            << param.control;
 }
 
 const QByteArray Head =

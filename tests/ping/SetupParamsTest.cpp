@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetupTable, NamesEachFieldByItsControlAndStoredProperty)
 {
-    for (const Spec &s : all()) {
+    for (const Param &s : all()) {
         EXPECT_EQ(byControl(QLatin1String(s.control)), s.field) << s.control;
         EXPECT_EQ(byControl(QLatin1String(s.key)), s.field) << s.key;
         EXPECT_LE(s.minimum, s.start) << s.control;
@@ -70,7 +70,7 @@ TEST(SetupValues, ASetValueReachesTheParametersAndIsAnnounced)
     QSignalSpy shown(&run, &PingRun::setupValueChanged);
     QSignalSpy top(&run, &PingRun::perBadMaximumChanged);
 
-    for (const Spec &s : all())
+    for (const Param &s : all())
         EXPECT_EQ(run.setupValue(s.field), s.start) << s.control;
     run.setSetupValue(Per, 6);
     run.setSetupValue(PerBad, 5);

@@ -205,11 +205,14 @@ class AccessLine : public ::testing::TestWithParam<AccessCase>
 
 TEST_P(AccessLine, TellsBothProtocols)
 {
-    EXPECT_EQ(icmpAccessLine(GetParam().icmp, GetParam().icmp6).toStdString(), GetParam().line);
+    EXPECT_EQ(
+        icmpAccessLine(GetParam().icmp, GetParam().icmp6, QStringLiteral("/opt/vexmar/vexmar"))
+            .toStdString(),
+        GetParam().line);
 }
 
 const std::string NotPermitted =
-    "ICMP: not permitted; run: sudo setcap cap_net_raw+ep <program file>, or sudo sysctl -w "
+    "ICMP: not permitted; run: sudo setcap cap_net_raw+ep /opt/vexmar/vexmar, or sudo sysctl -w "
     "net.ipv4.ping_group_range=\"0 2147483647\"";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,7 +3,9 @@
 #   cpack -G DEB --config <build>/CPackConfig.cmake
 #
 # Its dependencies are computed from the libraries the program links (dpkg-shlibdeps), plus
-# xdg-utils, whose xdg-open hands hosts and the manual to the desktop. After the install the
+# xdg-utils, whose xdg-open hands hosts and the manual to the desktop, and the two plugins Qt
+# loads at run time, which no linked library names: the platform plugins that show the window
+# and the SQLite driver of the history and the event log. After the install the
 # program file gets cap_net_raw (resources/debian/postinst).
 if(NOT VEXMAR_GUI)
     return()
@@ -34,7 +36,7 @@ one host hop by hop, writes lists of addresses over a range or a subnet, and
 opens a host's shares or web page on the desktop. It never needs to run as
 root.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, qt6-qpa-plugins, libqt6sql6-sqlite")
 # setcap, which the postinst uses when it is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcap2-bin)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/postinst)

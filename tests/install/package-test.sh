@@ -35,7 +35,7 @@ debs=("$work"/vexmar_*.deb)
 deb=${debs[0]}
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in xdg-utils libc6 libqt6widgets6; do
+for needed in xdg-utils libc6 libqt6widgets6 qt6-qpa-plugins libqt6sql6-sqlite; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 contents=$(dpkg-deb -c "$deb")

@@ -39,6 +39,7 @@
 #include "trace/ui/TraceTab.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -232,6 +233,12 @@ void TForm_Main::wireTabs()
             &OutputTab::appendOutputLines);
     connect(&engine.trace(), &TraceEngine::outputLine, TabSheet_Output,
             &OutputTab::appendTraceLine);
+    // The Setup tab's "Prefer IPv6" and the session's preference follow each other (the
+    // settings file sets the session's).
+    QCheckBox *preferIPv6 = TabSheet_Setup->CheckBox_PreferIPv6;
+    preferIPv6->setChecked(engine.preferIPv6());
+    connect(preferIPv6, &QCheckBox::toggled, &engine, &Session::setPreferIPv6);
+    connect(&engine, &Session::preferIPv6Changed, preferIPv6, &QCheckBox::setChecked);
     connect(TabSheet_Setup, &SetupTab::Button_NewVersionClick, this,
             &TForm_Main::Button_NewVersionClick);
 }

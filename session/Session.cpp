@@ -38,10 +38,13 @@ PingParams &Session::params()
 
 void Session::setPreferIPv6(bool prefer)
 {
+    if (prefer == m_preferIPv6)
+        return;
     m_preferIPv6 = prefer;
     m_ping->setPreferIPv6(prefer);
     m_lookups->setPreferIPv6(prefer);
     m_trace->setPreferIPv6(prefer);
+    Q_EMIT preferIPv6Changed(prefer);
 }
 
 void Session::setListText(const QStringList &lines)

@@ -44,6 +44,10 @@ public:
     void setPreferIPv6(bool prefer);
     bool preferIPv6() const { return m_preferIPv6; }
 
+Q_SIGNALS:
+    void preferIPv6Changed(bool prefer);
+
+public:
     // Makes the list text the hosts of the list (it must not be pinged meanwhile: no worker
     // may hold an entry of the list it replaces).
     void setListText(const QStringList &lines);

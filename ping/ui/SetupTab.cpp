@@ -122,6 +122,11 @@ void SetupTab::buildControls()
                          QStringLiteral("These parameters are \nset when TEST started !")),
                    6, 0, 1, 2);
 
+    CheckBox_PreferIPv6 =
+        named(new QCheckBox(QStringLiteral("Prefer IPv6"), this), "CheckBox_PreferIPv6");
+    CheckBox_PreferIPv6->setToolTip(
+        QStringLiteral("Names with both IPv4 and IPv6 addresses are pinged, looked up and traced"
+                       " at their IPv6 address"));
     Button_NewVersion =
         button(this, "Button_NewVersion", QStringLiteral("Check for New version"), 153);
     Edit_File = named(new QLineEdit(QStringLiteral("Example.IP"), this), "Edit_File");
@@ -136,6 +141,11 @@ void SetupTab::buildControls()
     grid->setColumnMinimumWidth(1, 15);
     grid->addWidget(GroupBox2, 0, 2);
     grid->setRowMinimumHeight(1, 15);
+    auto *ipv6Row = new QHBoxLayout;
+    ipv6Row->addSpacing(16);
+    ipv6Row->addWidget(CheckBox_PreferIPv6);
+    ipv6Row->addStretch(1);
+    grid->addLayout(ipv6Row, 2, 0);
     auto *versionRow = new QHBoxLayout;
     versionRow->addSpacing(16);
     versionRow->addWidget(Button_NewVersion);
@@ -146,5 +156,5 @@ void SetupTab::buildControls()
 
     chainTabOrder({RxSpinEdit_Bytes, RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad,
                    RxSlider_Status, RxSpinEdit_Threads, CheckBox_Nonstop, RxSpinEdit_Wait,
-                   Button_NewVersion});
+                   CheckBox_PreferIPv6, Button_NewVersion});
 }

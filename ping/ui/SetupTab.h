@@ -31,6 +31,9 @@ public:
                *RxSpinEdit_Wait = nullptr;
     RxSlider *RxSlider_Status = nullptr;
     QCheckBox *CheckBox_Nonstop = nullptr;
+    // Names with both kinds of address go to their IPv6 one; it takes effect at once (the next
+    // visit, lookup or trace), unlike the parameters of the frames.
+    QCheckBox *CheckBox_PreferIPv6 = nullptr;
     QPushButton *Button_NewVersion = nullptr;
     // Never shown: it holds the name of the list file in use.
     QLineEdit *Edit_File = nullptr;

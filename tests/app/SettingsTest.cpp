@@ -726,14 +726,25 @@ TEST_F(Settings, IPv6SettingsAreRestoredAndKeptOnlyWhileOn)
     EXPECT_EQ(savedIni().keys(u"IPv6"), (QStringList{"PreferIPv6", "LocalIPv6"}));
     EXPECT_EQ(savedIni().readString(u"IPv6", u"PreferIPv6", QString()), QStringLiteral("True"));
 
-    form->session().setPreferIPv6(false);
+    EXPECT_TRUE(form->TabSheet_Setup->CheckBox_PreferIPv6->isChecked());
+
+    // The Setup tab's check box is the window's way to the preference.
+    form->TabSheet_Setup->CheckBox_PreferIPv6->click();
+    EXPECT_FALSE(form->session().preferIPv6());
+    EXPECT_FALSE(form->session().ping().preferIPv6());
+    EXPECT_FALSE(form->session().lookups().preferIPv6());
     generator->setLocalIPv6Source({});
     ASSERT_TRUE(form->FormStorage->SaveSettings());
     EXPECT_FALSE(savedIni().sections().contains(QStringLiteral("IPv6")));
     form.reset();
     form = shownForm();
     EXPECT_FALSE(form->session().preferIPv6());
+    EXPECT_FALSE(form->TabSheet_Setup->CheckBox_PreferIPv6->isChecked());
     EXPECT_FALSE(form->TabSheet_Gen->generator()->listsLocalIPv6());
+
+    form->TabSheet_Setup->CheckBox_PreferIPv6->click();
+    ASSERT_TRUE(form->FormStorage->SaveSettings());
+    EXPECT_EQ(savedIni().keys(u"IPv6"), QStringList{"PreferIPv6"});
 }
 
 } // namespace

@@ -664,7 +664,7 @@ TEST_F(MainWindow, TheTabKeyFollowsTheDesignedOrder)
         {form->TabSheet_Setup,
          {"RxSpinEdit_Bytes", "RxSpinEdit_TimeOut", "RxSpinEdit_Per", "RxSpinEdit_PerBad",
           "RxSlider_Status", "RxSpinEdit_Threads", "CheckBox_Nonstop", "RxSpinEdit_Wait",
-          "Button_NewVersion"}},
+          "CheckBox_PreferIPv6", "Button_NewVersion"}},
         {form->TabSheet_Trace,
          {"Edit_Trace", "Button_Trace", "Button_TraceCancel", "ListView_Trace"}},
     };

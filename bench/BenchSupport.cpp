@@ -24,10 +24,13 @@ int argument(int argc, char **argv, int index, int fallback)
 
 QStringList loopbackHosts(int count)
 {
+    const bool ipv6 = qEnvironmentVariable("VEXMAR_BENCH_FAMILY") == QLatin1String("ipv6");
     QStringList hosts;
     hosts.reserve(count);
-    for (int i = 0; i < count; ++i)
-        hosts << QStringLiteral("127.1.%1.%2").arg(i >> 8).arg(i & 255);
+    for (int i = 0; i < count; ++i) {
+        hosts << (ipv6 ? QStringLiteral("%1%2").arg(QLatin1String(Ipv6LocalPrefix)).arg(i, 0, 16)
+                       : QStringLiteral("127.1.%1.%2").arg(i >> 8).arg(i & 255));
+    }
     return hosts;
 }
 

@@ -16,7 +16,10 @@ namespace Bench {
 
 // The integer argument at index, or fallback when there is none.
 int argument(int argc, char **argv, int index, int fallback);
-// count loopback addresses from 127.1.0.0 upwards, as the ping benchmarks' host lists.
+// count loopback addresses from 127.1.0.0 upwards, as the ping benchmarks' host lists; with
+// VEXMAR_BENCH_FAMILY=ipv6 in the environment, from Ipv6LocalPrefix upwards instead (a /112
+// that bench/ipv6.sh makes local to its namespace).
+inline constexpr const char *Ipv6LocalPrefix = "2001:db8:ffff::";
 QStringList loopbackHosts(int count);
 double median(std::vector<double> values);
 // Peak resident memory of this process so far, and the current one, in kB.

@@ -39,7 +39,8 @@ public:
 
     // The track of entry index (1..IPCount); an empty one for others and for comments.
     const Track &track(int index) const;
-    // A pass starts here (the run's own pass ended): the visits of the next one count anew.
+    // A pass starts here (the run's own pass ended, or a batch of changes began): the visits of
+    // the next one count anew.
     void startPass() { m_visitsInPass = 0; }
     int upCount() const { return m_up; }
     int downCount() const { return m_down; }

@@ -53,6 +53,11 @@ void HostWatch::changed(const HostEvent &event)
             m_writer.start();
     }
     if (m_settings.notify) {
+        // A batch counts its pass from its first change: a nonstop run's passes begin where
+        // the run began, which has nothing to do with where a wave of changes begins, and
+        // counting from there would cut one wave into two notifications.
+        if (m_untold.isEmpty())
+            m_states.startPass();
         m_untold.append(event);
         if (!m_hold.isActive())
             m_hold.start();

@@ -174,6 +174,25 @@ TEST_F(Watch, ANonstopRunTellsAPassesChangesOnceItsVisitsAreIn)
     EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
 }
 
+// A nonstop run counts its passes from its own start; hosts that start failing in the middle
+// of such a pass change state across its end, and still make one notification.
+TEST_F(Watch, AWaveOfChangesAcrossTheRunsPassCountIsOneBatch)
+{
+    QSignalSpy batches(watch.get(), &HostWatch::batchReady);
+    for (int pass = 0; pass < 2; ++pass)
+        allVisited(HostVisit::Verdict::Good);
+    allVisited(HostVisit::Verdict::Good, 1, Hosts / 2);
+    // The failures begin at the list's middle: each host's second failed visit changes it.
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts);
+    allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
+    allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts);
+    allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
+    ASSERT_TRUE(batches.wait(HostWatch::PassTailMs + 5000));
+    EXPECT_FALSE(batches.wait(HostWatch::PassTailMs + 500)) << "a second batch";
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
+}
+
 TEST_F(Watch, NotificationsOffTellNothingAndAFailedLogIsToldOnce)
 {
     EventSettings settings;

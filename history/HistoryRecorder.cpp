@@ -4,7 +4,6 @@
 #include "history/HistorySample.h"
 #include "history/HistoryStore.h"
 
-#include <QPair>
 #include <QSet>
 
 HistoryRecorder::HistoryRecorder(HostList &hosts, HistoryStore &store, QObject *parent)
@@ -26,30 +25,33 @@ void HistoryRecorder::setEnabled(bool on)
 QHash<quint64, HostKey> HistoryRecorder::keysFor(const HostTable &table,
                                                  const QHash<quint64, HostKey> &known)
 {
-    using Name = QPair<QString, QString>;
     QHash<quint64, HostKey> keys;
     keys.reserve(table.hostCount());
-    QHash<Name, QSet<int>> taken;
+    // The keys given so far, in one table (not a set per name: a long list of distinct hosts
+    // would make as many small tables).
+    QSet<HostKey> taken;
+    taken.reserve(table.hostCount());
     // Kept identities keep their keys; the new ones take the first occurrence left free.
-    for (int i = 1; i <= table.IPCount; ++i) {
-        const TIPadr &entry = table.IPList[i];
-        if (entry.Comment)
-            continue;
-        if (const auto old = known.constFind(entry.Id); old != known.constEnd()) {
-            keys.insert(entry.Id, *old);
-            taken[Name(old->name, old->number)].insert(old->occurrence);
+    if (!known.isEmpty()) {
+        for (int i = 1; i <= table.IPCount; ++i) {
+            const TIPadr &entry = table.IPList[i];
+            if (entry.Comment)
+                continue;
+            if (const auto old = known.constFind(entry.Id); old != known.constEnd()) {
+                keys.insert(entry.Id, *old);
+                taken.insert(*old);
+            }
         }
     }
     for (int i = 1; i <= table.IPCount; ++i) {
         const TIPadr &entry = table.IPList[i];
         if (entry.Comment || keys.contains(entry.Id))
             continue;
-        QSet<int> &used = taken[Name(entry.IPName, entry.IPNumber)];
-        int occurrence = 0;
-        while (used.contains(occurrence))
-            ++occurrence;
-        used.insert(occurrence);
-        keys.insert(entry.Id, HostKey{entry.IPName, entry.IPNumber, occurrence});
+        HostKey key{entry.IPName, entry.IPNumber, 0};
+        while (taken.contains(key))
+            ++key.occurrence;
+        taken.insert(key);
+        keys.insert(entry.Id, key);
     }
     return keys;
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPair>
 #include <utility>
+#include <vector>
 
 HostList::HostList(QObject *parent) : QObject(parent)
 {
@@ -28,23 +29,30 @@ int HostList::indexOf(quint64 id) const
 void HostList::replace(HostTable table)
 {
     using Key = QPair<QString, QString>;
-    // Each name and number of the old list with its identities in list order.
-    QHash<Key, QList<quint64>> known;
-    known.reserve(m_table.hostCount());
-    for (int i = 1; i <= m_table.IPCount; ++i) {
+    // The old entries of each name and number in list order, as a chain through the old
+    // list's indices (0 ends it): one table for the whole list, however long.
+    QHash<Key, int> unclaimed;
+    unclaimed.reserve(m_table.hostCount());
+    std::vector<int> next(m_table.IPList.size(), 0);
+    for (int i = m_table.IPCount; i >= 1; --i) {
         const TIPadr &old = m_table.IPList[i];
-        if (!old.Comment)
-            known[Key(old.IPName, old.IPNumber)].append(old.Id);
+        if (!old.Comment) {
+            int &first = unclaimed[Key(old.IPName, old.IPNumber)];
+            next[i] = first;
+            first = i;
+        }
     }
     for (int i = 1; i <= table.IPCount; ++i) {
         TIPadr &entry = table.IPList[i];
         entry.Visit = {};
         entry.Busy = entry.Comment ? 1 : 0;
         entry.Id = 0;
-        if (!entry.Comment) {
-            const auto found = known.find(Key(entry.IPName, entry.IPNumber));
-            if (found != known.end() && !found->isEmpty())
-                entry.Id = found->takeFirst();
+        if (!entry.Comment && !unclaimed.isEmpty()) {
+            const auto found = unclaimed.find(Key(entry.IPName, entry.IPNumber));
+            if (found != unclaimed.end() && *found != 0) {
+                entry.Id = m_table.IPList[*found].Id;
+                *found = next[*found];
+            }
         }
         if (entry.Id == 0)
             entry.Id = ++m_lastId;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QThread>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -16,61 +17,49 @@ std::atomic<HandOverHub *> g_hub{nullptr};
 
 const QEvent::Type StepEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-// The worker's wait for its step: a futex word the window thread sets and wakes. The
-// hand-over's ordering rests on std primitives (the hub's mutex one way, this word's release
-// and acquire the other), not on Qt's queue and semaphore, whose locks the thread sanitizer
-// cannot see. A condition variable cost each hand-over two more system calls: notified under
-// its lock (the waiter may free it on return), the waiter woke into a held lock, and the lock
-// it took back counted as contended, so its release called the kernel for nobody.
-// (std::binary_semaphore is avoided: GCC 12's can miss a wake-up and sleep for ever.)
-class Done
+long futex(std::atomic<std::uint32_t> *word, int op, std::uint32_t value)
 {
-public:
-    void release()
-    {
-        // The waiter may return and free this object as soon as the word is set; the wake
-        // that follows only names its address, which the kernel does not read, and a waiter
-        // that later waits at the same address takes it for what it is, a spurious wake-up.
-        std::uint32_t *word = address();
-        m_released.store(1, std::memory_order_release);
-        syscall(SYS_futex, word, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-    }
-    void acquire()
-    {
-        while (m_released.load(std::memory_order_acquire) == 0)
-            syscall(SYS_futex, address(), FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
-    }
-
-private:
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
                   std::atomic<std::uint32_t>::is_always_lock_free);
-    std::uint32_t *address() { return reinterpret_cast<std::uint32_t *>(&m_released); }
+    return syscall(SYS_futex, reinterpret_cast<std::uint32_t *>(word), op, value, nullptr, nullptr,
+                   0);
+}
 
-    std::atomic<std::uint32_t> m_released{0};
-};
+} // namespace
 
-// The waiting worker is released when the event is destroyed, whether it ran or was
-// dropped with the hub; `ran` tells it which.
-class StepEvent : public QEvent
+// A posted step. The waiting worker is released when the event is destroyed, whether it ran
+// or was dropped with the hub; `ran` tells it which.
+class HandOverHub::StepEvent : public QEvent
 {
 public:
-    StepEvent(const std::function<void()> &step, Done *done, bool *ran)
-        : QEvent(StepEventType), m_step(step), m_done(done), m_ran(ran)
+    StepEvent(HandOverHub &hub, const std::function<void()> &step, std::atomic<std::uint32_t> *done,
+              bool *ran)
+        : QEvent(StepEventType), m_hub(hub), m_step(step), m_done(done), m_ran(ran)
     {}
-    ~StepEvent() override { m_done->release(); }
+    ~StepEvent() override
+    {
+        if (!m_delivered)
+            m_hub.m_queued.fetch_sub(1);
+        // The worker may return and free what m_done points to as soon as the word is set:
+        // nothing of it is touched after this store.
+        m_done->store(1, std::memory_order_release);
+        m_hub.stepDone();
+    }
     void runStep()
     {
+        m_delivered = true;
+        m_hub.m_queued.fetch_sub(1);
         *m_ran = true;
         m_step();
     }
 
 private:
+    HandOverHub &m_hub;
     const std::function<void()> &m_step;
-    Done *m_done;
+    std::atomic<std::uint32_t> *m_done;
     bool *m_ran;
+    bool m_delivered = false;
 };
-
-} // namespace
 
 void HandOverHub::install()
 {
@@ -83,19 +72,46 @@ HandOverHub *HandOverHub::instance()
     return g_hub.load();
 }
 
+// The hand-over's ordering rests on std primitives (the hub's mutex one way, the done word's
+// release and acquire the other), not on Qt's queue and semaphore, whose locks the thread
+// sanitizer cannot see; the sleep is a futex of its own (std::binary_semaphore is avoided:
+// GCC 12's can miss a wake-up and sleep for ever, and a condition variable costs each
+// hand-over more system calls).
 bool HandOverHub::run(const std::function<void()> &step)
 {
     Q_ASSERT(QThread::currentThread() != thread());
-    Done done;
+    std::atomic<std::uint32_t> done{0};
     bool ran = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
             return false;
-        QCoreApplication::postEvent(this, new StepEvent(step, &done, &ran));
+        m_queued.fetch_add(1);
+        QCoreApplication::postEvent(this, new StepEvent(*this, step, &done, &ran));
     }
-    done.acquire();
+    // Asleep on the hub's word, not on one of its own: the window thread wakes every worker
+    // whose step is done with one call (see stepDone). A wake-up that finds its step not done
+    // yet sleeps again; one that comes between the look at the word and the sleep makes the
+    // sleep return at once, as the word has changed.
+    for (;;) {
+        const std::uint32_t seen = m_wakes.load(std::memory_order_acquire);
+        if (done.load(std::memory_order_acquire) != 0)
+            break;
+        futex(&m_wakes, FUTEX_WAIT_PRIVATE, seen);
+    }
     return ran;
+}
+
+void HandOverHub::stepDone()
+{
+    // The workers are woken when no posted step is left: the window thread delivers the
+    // steps that came in meanwhile in one go, and a pass of many hosts then costs one wake-up
+    // call per go instead of one per host. A step posted after this look is delivered later
+    // and wakes them when it is done.
+    if (m_queued.load() != 0)
+        return;
+    m_wakes.fetch_add(1, std::memory_order_release);
+    futex(&m_wakes, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
 void HandOverHub::close()

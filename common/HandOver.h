@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -36,4 +38,12 @@ private:
     // way the thread sanitizer can see.
     std::mutex m_mutex;
     bool m_closed = false;
+
+    class StepEvent;
+    // Window thread: a step was run or dropped; wakes the waiting workers when none is left.
+    void stepDone();
+    // Steps posted and neither delivered nor dropped yet.
+    std::atomic<int> m_queued{0};
+    // The word the waiting workers sleep on; changed at each wake-up.
+    std::atomic<std::uint32_t> m_wakes{0};
 };

@@ -7,8 +7,8 @@
 #include "common/ui/PanelBar.h"
 #include "events/DesktopNotifier.h"
 #include "events/EventTableModel.h"
+#include "events/HistoryEventLog.h"
 #include "events/HostCsv.h"
-#include "events/SqlEventLog.h"
 #include "events/ui/EventsTab.h"
 #include "events/ui/TrayStatus.h"
 #include "iplist/HostTableModel.h"
@@ -20,7 +20,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -204,16 +203,16 @@ void EventsBinding::setSettings(const EventSettings &settings)
     m_tab->showNote({});
 }
 
-void EventsBinding::openLog(const QString &folder)
+void EventsBinding::openLog(History &history)
 {
-    const QString path = QDir(folder).filePath(QLatin1String(LogFileName));
-    auto log = std::make_unique<SqlEventLog>(path);
-    if (QFile::exists(path)) {
-        const HostEvents earlier = log->newest(ShownAtStart);
-        if (!log->errorString().isEmpty())
-            m_tab->showNote(QStringLiteral("The events are not kept: ") + log->errorString());
-        m_tab->Events->setEvents(earlier);
-    }
+    // The file is read here only: from now on the tab is fed the events as they are made, so
+    // that those the history's writer has not written yet show all the same.
+    auto log = std::make_unique<HistoryEventLog>(history);
+    const HostEvents earlier = log->newest(ShownAtStart);
+    if (!log->errorString().isEmpty())
+        m_tab->showNote(QStringLiteral("The events of earlier runs cannot be read: ") +
+                        log->errorString());
+    m_tab->Events->setEvents(earlier);
     m_watch.setLog(std::move(log));
 }
 

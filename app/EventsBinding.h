@@ -11,11 +11,11 @@
 
 class DesktopNotifier;
 class EventsTab;
+class History;
 class MainWindowSettings;
 class QAction;
 class QCloseEvent;
 class QLabel;
-class SqlEventLog;
 class TForm_Main;
 class TrayStatus;
 
@@ -25,9 +25,6 @@ class EventsBinding : public QObject
 public:
     // The Ping view's extra columns, by their Tag in the column set.
     enum ColumnTag { LastChangeTag = 1001, StateSinceTag = 1002 };
-    // The file of the event log, in the settings file's folder.
-    static constexpr const char *LogFileName = "Vexmar.events.sqlite";
-
     // The window's tabs must exist; the Events tab is added after them. The notifications go
     // to the session bus.
     explicit EventsBinding(TForm_Main &form);
@@ -47,9 +44,10 @@ public:
     void addSettingsSection(MainWindowSettings &settings);
     void setSettings(const EventSettings &settings);
 
-    // The event log in folder: the newest events of earlier runs are shown at once, new ones
-    // are appended (the file is made with the first).
-    void openLog(const QString &folder);
+    // The event log in the history's file: the newest events of earlier runs are shown at
+    // once, new ones are appended. Before the history starts recording; history must outlive
+    // the binding.
+    void openLog(History &history);
 
     // The close box's close while "Close to the tray" is set and a tray shows the program:
     // the window is hidden instead, and true returned.

@@ -42,7 +42,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -91,10 +90,10 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
                                  settings.paneHeight = TabSheet_Ping->lowerPaneHeight();
                                  settings.write(ini, section);
                              }});
-    // After the layout's six tabs and their settings: the events keep a file of their own
-    // beside the history's and a section of their own in the settings file.
+    // After the layout's six tabs and their settings: the events are kept in the history's
+    // file and have a section of their own in the settings file.
     m_events = new EventsBinding(*this);
-    m_events->openLog(QFileInfo(m_history->path()).absolutePath());
+    m_events->openLog(*m_history);
     m_events->addSettingsSection(*FormStorage);
 }
 
@@ -104,6 +103,8 @@ TForm_Main::~TForm_Main()
     // more try, while the controls still stand.
     if (FormStorage && !FormStorage->anyWriteSucceeded())
         FormStorage->SaveSettings(SettingsStore::Moment::Destruction);
+    // The events' last ones go to the history before it closes its file.
+    delete std::exchange(m_events, nullptr);
 }
 
 void TForm_Main::buildToolBar()

@@ -56,20 +56,11 @@ bool SqlEventLog::open()
     if (!db.open())
         return fail(m_path, db.lastError().text());
     QSqlQuery query(db);
-    const QString table = QLatin1String(Table);
-    const QString steps[] = {
-        // Each write is one transaction; WAL keeps a reader of the file (a backup, a look with
-        // sqlite3) from holding up the program, and NORMAL syncs at checkpoints only.
-        QStringLiteral("PRAGMA journal_mode=WAL"),
-        QStringLiteral("PRAGMA synchronous=NORMAL"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
-            QStringLiteral(" (id INTEGER PRIMARY KEY, when_ms INTEGER NOT NULL,"
-                           " host_id INTEGER NOT NULL, name TEXT NOT NULL, number TEXT NOT NULL,"
-                           " description TEXT NOT NULL, old_state TEXT NOT NULL,"
-                           " new_state TEXT NOT NULL, status TEXT NOT NULL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table + QStringLiteral("_when ON ") +
-            table + QStringLiteral(" (when_ms)"),
-    };
+    // Each write is one transaction; WAL keeps a reader of the file (a backup, a look with
+    // sqlite3) from holding up the program, and NORMAL syncs at checkpoints only.
+    const QStringList steps = QStringList{QStringLiteral("PRAGMA journal_mode=WAL"),
+                                          QStringLiteral("PRAGMA synchronous=NORMAL")} +
+                              createStatements();
     for (const QString &step : steps) {
         if (!query.exec(step)) {
             const QString why = query.lastError().text();
@@ -107,17 +98,11 @@ bool SqlEventLog::append(const HostEvents &events)
         return fail(m_path, db.lastError().text());
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO ") + QLatin1String(Table) +
-                   QStringLiteral(" (when_ms, host_id, name, number, description, old_state,"
-                                  " new_state, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                   QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const HostEvent &event : events) {
-        insert.bindValue(0, event.whenMs);
-        insert.bindValue(1, static_cast<qint64>(event.hostId));
-        insert.bindValue(2, text(event.name));
-        insert.bindValue(3, text(event.number));
-        insert.bindValue(4, text(event.description));
-        insert.bindValue(5, StateText::of(event.from));
-        insert.bindValue(6, StateText::of(event.to));
-        insert.bindValue(7, text(event.status));
+        const QVariantList values = rowOf(event);
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values[i]);
         if (!insert.exec()) {
             const QString why = insert.lastError().text();
             db.rollback();
@@ -137,22 +122,71 @@ HostEvents SqlEventLog::newest(int limit)
     HostEvents events;
     if ((!m_open && !open()) || limit <= 0)
         return events;
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QString why;
+    if (!readNewest(db, limit, &events, &why))
+        fail(m_path, why);
+    return events;
+}
+
+QStringList SqlEventLog::createStatements()
+{
+    const QString table = QLatin1String(Table);
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
+            QStringLiteral(" (id INTEGER PRIMARY KEY, when_ms INTEGER NOT NULL,"
+                           " host_id INTEGER NOT NULL, name TEXT NOT NULL, number TEXT NOT NULL,"
+                           " description TEXT NOT NULL, old_state TEXT NOT NULL,"
+                           " new_state TEXT NOT NULL, status TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table + QStringLiteral("_when ON ") +
+            table + QStringLiteral(" (when_ms)")};
+}
+
+QVariantList SqlEventLog::rowOf(const HostEvent &event)
+{
+    return {QVariant(), // NULL: SQLite numbers the row
+            event.whenMs,
+            static_cast<qint64>(event.hostId),
+            text(event.name),
+            text(event.number),
+            text(event.description),
+            StateText::of(event.from),
+            StateText::of(event.to),
+            text(event.status)};
+}
+
+bool SqlEventLog::readNewest(QSqlDatabase &db, int limit, HostEvents *events, QString *error,
+                             qint64 sinceMs)
+{
+    QSqlQuery query(db);
     query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                                   " AND name = '") +
+                    QLatin1String(Table) + u'\'') ||
+        !query.next()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    if (query.value(0).toInt() == 0)
+        return true;
+    query.finish();
+    // By time: events carried over from another file come after the ones written before.
     query.prepare(QStringLiteral("SELECT when_ms, host_id, name, number, description, old_state,"
                                  " new_state, status FROM ") +
-                  QLatin1String(Table) + QStringLiteral(" ORDER BY id DESC LIMIT ?"));
-    query.bindValue(0, limit);
+                  QLatin1String(Table) +
+                  QStringLiteral(" WHERE when_ms >= ? ORDER BY when_ms DESC, id DESC LIMIT ?"));
+    query.bindValue(0, sinceMs);
+    query.bindValue(1, limit);
     if (!query.exec()) {
-        fail(m_path, query.lastError().text());
-        return events;
+        *error = query.lastError().text();
+        return false;
     }
     while (query.next()) {
-        events.append(HostEvent{
+        events->append(HostEvent{
             query.value(0).toLongLong(), static_cast<quint64>(query.value(1).toLongLong()),
             query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
             StateText::parse(query.value(5).toString()),
             StateText::parse(query.value(6).toString()), query.value(7).toString()});
     }
-    return events;
+    return true;
 }

@@ -3,6 +3,12 @@
 
 #include "events/EventLog.h"
 
+#include <QStringList>
+#include <QVariantList>
+#include <limits>
+
+class QSqlDatabase;
+
 // One connection of its own per log, used on the thread that made the log (the window's).
 class SqlEventLog : public EventLog
 {
@@ -20,6 +26,17 @@ public:
     bool open();
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
+
+    // The statements that make the table and its index where they are missing: the same
+    // layout wherever the events are kept.
+    static QStringList createStatements();
+    // The table's values of an event, in its column order (the id left to the database).
+    static QVariantList rowOf(const HostEvent &event);
+    // At most limit events of the table in db from sinceMs on, the newest first (by time,
+    // then by the order they were written). A database without the table holds none. False
+    // with *error.
+    static bool readNewest(QSqlDatabase &db, int limit, HostEvents *events, QString *error,
+                           qint64 sinceMs = std::numeric_limits<qint64>::min());
 
     bool append(const HostEvents &events) override;
     HostEvents newest(int limit) override;

@@ -7,8 +7,10 @@
 #include "common/IniFile.h"
 #include "common/ui/PanelBar.h"
 #include "events/EventTableModel.h"
+#include "events/HistoryEventLog.h"
 #include "events/ui/EventsTab.h"
 #include "events/ui/TrayStatus.h"
+#include "history/History.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
@@ -19,6 +21,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -91,6 +95,27 @@ TEST_F(EventsWindow, TheEventsTabListsChangesNewestFirstAndFiltersByHost)
     EXPECT_EQ(tab().shownEvents()->index(0, EventTableModel::HostColumn).data().toString(), "lo3");
     tab().Edit_HostFilter->setText(QStringLiteral("LO1"));
     EXPECT_EQ(tab().shownEvents()->rowCount(), 2);
+}
+
+TEST_F(EventsWindow, TheEventsOfEarlierRunsShowAfterARestart)
+{
+    pass("ggb");
+    pass("ggb");
+    pass("bgg");
+    pass("bgg");
+    ASSERT_EQ(tab().Events->rowCount(), 2);
+    const QDir kept = QFileInfo(form->history().path()).dir();
+    form.reset();
+    EXPECT_FALSE(kept.exists(QLatin1String(HistoryEventLog::OwnFileName)))
+        << "kept in the history's file";
+
+    form = std::make_unique<TForm_Main>(folder.path());
+    ASSERT_TRUE(TestSupport::showStarted(*form));
+    ASSERT_EQ(tab().Events->rowCount(), 2);
+    EXPECT_EQ(tab().Events->index(0, EventTableModel::HostColumn).data().toString(), "lo3");
+    EXPECT_EQ(tab().Events->index(0, EventTableModel::ChangeColumn).data().toString(),
+              QStringLiteral("Down \u2192 Up"));
+    EXPECT_EQ(tab().Events->index(1, EventTableModel::HostColumn).data().toString(), "lo1");
 }
 
 TEST_F(EventsWindow, TheStateColumnsAreOfferedHiddenAndKeptInTheSettingsFile)

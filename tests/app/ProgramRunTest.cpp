@@ -116,13 +116,12 @@ TEST_P(ProgramRun, TheEndOfTheSessionSavesTheSettingsAndEndsTheProgram)
     EXPECT_EQ(value("CheckBox_Ping_Checked"), QStringLiteral("True"));
     EXPECT_EQ(value("Edit_File_Text"), list);
     EXPECT_EQ(value("Visible"), QStringLiteral("0")) << "saved once, by the end of the session";
-    // Beside the program, its list and its settings file only the history's and the events'
-    // databases (with their journals) may lie: no temporary file of the settings' writing.
+    // Beside the program, its list and its settings file only the history's database (with
+    // its journal), which keeps the events too, may lie: no temporary file of the settings'
+    // writing.
     QStringList files = QDir(folder.path()).entryList(QDir::Files);
-    files.removeIf([](const QString &name) {
-        return name.startsWith(QLatin1String("Vexmar-history.db")) ||
-               name.startsWith(QLatin1String("Vexmar.events.sqlite"));
-    });
+    files.removeIf(
+        [](const QString &name) { return name.startsWith(QLatin1String("Vexmar-history.db")); });
     files.sort();
     EXPECT_EQ(files.join(u' ').toStdString(), "Vexmar.INI loop.IP vexmar");
 }

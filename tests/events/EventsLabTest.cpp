@@ -9,6 +9,7 @@
 #include "events/EventTableModel.h"
 #include "events/SqlEventLog.h"
 #include "events/ui/EventsTab.h"
+#include "history/History.h"
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
 #include "ping/PingRun.h"
@@ -19,7 +20,6 @@
 #include "support/StartedWindow.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -136,9 +136,13 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     EXPECT_EQ(service->received[0].summary, label + QStringLiteral(" is down"));
     EXPECT_EQ(service->received[1].summary, label + QStringLiteral(" is up again"));
 
-    // The log kept both, in the folder of the settings file.
+    // The history's file kept both.
     ASSERT_TRUE(form->events().watch().writeAll());
-    SqlEventLog log(QDir(folder.path()).filePath(QLatin1String(EventsBinding::LogFileName)));
+    HistoryStore &store = form->history().store();
+    const quint64 queued = store.lastQueued();
+    store.flushSoon();
+    ASSERT_TRUE(until([&] { return store.lastWritten() >= queued; }));
+    SqlEventLog log(form->history().path());
     const HostEvents kept = log.newest(10);
     ASSERT_EQ(kept.size(), 2) << log.errorString().toStdString();
     EXPECT_EQ(kept[1].to, HostState::Down);

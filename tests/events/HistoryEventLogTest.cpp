@@ -1,0 +1,199 @@
+// The event log in the history's file: events written by the history's writer survive a
+// restart, show before they are written, an earlier version's events file is carried over
+// once, and with "Keep history" off or the history paused the events are kept in their own
+// file until the history takes them.
+#include "events/HistoryEventLog.h"
+#include "events/SqlEventLog.h"
+#include "history/History.h"
+#include "history/HistoryProbe.h"
+#include "iplist/HostList.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+HostEvent eventAt(qint64 whenMs, HostState to = HostState::Down)
+{
+    return HostEvent{whenMs,
+                     7,
+                     QStringLiteral("router"),
+                     QStringLiteral("198.18.0.1"),
+                     QStringLiteral("it's \"the\" gateway"),
+                     to == HostState::Down ? HostState::Up : HostState::Down,
+                     to,
+                     QStringLiteral("Request timed out")};
+}
+
+// A run of the program: its history over the test's folder and the event log in it.
+struct Started
+{
+    explicit Started(HostList &hosts, const QString &path)
+    {
+        HistoryStore::Options options;
+        options.flushMs = 50;
+        options.retryMs = 200;
+        history = std::make_unique<History>(hosts, options);
+        history->setPath(path);
+        log = std::make_unique<HistoryEventLog>(*history);
+    }
+    ~Started()
+    {
+        // The log's last events go to the history before it closes, as in the window.
+        log.reset();
+        history.reset();
+    }
+    HistoryStore &store() { return history->store(); }
+
+    std::unique_ptr<History> history;
+    std::unique_ptr<HistoryEventLog> log;
+};
+
+class EventsInHistory : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    QString historyPath() const { return folder.filePath(QLatin1String(History::FileName)); }
+    QString ownPath() const { return folder.filePath(QLatin1String(HistoryEventLog::OwnFileName)); }
+    QString carriedPath() const
+    {
+        return ownPath() + QLatin1String(HistoryEventLog::CarriedSuffix);
+    }
+    std::unique_ptr<Started> start() { return std::make_unique<Started>(hosts, historyPath()); }
+    // An earlier version's own file, or one the program kept while the history could not.
+    void writeOwnFile(const HostEvents &events)
+    {
+        SqlEventLog own(ownPath());
+        ASSERT_TRUE(own.append(events)) << own.errorString().toStdString();
+    }
+    qint64 rowsInHistory() const
+    {
+        return HistoryProbe(historyPath()).count(QLatin1String(SqlEventLog::Table));
+    }
+    // Carried over: the events are written and the own file has its new name.
+    bool carriedOver(Started &run)
+    {
+        return TestSupport::pumpUntil([&] {
+            return run.log->unwrittenCount() == 0 && !QFileInfo::exists(ownPath()) &&
+                   QFileInfo::exists(carriedPath());
+        });
+    }
+
+    QTemporaryDir folder;
+    HostList hosts;
+    const HostEvent down = eventAt(1710028800000);
+    const HostEvent up = eventAt(1710028860000, HostState::Up);
+    const HostEvent later = eventAt(1710028920000);
+};
+
+TEST_F(EventsInHistory, AreWrittenByTheHistorysWriterShownBeforeAndSurviveARestart)
+{
+    {
+        auto run = start();
+        ASSERT_TRUE(run->log->append({down, up}));
+        EXPECT_EQ(run->log->newest(10), (HostEvents{up, down}))
+            << "not written yet, shown all the same";
+        EXPECT_EQ(run->log->unwrittenCount(), 2);
+        ASSERT_TRUE(waitWritten(run->store()));
+        EXPECT_EQ(run->log->unwrittenCount(), 0);
+        EXPECT_EQ(run->log->newest(10), (HostEvents{up, down})) << "written, shown once";
+        EXPECT_EQ(run->log->newest(1), (HostEvents{up}));
+        ASSERT_TRUE(run->log->append({later}));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ownPath())) << "a recording history keeps every event";
+    EXPECT_EQ(rowsInHistory(), 3);
+    auto again = start();
+    EXPECT_EQ(again->log->newest(10), (HostEvents{later, up, down}))
+        << again->log->errorString().toStdString();
+}
+
+TEST_F(EventsInHistory, AnEarlierVersionsFileIsCarriedOverOnceWhenTheHistoryRecords)
+{
+    writeOwnFile({down, up});
+    {
+        auto run = start();
+        EXPECT_EQ(run->log->newest(10), (HostEvents{up, down})) << "shown before the history opens";
+        EXPECT_TRUE(QFileInfo::exists(ownPath())) << "nothing recorded yet, nothing moved";
+        ASSERT_TRUE(run->log->append({later}));
+        ASSERT_TRUE(carriedOver(*run));
+        EXPECT_EQ(run->log->newest(10), (HostEvents{later, up, down}));
+    }
+    EXPECT_EQ(rowsInHistory(), 3);
+    // The old file is kept under its new name, whole.
+    EXPECT_EQ(SqlEventLog(carriedPath()).newest(10), (HostEvents{up, down}));
+    auto again = start();
+    ASSERT_TRUE(again->log->append({eventAt(1710028980000, HostState::Up)}));
+    ASSERT_TRUE(waitWritten(again->store()));
+    EXPECT_EQ(rowsInHistory(), 4) << "carried over once only";
+    EXPECT_EQ(again->log->newest(10).size(), 4);
+}
+
+TEST_F(EventsInHistory, WithKeepHistoryOffTheyGoToTheirOwnFileAndJoinTheHistoryWhenItIsOn)
+{
+    {
+        auto run = start();
+        run->history->recorder().setEnabled(false);
+        ASSERT_TRUE(run->log->append({down}));
+        EXPECT_EQ(run->log->unwrittenCount(), 0);
+        EXPECT_FALSE(QFileInfo::exists(historyPath())) << "no visit and no event goes there";
+        EXPECT_EQ(SqlEventLog(ownPath()).newest(10), (HostEvents{down}));
+        EXPECT_EQ(run->log->newest(10), (HostEvents{down}));
+
+        // Switched on again while running: the next event opens the history, and what was
+        // kept meanwhile joins it.
+        run->history->recorder().setEnabled(true);
+        ASSERT_TRUE(run->log->append({up}));
+        ASSERT_TRUE(carriedOver(*run));
+        EXPECT_EQ(run->log->newest(10), (HostEvents{up, down}));
+    }
+    EXPECT_EQ(rowsInHistory(), 2);
+    // Off at the start: the events of both files show.
+    auto again = start();
+    again->history->recorder().setEnabled(false);
+    ASSERT_TRUE(again->log->append({later}));
+    EXPECT_EQ(again->log->newest(10), (HostEvents{later, up, down}));
+}
+
+TEST_F(EventsInHistory, APausedHistoryHandsTheEventsItHoldsToTheirOwnFileAtTheEnd)
+{
+    // Another program keeps its history in the file: this one's history pauses.
+    auto other = std::make_unique<QLockFile>(historyPath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other->tryLock(0));
+    {
+        auto run = start();
+        ASSERT_TRUE(run->log->append({down, up}));
+        ASSERT_TRUE(TestSupport::pumpUntil(
+            [&] { return run->store().status().state == HistoryStatus::State::Paused; }));
+        EXPECT_EQ(run->log->newest(10), (HostEvents{up, down}));
+    }
+    EXPECT_EQ(SqlEventLog(ownPath()).newest(10), (HostEvents{up, down}));
+
+    other.reset();
+    auto again = start();
+    EXPECT_EQ(again->log->newest(10), (HostEvents{up, down}));
+    ASSERT_TRUE(again->log->append({later}));
+    ASSERT_TRUE(carriedOver(*again));
+    EXPECT_EQ(again->log->newest(10), (HostEvents{later, up, down}));
+    EXPECT_EQ(rowsInHistory(), 3);
+}
+
+// The history's last try at the end may write what its own file got as well.
+TEST_F(EventsInHistory, EventsAlreadyInTheHistoryAreNotCarriedOverTwice)
+{
+    {
+        auto run = start();
+        ASSERT_TRUE(run->log->append({down, up}));
+        ASSERT_TRUE(waitWritten(run->store()));
+    }
+    writeOwnFile({down, up, later});
+    auto again = start();
+    EXPECT_EQ(again->log->newest(10), (HostEvents{later, up, down})) << "each shown once";
+    ASSERT_TRUE(again->log->append({eventAt(1710028980000, HostState::Up)}));
+    ASSERT_TRUE(carriedOver(*again));
+    EXPECT_EQ(rowsInHistory(), 4);
+}
+
+} // namespace

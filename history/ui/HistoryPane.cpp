@@ -6,6 +6,7 @@
 #include "history/ui/HistoryChart.h"
 #include "iplist/HostList.h"
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -144,10 +145,16 @@ void HistoryPane::selectionChanged()
     // The first rows of each selected range, then the first of them all: a selection of the
     // whole list costs no more than one of a few rows.
     const HostList &hosts = m_history.hosts();
+    // The view may show the list sorted or filtered: its rows are the list's through the proxy.
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(m_selection->model());
+    const auto listRow = [proxy](int row) {
+        return proxy ? proxy->mapToSource(proxy->index(row, 0)).row() : row;
+    };
     QList<int> rows;
     for (const QItemSelectionRange &range : m_selection->selection()) {
         int taken = 0;
-        for (int row = range.top(); row <= range.bottom() && taken < MaxHosts; ++row) {
+        for (int shown = range.top(); shown <= range.bottom() && taken < MaxHosts; ++shown) {
+            const int row = listRow(shown);
             if (hosts.validIndex(row + 1) && !hosts.entry(row + 1).Comment) {
                 rows.append(row);
                 ++taken;

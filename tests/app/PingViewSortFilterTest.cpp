@@ -4,6 +4,7 @@
 #include "app/EventsBinding.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/InputTab.h"
+#include "history/ui/HistoryPane.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
@@ -113,6 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Q_EMIT ping.PopupMenu->aboutToShow();
                     EXPECT_EQ(ping.PopupIPName, QStringLiteral("web9"));
                     EXPECT_EQ(ping.TracebyIPNumber1->text(), QStringLiteral("Trace    198.18.1.9"));
+                }},
+        Command{"the history's graph shows the clicked row's host",
+                [](SortedFiltered &t, PingTab &, TForm_Main &form) {
+                    t.clickShownRow(0); // web10, entry 4
+                    EXPECT_EQ(form.Panel_History->shownHosts(),
+                              QList<quint64>{form.session().hosts().entry(4).Id});
+                    t.clickShownRow(2); // web2, entry 1
+                    EXPECT_EQ(form.Panel_History->shownHosts(),
+                              QList<quint64>{form.session().hosts().entry(1).Id});
                 }},
         Command{"the context menu's trace traces the clicked row's host",
                 [](SortedFiltered &t, PingTab &ping, TForm_Main &) {

@@ -35,71 +35,6 @@
 
 namespace {
 
-struct Passes
-{
-    std::vector<double> seconds; // each whole pass, from its start to its last visit
-    double worstClickMs = 0;
-    qint64 worstTimerMs = 0; // the 1 s timer's worst lateness
-};
-
-// Runs nonstop passes until limitMs have gone by (and at most maxPasses), then stops. The
-// workers of a nonstop run never end: a pass is as many visits as the list has hosts.
-Passes runNonstop(TForm_Main &form, qint64 limitMs, int maxPasses)
-{
-    PingRun &run = form.session().ping();
-    const int hosts = form.session().hosts().hostCount();
-    const int firstVisit = run.visitCount();
-    Passes result;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 passStart = 0;
-    int ended = 0;
-    QEventLoop loop;
-    const auto stop = [&] {
-        run.setPingChecked(false);
-        loop.quit();
-    };
-    QTimer passes;
-    passes.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&passes, &QTimer::timeout, &form, [&] {
-        if (clock.elapsed() >= limitMs) {
-            stop();
-            return;
-        }
-        if (run.visitCount() - firstVisit < qint64(hosts) * (ended + 1))
-            return;
-        const qint64 now = clock.elapsed();
-        result.seconds.push_back((now - passStart) / 1000.0);
-        passStart = now;
-        if (++ended == maxPasses)
-            stop();
-    });
-    Bench::Lateness late(1000);
-    QTimer second;
-    second.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&second, &QTimer::timeout, &form, [&] { late.tick(); });
-    Bench::ClickProbe probe;
-    late.restart();
-    second.start(1000);
-    passes.start(10);
-    probe.restart();
-    run.setPingChecked(true);
-    loop.exec();
-    passes.stop();
-    second.stop();
-    result.worstClickMs = probe.worstMs();
-    result.worstTimerMs = late.worst();
-    QEventLoop idle;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        if (run.isIdle())
-            idle.quit();
-    });
-    poll.start(10);
-    idle.exec();
-    return result;
-}
-
 qint64 fileBytes(const QString &path)
 {
     return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
@@ -138,7 +73,8 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     // A pass of 65,536 loopback hosts takes seconds: a cap far above what the time allows.
-    const Passes run = runNonstop(form, qint64(minutes) * 60000, minutes * 60 * 20);
+    const Bench::NonstopPasses run =
+        Bench::runNonstop(form, minutes * 60 * 20, qint64(minutes) * 60000, 1000);
     // The first pass brings the list in; it is not counted.
     std::vector<double> counted(run.seconds.begin() + std::min<size_t>(1, run.seconds.size()),
                                 run.seconds.end());
@@ -153,13 +89,13 @@ int main(int argc, char **argv)
     std::printf("history %s: %zu passes in %d min, median %.3f s; worst click wait %.0f ms, "
                 "1 s timer late %lld ms; peak RSS %.1f MB; file %.1f MB of %lld MB\n",
                 keeping ? "on" : "off", run.seconds.size(), minutes, Bench::median(counted),
-                run.worstClickMs, static_cast<long long>(run.worstTimerMs),
+                run.worstClickMs, static_cast<long long>(run.worstLateMs),
                 Bench::peakRssKb() / 1024.0, fileBytes(path) / 1048576.0,
                 static_cast<long long>(limitBytes >> 20));
     std::printf("summary: history=%s median_pass_s=%.3f click_ms=%.0f timer_late_ms=%lld "
                 "peak_rss_kb=%ld file_bytes=%lld limit_bytes=%lld\n",
                 keeping ? "on" : "off", Bench::median(counted), run.worstClickMs,
-                static_cast<long long>(run.worstTimerMs), Bench::peakRssKb(),
+                static_cast<long long>(run.worstLateMs), Bench::peakRssKb(),
                 static_cast<long long>(fileBytes(path)), static_cast<long long>(limitBytes));
     return 0;
 }

@@ -204,6 +204,8 @@ bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 b
         query.setForwardOnly(true);
         const bool inCells = (hi - firstCell) / cellMs < MaxCells;
         if (inCells) {
+            // A subquery gives one value: a cell's sums come as one text, the numbers apart
+            // by commas, and a cell without rows gives none.
             query.prepare(
                 QStringLiteral("WITH RECURSIVE c(lo) AS (SELECT ? UNION ALL SELECT lo + %1 FROM c "
                                "WHERE lo + %1 < ?) SELECT c.lo, (SELECT %3 FROM %4 AS t "
@@ -235,7 +237,6 @@ bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 b
         QList<qint64> values(sums.size());
         while (query.next()) {
             if (inCells) {
-                // Empty cells give no text.
                 const QVariant text = query.value(1);
                 if (text.isNull())
                     continue;

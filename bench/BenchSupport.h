@@ -85,4 +85,17 @@ private:
     qint64 m_worst = 0;
 };
 
+// The figures of nonstop passes over the window's list.
+struct NonstopPasses
+{
+    std::vector<double> seconds; // each whole pass, from its start to its last visit
+    double worstClickMs = 0;     // the longest a click waited for the window
+    qint64 worstLateMs = 0;      // the worst lateness of a timer of the window's thread
+};
+// Pings the window's list nonstop until passes have ended or limitMs have gone by, then stops
+// and waits until the run is idle. Meanwhile a click probe and a timer of timerMs tell how
+// late the window answers. The workers of a nonstop run never end: a pass is as many visits
+// as the list has hosts. (bench/NonstopRun.cpp: only the drivers of the main window use it.)
+NonstopPasses runNonstop(TForm_Main &form, int passes, qint64 limitMs, int timerMs);
+
 } // namespace Bench

@@ -39,6 +39,9 @@
 
 namespace {
 
+// The passes end well before this; a run that hangs stops here.
+constexpr qint64 PassesLimitMs = 30 * 60 * 1000;
+
 bool nft(const QByteArray &script)
 {
     QProcess nft;
@@ -47,61 +50,6 @@ bool nft(const QByteArray &script)
     nft.write(script);
     nft.closeWriteChannel();
     return nft.waitForFinished(10000) && nft.exitCode() == 0;
-}
-
-struct Passes
-{
-    std::vector<double> seconds; // each pass, from its start to the end of its last worker
-    double worstClickMs = 0;
-    qint64 worstFineMs = 0;
-};
-
-// Runs count nonstop passes and stops. The workers of a nonstop run never end: a pass is as
-// many visits as the list has hosts.
-Passes runNonstop(TForm_Main &form, int count)
-{
-    PingRun &run = form.session().ping();
-    const int hosts = form.session().hosts().hostCount();
-    const int firstVisit = run.visitCount();
-    Passes result;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 passStart = 0;
-    int ended = 0;
-    QEventLoop loop;
-    Bench::Lateness fine(10);
-    QTimer fineTimer;
-    fineTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&fineTimer, &QTimer::timeout, &form, [&] {
-        fine.tick();
-        if (ended == count || run.visitCount() - firstVisit < hosts * (ended + 1))
-            return;
-        const qint64 now = clock.elapsed();
-        result.seconds.push_back((now - passStart) / 1000.0);
-        passStart = now;
-        if (++ended == count) {
-            run.setPingChecked(false);
-            loop.quit();
-        }
-    });
-    Bench::ClickProbe probe;
-    fine.restart();
-    fineTimer.start(10);
-    probe.restart();
-    run.setPingChecked(true);
-    loop.exec();
-    fineTimer.stop();
-    QEventLoop idle;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &form, [&] {
-        if (run.isIdle())
-            idle.quit();
-    });
-    poll.start(10);
-    idle.exec();
-    result.worstClickMs = probe.worstMs();
-    result.worstFineMs = fine.worst();
-    return result;
 }
 
 } // namespace
@@ -140,13 +88,13 @@ int main(int argc, char **argv)
         QObject::disconnect(&form.session().hosts(), nullptr, &form.events().watch().states(),
                             nullptr);
     // The first pass brings the list in; it is not counted.
-    const Passes steady = runNonstop(form, passes + 1);
+    const Bench::NonstopPasses steady = Bench::runNonstop(form, passes + 1, PassesLimitMs, 10);
     std::vector<double> counted(steady.seconds.begin() + 1, steady.seconds.end());
     std::printf("events %s: passes", watching ? "on" : "off");
     for (double s : steady.seconds)
         std::printf(" %.3f", s);
     std::printf(" s; worst click wait %.0f ms, 10 ms timer late %lld ms\n", steady.worstClickMs,
-                static_cast<long long>(steady.worstFineMs));
+                static_cast<long long>(steady.worstLateMs));
     std::printf("summary: events=%s median_pass_s=%.3f\n", watching ? "on" : "off",
                 Bench::median(counted));
     std::fflush(stdout);
@@ -161,7 +109,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const int before = static_cast<int>(service.received.size());
-    const Passes down = runNonstop(form, 2);
+    const Bench::NonstopPasses down = Bench::runNonstop(form, 2, PassesLimitMs, 10);
     nft("delete " + table + "\n");
     // The notifications' answers come through the bus.
     QElapsedTimer wait;
@@ -174,8 +122,8 @@ int main(int argc, char **argv)
                 down.seconds[0], down.seconds[1], form.events().tab()->Events->rowCount(),
                 form.events().watch().states().downCount(), told,
                 told > 0 ? qPrintable(service.received.last().summary) : "", down.worstClickMs,
-                static_cast<long long>(down.worstFineMs));
+                static_cast<long long>(down.worstLateMs));
     std::printf("summary: down_notifications=%d down_click_ms=%.0f down_fine_late_ms=%lld\n", told,
-                down.worstClickMs, static_cast<long long>(down.worstFineMs));
+                down.worstClickMs, static_cast<long long>(down.worstLateMs));
     return 0;
 }

@@ -24,4 +24,9 @@ std::optional<qint64> hostId(QSqlDatabase &db, const HostKey &key, QString *erro
 // hold the same visit twice: a visit rolled up has left the finer tier. False on failure.
 bool samples(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, QList<StoredSample> *out,
              QString *error);
+// The same rows summed into buckets of bucketMs as Rollup::rollUp sums them (each bucket
+// stamped with its start, buckets without rows left out, in time order), summed by SQLite so
+// that only the buckets leave it. False on failure.
+bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 bucketMs,
+             QList<HistorySample> *out, QString *error);
 } // namespace HistoryQueries

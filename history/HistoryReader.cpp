@@ -107,19 +107,15 @@ void HistoryReader::readGraph(const GraphQuery &query, QObject *context,
             answer.query = query;
             QSqlDatabase *db = worker->connection(path, &answer.error);
             for (const HostKey &key : query.hosts) {
-                QList<HistorySample> samples;
+                QList<HistorySample> buckets;
                 if (db) {
-                    QList<StoredSample> stored;
                     const std::optional<qint64> id =
                         HistoryQueries::hostId(*db, key, &answer.error);
-                    if (id && HistoryQueries::samples(*db, *id, query.fromMs, query.toMs, &stored,
-                                                      &answer.error)) {
-                        samples.reserve(stored.size());
-                        for (const StoredSample &s : stored)
-                            samples.append(s.sample);
-                    }
+                    if (id && !HistoryQueries::buckets(*db, *id, query.fromMs, query.toMs,
+                                                       query.bucketMs, &buckets, &answer.error))
+                        buckets.clear();
                 }
-                answer.buckets.append(Rollup::rollUp(samples, query.bucketMs));
+                answer.buckets.append(buckets);
             }
             if (!answer.error.isEmpty())
                 worker->failed();

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 
@@ -69,6 +70,18 @@ public:
         if (id)
             HistoryQueries::samples(m_db, *id, 0, std::numeric_limits<qint64>::max(), &found,
                                     &error);
+        return found;
+    }
+
+    // The host's rows in [fromMs, toMs) summed into buckets, as the graph reads them.
+    QList<HistorySample> buckets(const HostKey &key, qint64 fromMs, qint64 toMs, qint64 bucketMs)
+    {
+        QString error;
+        QList<HistorySample> found;
+        const std::optional<qint64> id = HistoryQueries::hostId(m_db, key, &error);
+        if (id)
+            HistoryQueries::buckets(m_db, *id, fromMs, toMs, bucketMs, &found, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return found;
     }
 

@@ -1,6 +1,6 @@
 // The roll-ups: series of visits against the minute and hour rows they must give, once from
 // the file's writer (SQLite sums them as the visits age) and once from the rule the graph sums
-// its points with; both must agree.
+// its points with; both must agree. And the graph's points as the file sums them per bucket.
 #include "HistoryProbe.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryTiers.h"
@@ -160,6 +160,151 @@ TEST_P(RollupTable, TheGraphsSumsAgreeWithTheFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, RollupTable, ::testing::ValuesIn(rows), TestSupport::NamedRow());
+
+// The graph's points as the file sums them: a host's rows over a span summed per bucket, from
+// visits and minutes alike. The file is rolled up as at T0 + a day + half an hour: what came
+// before T0 + 30 min is kept as minutes by then.
+constexpr qint64 RolledBefore = 30 * MinuteMs;
+constexpr qint64 H = HourMs;
+
+struct BucketRow
+{
+    const char *name;
+    QList<HistorySample> visits; // times relative to T0
+    qint64 bucketMs;
+    qint64 fromMs; // the span, relative to T0
+    qint64 toMs;
+    int minuteRows; // of the visits, rolled up by then
+    QList<HistorySample> buckets;
+};
+
+void PrintTo(const BucketRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const BucketRow bucketRows[] = {
+    {"buckets without visits are left out",
+     {sampleAt(H + 10 * S), sampleAt(H + 20 * S, 4, 2, 5, 9, 14), sampleAt(H + 130 * S),
+      sampleAt(H + 600 * S)},
+     2 * MinuteMs,
+     H,
+     H + 900 * S,
+     0,
+     {rolled(H, 2, 8, 6, 1, 9, 22, 0), rolled(H + 120 * S, 1, 4, 4, 1, 3, 8, 0),
+      rolled(H + 600 * S, 1, 4, 4, 1, 3, 8, 0)}},
+    {"a bucket's first millisecond is its own, the one before it the last bucket's",
+     {sampleAt(H + 120 * S - 1), sampleAt(H + 120 * S)},
+     2 * MinuteMs,
+     H,
+     H + 240 * S,
+     0,
+     {rolled(H, 1, 4, 4, 1, 3, 8, 0), rolled(H + 120 * S, 1, 4, 4, 1, 3, 8, 0)}},
+    {"the span takes its first millisecond, not its end, and keeps the buckets it cuts",
+     {sampleAt(H + 60 * S - 1), sampleAt(H + 60 * S), sampleAt(H + 180 * S - 1),
+      sampleAt(H + 180 * S)},
+     2 * MinuteMs,
+     H + 60 * S,
+     H + 180 * S,
+     0,
+     {rolled(H, 1, 4, 4, 1, 3, 8, 0), rolled(H + 120 * S, 1, 4, 4, 1, 3, 8, 0)}},
+    {"a bucket without replies has no round trips",
+     {sampleAt(H + 10 * S, 4, 0, -1, -1, 0, 11010), sampleAt(H + 20 * S, 4, 0, -1, -1, 0, 11003),
+      sampleAt(H + 130 * S)},
+     2 * MinuteMs,
+     H,
+     H + 240 * S,
+     0,
+     {rolled(H, 2, 8, 0, -1, -1, 0, 11003), rolled(H + 120 * S, 1, 4, 4, 1, 3, 8, 0)}},
+    {"minutes and visits in one bucket add up",
+     {sampleAt(100 * S), sampleAt(1000 * S, 4, 2, 5, 9, 14), sampleAt(1900 * S, 4, 4, 2, 6, 16),
+      sampleAt(3000 * S, 4, 3, 1, 2, 4)},
+     H,
+     0,
+     2 * H,
+     2,
+     {rolled(0, 4, 16, 13, 1, 9, 42, 0)}},
+    {"a later visit's failure wins over the minutes' one",
+     {sampleAt(100 * S, 4, 3, 1, 3, 6, 11003), sampleAt(2000 * S, 4, 3, 1, 3, 6, 11010),
+      sampleAt(2500 * S)},
+     H,
+     0,
+     2 * H,
+     1,
+     {rolled(0, 3, 12, 10, 1, 3, 20, 11010)}},
+    {"the minutes' failure stays when the later visits had none",
+     {sampleAt(100 * S, 4, 3, 1, 3, 6, 11003), sampleAt(2000 * S)},
+     H,
+     0,
+     2 * H,
+     1,
+     {rolled(0, 2, 8, 7, 1, 3, 14, 11003)}},
+    {"buckets shorter than a minute over minutes and visits",
+     {sampleAt(RolledBefore - 70 * S), sampleAt(RolledBefore - 50 * S, 4, 1, 7, 7, 7),
+      sampleAt(RolledBefore + 5 * S, 4, 4, 2, 2, 8)},
+     20 * S,
+     RolledBefore - 120 * S,
+     RolledBefore + 60 * S,
+     2,
+     {rolled(RolledBefore - 120 * S, 1, 4, 4, 1, 3, 8, 0),
+      rolled(RolledBefore - 60 * S, 1, 4, 1, 7, 7, 7, 0),
+      rolled(RolledBefore, 1, 4, 4, 2, 2, 8, 0)}},
+    {"buckets whose length shares only milliseconds with the slots",
+     {sampleAt(H + 10 * S), sampleAt(H + 12 * S, 4, 4, 5, 6, 22), sampleAt(H + 30 * S)},
+     7001,
+     H,
+     H + 60 * S,
+     0,
+     // T0 + H + 5,450 ms and + 26,453 ms start buckets of 7,001 ms since the epoch.
+     {rolled(H + 5450, 2, 8, 8, 1, 6, 30, 0), rolled(H + 26453, 1, 4, 4, 1, 3, 8, 0)}},
+};
+
+class GraphBuckets : public ::testing::TestWithParam<BucketRow>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    QTemporaryDir folder;
+    const HostKey host{QStringLiteral("host"), QStringLiteral("198.18.1.11"), 0};
+};
+
+TEST_P(GraphBuckets, TheFileSumsEachBucketAsTheGraphsRuleDoes)
+{
+    const BucketRow &row = GetParam();
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    {
+        HistoryDatabase db(QStringLiteral("buckets"));
+        ASSERT_TRUE(db.open(path, {}, 1 << 20).ok());
+        std::vector<QueuedVisit> visits;
+        for (const HistorySample &sample : shifted(row.visits))
+            visits.push_back({host, sample});
+        // A host before it, so that the host's rows are not the only ones of their slots.
+        const HostKey other{QStringLiteral("other"), QStringLiteral("198.18.1.12"), 0};
+        for (const HistorySample &sample : shifted(row.visits))
+            visits.push_back({other, sampleAt(sample.atMs, 4, 4, 500, 500, 2000, 11050)});
+        ASSERT_TRUE(db.write(visits, {}).ok());
+        bool more = true;
+        ASSERT_TRUE(db.rollByAge(T0 + DayMs + RolledBefore, 1000, &more).ok());
+        ASSERT_FALSE(more);
+    }
+    HistoryProbe probe(path);
+    QList<HistorySample> inSpan;
+    int minuteRows = 0;
+    for (const StoredSample &stored : probe.samples(host)) {
+        minuteRows += stored.tier == Minutes ? 1 : 0;
+        if (stored.sample.atMs >= T0 + row.fromMs && stored.sample.atMs < T0 + row.toMs)
+            inSpan.append(stored.sample);
+    }
+    ASSERT_EQ(minuteRows, row.minuteRows);
+
+    const QList<HistorySample> buckets =
+        probe.buckets(host, T0 + row.fromMs, T0 + row.toMs, row.bucketMs);
+    EXPECT_EQ(buckets, shifted(row.buckets));
+    EXPECT_EQ(buckets, Rollup::rollUp(inSpan, row.bucketMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, GraphBuckets, ::testing::ValuesIn(bucketRows),
+                         TestSupport::NamedRow());
 
 TEST(Rollup, IntervalsStartAtTheEpochAlsoBeforeIt)
 {

@@ -1,0 +1,101 @@
+// The history at full size, through the real main window (offscreen): passes over a long list
+// of loopback hosts nonstop for some minutes with the history kept or not; the passes' times,
+// how late a 1 s timer and a click on the window came meanwhile, the peak memory, and the
+// history file's size against its limit.
+//
+//   bench_history on|off [hosts] [minutes] [threads]
+//
+// Meant to run as root in a network namespace of its own that holds only its loopback (see
+// history.sh): the hosts are 127.1.0.0 upwards.
+#include "app/TForm_Main.h"
+#include "bench/BenchSupport.h"
+#include "common/HandOver.h"
+#include "common/ui/RxSpinEdit.h"
+#include "history/History.h"
+#include "history/ui/HistoryPane.h"
+#include "iplist/ListText.h"
+#include "ping/PingRun.h"
+#include "ping/ui/PingTab.h"
+#include "ping/ui/SetupTab.h"
+#include "session/Session.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+qint64 fileBytes(const QString &path)
+{
+    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool keeping = argc < 2 || qstrcmp(argv[1], "off") != 0;
+    const int hosts = std::clamp(Bench::argument(argc, argv, 2, 65536), 2, 65536);
+    const int minutes = std::clamp(Bench::argument(argc, argv, 3, 10), 1, 24 * 60);
+    const int threads = Bench::argument(argc, argv, 4, 128);
+
+    // Nothing of the bench's lands in the user's folders.
+    QTemporaryDir folder;
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    HandOverHub::install();
+    TForm_Main form(folder.path());
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    form.history().setPath(path);
+    if (!Bench::showStarted(form))
+        return 1;
+    form.PageControl->setCurrentWidget(form.TabSheet_Ping);
+    form.Panel_History->CheckBox_History->setChecked(keeping);
+    const qint64 limitBytes = qint64(form.Panel_History->SpinEdit_HistoryLimit->value()) << 20;
+    ParseInput(Bench::loopbackHosts(hosts), form.session().hosts());
+    form.TabSheet_Setup->RxSpinEdit_Threads->setValue(threads);
+    form.TabSheet_Setup->RxSpinEdit_Per->setValue(1);
+    form.TabSheet_Setup->RxSpinEdit_TimeOut->setValue(1000);
+    form.TabSheet_Setup->CheckBox_Nonstop->click();
+    QCoreApplication::processEvents();
+
+    // A pass of 65,536 loopback hosts takes seconds: a cap far above what the time allows.
+    const Bench::NonstopPasses run =
+        Bench::runNonstop(form, minutes * 60 * 20, qint64(minutes) * 60000, 1000);
+    // The first pass brings the list in; it is not counted.
+    std::vector<double> counted(run.seconds.begin() + std::min<size_t>(1, run.seconds.size()),
+                                run.seconds.end());
+    // What the writer still holds goes into the file before it is measured.
+    HistoryStore &store = form.history().store();
+    const quint64 queued = store.lastQueued();
+    store.flushSoon();
+    QElapsedTimer wait;
+    wait.start();
+    while (store.lastWritten() < queued && wait.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("history %s: %zu passes in %d min, median %.3f s; worst click wait %.0f ms, "
+                "1 s timer late %lld ms; peak RSS %.1f MB; file %.1f MB of %lld MB\n",
+                keeping ? "on" : "off", run.seconds.size(), minutes, Bench::median(counted),
+                run.worstClickMs, static_cast<long long>(run.worstLateMs),
+                Bench::peakRssKb() / 1024.0, fileBytes(path) / 1048576.0,
+                static_cast<long long>(limitBytes >> 20));
+    std::printf("summary: history=%s median_pass_s=%.3f click_ms=%.0f timer_late_ms=%lld "
+                "peak_rss_kb=%ld file_bytes=%lld limit_bytes=%lld\n",
+                keeping ? "on" : "off", Bench::median(counted), run.worstClickMs,
+                static_cast<long long>(run.worstLateMs), Bench::peakRssKb(),
+                static_cast<long long>(fileBytes(path)), static_cast<long long>(limitBytes));
+    return 0;
+}

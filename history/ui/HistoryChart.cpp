@@ -56,6 +56,7 @@ HistoryChart::HistoryChart(QWidget *parent) : QChartView(parent)
     m_roundTrip = new QValueAxis(graph);
     m_roundTrip->setTitleText(QStringLiteral("Round trip [ms]"));
     m_roundTrip->setLabelFormat(QStringLiteral("%.0f"));
+    m_roundTrip->setTickCount(5);
     m_loss = new QValueAxis(graph);
     m_loss->setTitleText(QStringLiteral("Loss [%]"));
     m_loss->setRange(0, 100);
@@ -97,7 +98,10 @@ void HistoryChart::show(const HistoryReader::GraphAnswer &answer, const QStringL
         for (const HistorySample &bucket : buckets)
             highest = qMax(highest, bucket.maxMs);
     }
-    m_roundTrip->setRange(0, qMax(1.0, highest * 1.1));
+    // Round trips are whole milliseconds: the top is a multiple of the four steps between the
+    // axis's five labels, so that every label is a whole number and no two read the same.
+    const int steps = m_roundTrip->tickCount() - 1;
+    m_roundTrip->setRange(0, qMax(steps, (int(highest * 1.1) / steps + 1) * steps));
     for (int host = 0; host < answer.buckets.size(); ++host)
         addHost(host, answer.buckets[host], bucketMs, names.value(host));
     setUpdatesEnabled(true);

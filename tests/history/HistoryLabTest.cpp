@@ -90,7 +90,8 @@ TEST(HistoryLab, TheGraphShowsALossyHostsLossesAndNoneForAnAnsweringOne)
     EXPECT_GT(seen, 0) << "no interval of the run holds both hosts";
 
     if (!shots.isEmpty()) {
-        form->resize(900, 640);
+        form->resize(1000, 760);
+        pane->setMinimumHeight(380);
         QTest::qWait(100);
         form->TabSheet_Ping->grab().save(QString::fromLocal8Bit(shots) +
                                          QStringLiteral("/history-pane.png"));

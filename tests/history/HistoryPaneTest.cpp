@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,16 @@ TEST_F(HistoryPaneTest, TheGraphFollowsTheSelectionAndShowsRoundTripsAndLosses)
     EXPECT_TRUE(good.contains(QStringLiteral("Round trip: min 10 ms, avg 20 ms, max 30 ms")))
         << good.toStdString();
     EXPECT_TRUE(good.contains(QStringLiteral("Loss: 0 %"))) << good.toStdString();
+    // Whole milliseconds under each of the round trip's labels, above the longest one.
+    const QValueAxis *roundTrip = nullptr;
+    for (QAbstractAxis *axis : pane->Chart->chart()->axes(Qt::Vertical)) {
+        if (axis->titleText().startsWith(QStringLiteral("Round trip")))
+            roundTrip = qobject_cast<QValueAxis *>(axis);
+    }
+    ASSERT_NE(roundTrip, nullptr);
+    EXPECT_EQ(roundTrip->min(), 0);
+    EXPECT_EQ(roundTrip->max(), 36);
+    EXPECT_EQ(roundTrip->tickCount(), 5);
 
     select({0, 1});
     ASSERT_TRUE(drawn());

@@ -185,6 +185,10 @@ void HistoryWriter::run()
                                 m_options.maxPending);
                 continue;
             }
+            // A file that a batch took over its limit is trimmed now: tens of thousands of
+            // visits a second would take it far past the limit before the next round.
+            if (!batch.empty() && m_db.usedBytes() > limit - walBytesOf(limit))
+                nextMaintenance = at;
         }
         if (stop)
             break;

@@ -186,6 +186,38 @@ TEST_F(HistoryStoreTest, AFullFileRollsItsOldestVisitsUpAndLosesNoVisitButDetail
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
 }
 
+// Tens of thousands of visits a second fill a file far faster than its regular rounds of
+// upkeep come: a batch that leaves it over its limit has it trimmed at once.
+TEST_F(HistoryStoreTest, AFileThatOutgrowsItsLimitBetweenRoundsIsTrimmedAtOnce)
+{
+    constexpr int Hosts = 2500, MinuteCount = 60, Waves = 10;
+    constexpr qint64 Limit = 4 << 20;
+    HistoryStore::Options options = quick();
+    options.clock = [] { return T0 + MinuteCount * MinuteMs; };
+    options.maintenanceMs = 10 * 60 * 1000; // no regular round during the test
+    options.maxPending = Hosts * MinuteCount;
+    auto store = makeStore(options);
+    store->setLimitBytes(Limit);
+    for (int wave = 0; wave < Waves; ++wave) {
+        for (int minute = wave * MinuteCount / Waves; minute < (wave + 1) * MinuteCount / Waves;
+             ++minute) {
+            for (int host = 0; host < Hosts; ++host)
+                store->queueVisit({QStringLiteral("h%1").arg(host), QString(), 0},
+                                  sampleAt(T0 + minute * MinuteMs + host));
+        }
+        store->flushSoon();
+        ASSERT_TRUE(waitWritten(*store, 60000));
+    }
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return onDisk() <= Limit; }, 30000))
+        << onDisk() << " bytes on disk";
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT (SELECT coalesce(sum(visits), 0) FROM visits) "
+                                          "+ (SELECT coalesce(sum(visits), 0) FROM minutes) "
+                                          "+ (SELECT coalesce(sum(visits), 0) FROM hours)")),
+              Hosts * MinuteCount);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+}
+
 TEST_F(HistoryStoreTest, AFileFullOfHoursLosesItsOldestHoursFirst)
 {
     // Forty days of an hourly visit of 120 hosts, all rolled up into hours by their age.

@@ -2,8 +2,11 @@
 #include "history/HistoryDatabase.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 using namespace HistoryTiers;
 
@@ -44,27 +47,18 @@ const QString &valueColumns()
     return columns;
 }
 
-void bindSample(QSqlQuery &query, qint64 slot, qint64 host, const HistorySample &sample)
-{
-    query.bindValue(0, slot);
-    query.bindValue(1, host);
-    query.bindValue(2, sample.atMs);
-    query.bindValue(3, sample.visits);
-    query.bindValue(4, sample.requests);
-    query.bindValue(5, sample.good);
-    query.bindValue(6, sample.bad);
-    query.bindValue(7, sample.sumMs);
-    query.bindValue(8, sample.minMs);
-    query.bindValue(9, sample.maxMs);
-    query.bindValue(10, sample.failure);
-}
-
 } // namespace
 
 struct HistoryDatabase::Statements
 {
-    explicit Statements(const QSqlDatabase &db) : insertVisit(db), selectHost(db), insertHost(db) {}
-    QSqlQuery insertVisit;
+    explicit Statements(const QSqlDatabase &db) : selectHost(db), insertHost(db) {}
+    ~Statements() { sqlite3_finalize(insertVisit); }
+    Statements(const Statements &) = delete;
+    Statements &operator=(const Statements &) = delete;
+    // Visits, tens of thousands a second, go through SQLite's own calls on the connection Qt
+    // opened: binding eleven numbers costs less than the query's variants.
+    sqlite3 *handle = nullptr;
+    sqlite3_stmt *insertVisit = nullptr;
     QSqlQuery selectHost;
     QSqlQuery insertHost;
     std::vector<QSqlQuery> insertRow;
@@ -92,18 +86,23 @@ void HistoryDatabase::close()
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
     }
-    m_hostIds.clear();
-    m_lastAt.clear();
+    m_hosts.clear();
+    m_byEntry.clear();
+    m_byId.clear();
+    m_byKey.clear();
     m_rows.fill(0);
 }
 
 HistoryDatabase::Fault HistoryDatabase::faultOf(const QSqlError &error)
 {
     bool number = false;
-    const int code = error.nativeErrorCode().toInt(&number) & 0xFF;
-    if (!number)
-        return Fault::Other;
-    switch (code) {
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number ? faultOfCode(code) : Fault::Other;
+}
+
+HistoryDatabase::Fault HistoryDatabase::faultOfCode(int code)
+{
+    switch (code & 0xFF) {
     case SqliteBusy:
     case SqliteLocked:
         return Fault::Busy;
@@ -240,9 +239,16 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
     m_statements = std::make_unique<Statements>(m_db);
     Statements &s = *m_statements;
     const QString placeholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    const QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        s.handle = *static_cast<sqlite3 *const *>(handle.constData());
+    const QByteArray insertVisit = QStringLiteral("INSERT OR IGNORE INTO visits(%1) VALUES (%2)")
+                                       .arg(valueColumns(), placeholders)
+                                       .toUtf8();
     bool prepared =
-        s.insertVisit.prepare(QStringLiteral("INSERT OR IGNORE INTO visits(%1) VALUES (%2)")
-                                  .arg(valueColumns(), placeholders)) &&
+        s.handle &&
+        sqlite3_prepare_v3(s.handle, insertVisit.constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                           &s.insertVisit, nullptr) == SQLITE_OK &&
         s.selectHost.prepare(QStringLiteral(
             "SELECT id FROM hosts WHERE name = ? AND number = ? AND occurrence = ?")) &&
         s.insertHost.prepare(
@@ -265,8 +271,6 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
 
 std::optional<qint64> HistoryDatabase::hostId(const HostKey &key, Result *result)
 {
-    if (const auto known = m_hostIds.constFind(key); known != m_hostIds.constEnd())
-        return *known;
     QSqlQuery &select = m_statements->selectHost;
     select.bindValue(0, HostKey::stored(key.name));
     select.bindValue(1, HostKey::stored(key.number));
@@ -290,8 +294,57 @@ std::optional<qint64> HistoryDatabase::hostId(const HostKey &key, Result *result
         }
         id = insert.lastInsertId().toLongLong();
     }
-    m_hostIds.insert(key, id);
     return id;
+}
+
+std::optional<int> HistoryDatabase::hostOf(const QueuedVisit &visit, Result *result)
+{
+    if (visit.entry != 0) {
+        if (const auto known = m_byEntry.constFind(visit.entry); known != m_byEntry.constEnd())
+            return *known;
+    } else if (const auto known = m_byKey.constFind(visit.key); known != m_byKey.constEnd()) {
+        return *known;
+    }
+    const std::optional<qint64> id = hostId(visit.key, result);
+    if (!id)
+        return std::nullopt;
+    // Entries that share a key (one left the list, another took its place) share the row.
+    int index = m_byId.value(*id, -1);
+    if (index < 0) {
+        index = int(m_hosts.size());
+        m_hosts.push_back({*id, 0});
+        m_byId.insert(*id, index);
+    }
+    if (visit.entry != 0)
+        m_byEntry.insert(visit.entry, index);
+    else
+        m_byKey.insert(visit.key, index);
+    return index;
+}
+
+HistoryDatabase::Result HistoryDatabase::insertVisit(qint64 host, const HistorySample &sample)
+{
+    sqlite3_stmt *const insert = m_statements->insertVisit;
+    const qint64 values[] = {slotOf(Visits, sample.atMs),
+                             host,
+                             sample.atMs,
+                             sample.visits,
+                             sample.requests,
+                             sample.good,
+                             sample.bad,
+                             sample.sumMs,
+                             sample.minMs,
+                             sample.maxMs,
+                             sample.failure};
+    for (int i = 0; i < int(std::size(values)); ++i)
+        sqlite3_bind_int64(insert, i + 1, values[i]);
+    const int code = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    if (code != SQLITE_DONE) {
+        return {faultOfCode(code), QStringLiteral("visit: ") +
+                                       QString::fromUtf8(sqlite3_errmsg(m_statements->handle))};
+    }
+    return {};
 }
 
 HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &visits,
@@ -303,35 +356,39 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
     if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
         return r;
     // Hosts made in a transaction that does not commit are not there after it, and the
-    // visits it held are written again later with their own times: the last times it moved
-    // go back to what they were (undone newest first).
-    const QHash<HostKey, qint64> knownHosts = m_hostIds;
-    std::vector<std::pair<qint64, qint64>> lastBefore;
+    // visits it held are written again later with their own times: the hosts it found go,
+    // and the last times it moved go back to what they were (undone newest first).
+    const std::size_t knownHosts = m_hosts.size();
+    std::vector<std::pair<int, qint64>> lastBefore;
     lastBefore.reserve(visits.size());
     const auto rollBack = [&](const Result &result) {
         exec(QStringLiteral("ROLLBACK"));
-        m_hostIds = knownHosts;
         for (auto undo = lastBefore.rbegin(); undo != lastBefore.rend(); ++undo)
-            m_lastAt[undo->first] = undo->second;
+            m_hosts[undo->first].lastAt = undo->second;
+        if (m_hosts.size() > knownHosts) {
+            const auto isNew = [knownHosts](int index) { return std::size_t(index) >= knownHosts; };
+            m_byEntry.removeIf([&](QHash<quint64, int>::iterator it) { return isNew(*it); });
+            m_byKey.removeIf([&](QHash<HostKey, int>::iterator it) { return isNew(*it); });
+            m_byId.removeIf([&](QHash<qint64, int>::iterator it) { return isNew(*it); });
+            m_hosts.resize(knownHosts);
+        }
         return result;
     };
     Result result;
     qint64 inserted = 0;
-    QSqlQuery &insert = m_statements->insertVisit;
     for (const QueuedVisit &visit : visits) {
-        const std::optional<qint64> host = hostId(visit.key, &result);
-        if (!host)
+        const std::optional<int> index = hostOf(visit, &result);
+        if (!index)
             return rollBack(result);
+        Host &host = m_hosts[*index];
         HistorySample sample = visit.sample;
-        qint64 &last = m_lastAt[*host];
-        lastBefore.emplace_back(*host, last);
-        if (sample.atMs <= last && sample.atMs > last - 1000)
-            sample.atMs = last + 1;
-        last = qMax(last, sample.atMs);
-        bindSample(insert, slotOf(Visits, sample.atMs), *host, sample);
-        if (!insert.exec())
-            return rollBack(fail(insert.lastError(), QStringLiteral("visit")));
-        inserted += insert.numRowsAffected();
+        lastBefore.emplace_back(*index, host.lastAt);
+        if (sample.atMs <= host.lastAt && sample.atMs > host.lastAt - 1000)
+            sample.atMs = host.lastAt + 1;
+        host.lastAt = qMax(host.lastAt, sample.atMs);
+        if (Result r = insertVisit(host.id, sample); !r.ok())
+            return rollBack(r);
+        inserted += sqlite3_changes(m_statements->handle);
     }
     for (const QueuedRow &row : rows) {
         if (row.table < 0 || row.table >= int(m_statements->insertRow.size()))

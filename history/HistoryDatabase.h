@@ -22,6 +22,9 @@ struct QueuedVisit
 {
     HostKey key;
     HistorySample sample;
+    // The list entry the visit is of, which keeps its key as long as the store lives; 0 for
+    // none. The writer finds the host by it without comparing the key's texts.
+    quint64 entry = 0;
 };
 
 struct QueuedRow
@@ -91,6 +94,8 @@ public:
 
     // SQLite's fault of a failed statement.
     static Fault faultOf(const QSqlError &error);
+    // The fault of one of SQLite's result codes.
+    static Fault faultOfCode(int code);
 
 private:
     Result rollHosts(HistoryTiers::Tier tier, qint64 slot, qint64 fromHost, qint64 toHost,
@@ -98,7 +103,10 @@ private:
     Result fail(const QSqlError &error, const QString &what);
     Result exec(const QString &sql);
     std::optional<qint64> oldestSlot(HistoryTiers::Tier tier, Result *result);
+    // The host's place in m_hosts, its row of the hosts table made when it has none yet.
+    std::optional<int> hostOf(const QueuedVisit &visit, Result *result);
     std::optional<qint64> hostId(const HostKey &key, Result *result);
+    Result insertVisit(qint64 host, const HistorySample &sample);
     qint64 pragma(const char *name);
 
     QString m_name;
@@ -107,8 +115,17 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::vector<HistoryTable> m_tables;
     std::array<qint64, HistoryTiers::TierCount> m_rows{};
-    QHash<HostKey, qint64> m_hostIds;
-    // Per host, the time of its last row: two visits in the same millisecond get distinct
-    // times, as the tables key rows by host and time.
-    QHash<qint64, qint64> m_lastAt;
+    // The hosts this connection has written, found by the list entry when the visit names
+    // one, by the host's row otherwise.
+    struct Host
+    {
+        qint64 id = 0; // its row of the hosts table
+        // The time of its last row: two visits in the same millisecond get distinct times, as
+        // the tables key rows by host and time.
+        qint64 lastAt = 0;
+    };
+    std::vector<Host> m_hosts;
+    QHash<quint64, int> m_byEntry;
+    QHash<qint64, int> m_byId;
+    QHash<HostKey, int> m_byKey; // visits without an entry
 };

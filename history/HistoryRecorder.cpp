@@ -71,5 +71,5 @@ void HistoryRecorder::entryChanged(int index, HostList::Change change)
         return;
     if (!m_store.isRecording())
         m_store.setRecording(true);
-    m_store.queueVisit(*key, HistorySample::fromVisit(entry.Visit));
+    m_store.queueVisit(*key, HistorySample::fromVisit(entry.Visit), entry.Id);
 }

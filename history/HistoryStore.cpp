@@ -82,14 +82,14 @@ void HistoryStore::setRecording(bool on)
     m_queue->wake.notify_all();
 }
 
-void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample)
+void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample, quint64 entry)
 {
     if (!m_recording)
         return;
     bool full = false;
     {
         std::lock_guard lock(m_queue->mutex);
-        m_queue->visits.push_back({key, sample});
+        m_queue->visits.push_back({key, sample, entry});
         m_queued = ++m_queue->sequence;
         m_queue->bound(m_options.maxPending);
         full = int(m_queue->visits.size()) == m_options.batchRows;

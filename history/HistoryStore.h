@@ -31,7 +31,7 @@ public:
 
     struct Options
     {
-        int flushMs = 1000;            // a batch at least this often while visits come
+        int flushMs = 1000; // a batch at least this often while visits come
         int batchRows = 20000;         // or sooner, when this many wait
         int maxPending = 1 << 17;      // at most this many wait; beyond, the oldest are dropped
         int retryMs = 5000;            // a paused history tries again this often
@@ -61,8 +61,9 @@ public:
     bool isRecording() const { return m_recording; }
 
     // Queue a visit of a host, or a row of an added table (by the index addTable gave).
-    // Dropped when not recording.
-    void queueVisit(const HostKey &key, const HistorySample &sample);
+    // Dropped when not recording. entry: the list entry the visit is of, when the entry keeps
+    // this key for as long as the store lives (the recorder's entries do); 0 otherwise.
+    void queueVisit(const HostKey &key, const HistorySample &sample, quint64 entry = 0);
     void queueRow(int table, const QVariantList &values);
     // Asks the writer to write what is queued now instead of at its next batch.
     void flushSoon();

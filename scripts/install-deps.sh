@@ -7,9 +7,10 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     # the history and the event log: Qt SQL's SQLite driver, Qt Charts for the history's graph
-    # (its CMake files need Qt OpenGL's), the sqlite3 shell that the history's fault tests run
-    # as another program, and a session bus for the notification tests
-    libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev sqlite3 dbus
+    # (its CMake files need Qt OpenGL's), SQLite's own headers for the writer's visit statement
+    # on the connection Qt opens, the sqlite3 shell that the history's fault tests run as
+    # another program, and a session bus for the notification tests
+    libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libqt6opengl6-dev sqlite3 dbus
     libgtest-dev libgmock-dev
     libcap2-bin
     # vexmar-cli's metrics server (zlib for its gzip answers), and the Prometheus server and promtool its tests scrape with

@@ -21,6 +21,9 @@ using State = HistoryStatus::State;
 
 constexpr qint64 T0 = 1710028800000;
 const HostKey a{QStringLiteral("a"), QStringLiteral("198.18.1.10"), 0};
+// First seen while the file cannot take it, named by its list entry as the window names hosts.
+const HostKey b{QStringLiteral("b"), QStringLiteral("198.18.1.11"), 0};
+constexpr quint64 EntryOfB = 2;
 
 HistoryStore::Options quick()
 {
@@ -139,9 +142,11 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     std::function<void()> end = row.make(path());
     if (!row.whileOpen)
         store = open();
-    // Visits go on coming while the file cannot take them.
-    for (int i = 50; i < 60; ++i)
+    // Visits go on coming while the file cannot take them, of a known host and a new one.
+    for (int i = 50; i < 60; ++i) {
         store->queueVisit(a, sampleAt(T0 + i));
+        store->queueVisit(b, sampleAt(T0 + i), EntryOfB);
+    }
     store->flushSoon();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return store->status().state == State::Paused; }));
     EXPECT_TRUE(store->status().message.contains(QLatin1String(row.says)))
@@ -149,8 +154,10 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     EXPECT_TRUE(store->status().message.contains(QStringLiteral("Pinging goes on")));
 
     end();
-    for (int i = 60; i < 70; ++i)
+    for (int i = 60; i < 70; ++i) {
         store->queueVisit(a, sampleAt(T0 + i));
+        store->queueVisit(b, sampleAt(T0 + i), EntryOfB);
+    }
     ASSERT_TRUE(waitWritten(*store, 15000));
     EXPECT_EQ(store->status().state, State::Recording);
     store = nullptr;
@@ -162,6 +169,11 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     ASSERT_EQ(rows.size(), 70);
     for (int i = 0; i < 70; ++i)
         EXPECT_EQ(rows[i].sample.atMs, T0 + i);
+    // The new host's row made by a batch that did not commit is made again by the next.
+    const QList<StoredSample> rowsOfB = probe.samples(b);
+    ASSERT_EQ(rowsOfB.size(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(rowsOfB[i].sample.atMs, T0 + 50 + i);
 }
 
 const FaultRow faultRows[] = {

@@ -35,9 +35,14 @@
 
 namespace {
 
+qint64 logBytes(const QString &path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size();
+}
+
 qint64 fileBytes(const QString &path)
 {
-    return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+    return QFileInfo(path).size() + logBytes(path);
 }
 
 } // namespace
@@ -72,6 +77,12 @@ int main(int argc, char **argv)
     form.TabSheet_Setup->CheckBox_Nonstop->click();
     QCoreApplication::processEvents();
 
+    // The file with its log, looked at every second while the passes go on.
+    qint64 peakFileBytes = 0;
+    QTimer sizes;
+    QObject::connect(&sizes, &QTimer::timeout,
+                     [&] { peakFileBytes = std::max(peakFileBytes, fileBytes(path)); });
+    sizes.start(1000);
     // A pass of 65,536 loopback hosts takes seconds: a cap far above what the time allows.
     const Bench::NonstopPasses run =
         Bench::runNonstop(form, minutes * 60 * 20, qint64(minutes) * 60000, 1000);
@@ -86,16 +97,22 @@ int main(int argc, char **argv)
     wait.start();
     while (store.lastWritten() < queued && wait.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    sizes.stop();
+    peakFileBytes = std::max(peakFileBytes, fileBytes(path));
     std::printf("history %s: %zu passes in %d min, median %.3f s; worst click wait %.0f ms, "
-                "1 s timer late %lld ms; peak RSS %.1f MB; file %.1f MB of %lld MB\n",
+                "1 s timer late %lld ms; peak RSS %.1f MB; file %.1f MB (its log %.1f MB) of "
+                "%lld MB, at most %.1f MB during the run\n",
                 keeping ? "on" : "off", run.seconds.size(), minutes, Bench::median(counted),
                 run.worstClickMs, static_cast<long long>(run.worstLateMs),
                 Bench::peakRssKb() / 1024.0, fileBytes(path) / 1048576.0,
-                static_cast<long long>(limitBytes >> 20));
+                logBytes(path) / 1048576.0, static_cast<long long>(limitBytes >> 20),
+                peakFileBytes / 1048576.0);
     std::printf("summary: history=%s median_pass_s=%.3f click_ms=%.0f timer_late_ms=%lld "
-                "peak_rss_kb=%ld file_bytes=%lld limit_bytes=%lld\n",
+                "peak_rss_kb=%ld file_bytes=%lld log_bytes=%lld peak_file_bytes=%lld "
+                "limit_bytes=%lld\n",
                 keeping ? "on" : "off", Bench::median(counted), run.worstClickMs,
                 static_cast<long long>(run.worstLateMs), Bench::peakRssKb(),
-                static_cast<long long>(fileBytes(path)), static_cast<long long>(limitBytes));
+                static_cast<long long>(fileBytes(path)), static_cast<long long>(logBytes(path)),
+                static_cast<long long>(peakFileBytes), static_cast<long long>(limitBytes));
     return 0;
 }

@@ -42,6 +42,7 @@ slower=$([ -n "$on" ] && [ -n "$off" ] && printf '%.1f' "$(echo "($on / $off - 1
 late=$(printf '%s\n' "$(field on timer_late_ms)" "$(field off timer_late_ms)" | sort -n | tail -1)
 click=$(printf '%s\n' "$(field on click_ms)" "$(field off click_ms)" | sort -n | tail -1)
 file=$(field on file_bytes)
+peak_file=$(field on peak_file_bytes)
 limit=$(field on limit_bytes)
 echo
 info "Pass, history off (median)" "$off" s
@@ -50,4 +51,7 @@ row "History on against off" "$slower" % "<=" 10
 row "1 s timer, worst lateness" "$late" ms "<" 100
 row "Click wait, worst" "$click" ms "<" 100
 row "Peak RSS, history on" "$(megabytes "$(field on peak_rss_kb)")" MB "<" 250
-row "History file (with its log)" "$(megabytes "$(megabytes "$file")")" MB "<=" "$(megabytes "$(megabytes "$limit")")"
+# mb BYTES: in megabytes, to a tenth, so that a file a little over its limit does not read as on it.
+mb() { [ -n "$1" ] && echo "scale=1; $1 / 1048576" | bc || true; }
+info "History file (with its log) at the end" "$(mb "$file")" MB
+row "History file (with its log), largest seen each second" "$(mb "$peak_file")" MB "<=" "$(mb "$limit")"

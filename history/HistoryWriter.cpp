@@ -186,9 +186,14 @@ void HistoryWriter::run()
                 continue;
             }
             // A file that a batch took over its limit is trimmed now: tens of thousands of
-            // visits a second would take it far past the limit before the next round.
-            if (!batch.empty() && m_db.usedBytes() > limit - walBytesOf(limit))
-                nextMaintenance = at;
+            // visits a second would take it far past the limit before the next round. The
+            // log, which keeps the size of the largest batch since its last checkpoint, is
+            // cut back now too.
+            if (!batch.empty()) {
+                if (m_db.usedBytes() > limit - walBytesOf(limit))
+                    nextMaintenance = at;
+                m_db.truncateLog(walBytesOf(limit));
+            }
         }
         if (stop)
             break;

@@ -6,12 +6,14 @@
 #include "app/TForm_About.h"
 #include "app/TForm_Main.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int runProgram(int &argc, char **argv, const ProgramRun &run)
 {
+    ProcessMemory::shareArenas();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexmar"));
     QApplication::setApplicationVersion(QStringLiteral("0.97"));

@@ -13,6 +13,7 @@
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 #include "common/ui/RxSpinEdit.h"
 #include "events/DesktopNotifier.h"
 #include "events/EventTableModel.h"
@@ -56,6 +57,7 @@ bool nft(const QByteArray &script)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::shareArenas(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool watching = argc < 2 || qstrcmp(argv[1], "off") != 0;

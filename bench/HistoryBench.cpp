@@ -10,6 +10,7 @@
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 #include "common/ui/RxSpinEdit.h"
 #include "history/History.h"
 #include "history/ui/HistoryPane.h"
@@ -49,6 +50,7 @@ qint64 fileBytes(const QString &path)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::shareArenas(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool keeping = argc < 2 || qstrcmp(argv[1], "off") != 0;

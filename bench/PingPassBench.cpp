@@ -9,6 +9,7 @@
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 #include "common/ui/RxSpinEdit.h"
 #include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
@@ -34,6 +35,7 @@
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::shareArenas(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int hosts = std::clamp(Bench::argument(argc, argv, 1, 65536), 2, 65536);

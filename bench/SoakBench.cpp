@@ -11,6 +11,7 @@
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 #include "common/ui/PanelBar.h"
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/HostTableModel.h"
@@ -41,6 +42,7 @@
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::shareArenas(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int minutes = std::max(2, Bench::argument(argc, argv, 1, 60));

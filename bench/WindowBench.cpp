@@ -10,6 +10,7 @@
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 #include "common/TextCodec.h"
 #include "common/ui/RxSpinEdit.h"
 #include "documents/DocumentDialogs.h"
@@ -125,6 +126,7 @@ void settle(int ms)
 
 int main(int argc, char **argv)
 {
+    ProcessMemory::shareArenas(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

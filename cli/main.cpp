@@ -5,6 +5,7 @@
 #include "cli/SignalWatcher.h"
 #include "cli/TraceCommand.h"
 #include "common/HandOver.h"
+#include "common/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -32,7 +33,8 @@ const char *const Usage =
 
 int main(int argc, char *argv[])
 {
-    // Before any thread exists, so that every thread inherits it.
+    // Before any thread exists, so that every thread inherits them.
+    ProcessMemory::shareArenas();
     Cli::SignalWatcher::blockSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexmar-cli"));

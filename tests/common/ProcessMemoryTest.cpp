@@ -1,0 +1,73 @@
+// The allocator shared by the workers: however many threads allocate, the process keeps two
+// arenas. A process of its own, as the setting holds for the process.
+#include "common/ProcessMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+#if defined(__GLIBC__)
+// The arenas glibc reports, from its own description of the heap.
+int arenaCount()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    malloc_info(0, out);
+    std::fclose(out);
+    const std::string info(text, size);
+    std::free(text);
+    int count = 0;
+    for (size_t at = info.find("<heap nr="); at != std::string::npos;
+         at = info.find("<heap nr=", at + 1))
+        ++count;
+    return count;
+}
+#endif
+
+} // namespace
+
+TEST(ProcessMemory, ManyThreadsThatAllocateShareTwoArenas)
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "glibc's own allocator only";
+#else
+    if (std::getenv("MALLOC_ARENA_MAX") || std::getenv("GLIBC_TUNABLES"))
+        GTEST_SKIP() << "the environment sets the allocator";
+    ProcessMemory::shareArenas();
+    constexpr int Threads = 16;
+    // Every thread holds what it allocated until all have allocated, so that none can take
+    // over an arena another one left.
+    std::barrier allocated(Threads + 1), counted(Threads + 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Threads; ++i) {
+        threads.emplace_back([&] {
+            std::vector<std::string> held;
+            for (int j = 0; j < 256; ++j)
+                held.emplace_back(1024, 'x');
+            allocated.arrive_and_wait();
+            counted.arrive_and_wait();
+        });
+    }
+    allocated.arrive_and_wait();
+    const int arenas = arenaCount();
+    counted.arrive_and_wait();
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_GE(arenas, 1);
+    EXPECT_LE(arenas, 2);
+#endif
+}

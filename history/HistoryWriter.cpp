@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +177,11 @@ void HistoryWriter::run()
                 batch.visits.swap(m_queue.visits);
                 batch.rows.swap(m_queue.rows);
                 batch.sequence = m_queue.sequence;
+                // Room for as many as came this time, at most a batch: a queue that grows
+                // by doubling holds its old and new room at once, a few megabytes at
+                // tens of thousands of visits a second.
+                m_queue.visits.reserve(
+                    std::min(batch.visits.size(), std::size_t(m_options.batchRows)));
             }
             lastBatch = at;
             if (!batch.empty() && !writeBatch(batch, limit)) {

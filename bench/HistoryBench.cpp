@@ -103,18 +103,19 @@ int main(int argc, char **argv)
     peakFileBytes = std::max(peakFileBytes, fileBytes(path));
     std::printf("history %s: %zu passes in %d min, median %.3f s; worst click wait %.0f ms, "
                 "1 s timer late %lld ms; peak RSS %.1f MB; file %.1f MB (its log %.1f MB) of "
-                "%lld MB, at most %.1f MB during the run\n",
+                "%lld MB, at most %.1f MB during the run; %lld visits dropped\n",
                 keeping ? "on" : "off", run.seconds.size(), minutes, Bench::median(counted),
                 run.worstClickMs, static_cast<long long>(run.worstLateMs),
                 Bench::peakRssKb() / 1024.0, fileBytes(path) / 1048576.0,
                 logBytes(path) / 1048576.0, static_cast<long long>(limitBytes >> 20),
-                peakFileBytes / 1048576.0);
+                peakFileBytes / 1048576.0, static_cast<long long>(store.droppedVisits()));
     std::printf("summary: history=%s median_pass_s=%.3f click_ms=%.0f timer_late_ms=%lld "
                 "peak_rss_kb=%ld file_bytes=%lld log_bytes=%lld peak_file_bytes=%lld "
-                "limit_bytes=%lld\n",
+                "limit_bytes=%lld dropped=%lld\n",
                 keeping ? "on" : "off", Bench::median(counted), run.worstClickMs,
                 static_cast<long long>(run.worstLateMs), Bench::peakRssKb(),
                 static_cast<long long>(fileBytes(path)), static_cast<long long>(logBytes(path)),
-                static_cast<long long>(peakFileBytes), static_cast<long long>(limitBytes));
+                static_cast<long long>(peakFileBytes), static_cast<long long>(limitBytes),
+                static_cast<long long>(store.droppedVisits()));
     return 0;
 }

@@ -35,7 +35,7 @@ unshare --net -- bash "$0" --in-namespace "$bin" off "$hosts" "$off_minutes" 128
 echo "== load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 
 # field MODE NAME: a figure of the summary line of the run with the history MODE.
-field() { grep -o "summary: history=$1 .*" "$out" | grep -o "$2=[0-9.]*" | cut -d= -f2 || true; }
+field() { grep -o "summary: history=$1 .*" "$out" | grep -o " $2=[0-9.]*" | cut -d= -f2 || true; }
 on=$(field on median_pass_s)
 off=$(field off median_pass_s)
 slower=$([ -n "$on" ] && [ -n "$off" ] && printf '%.1f' "$(echo "($on / $off - 1) * 100" | bc -l)" || true)
@@ -50,6 +50,7 @@ info "Pass, history on (median)" "$on" s
 row "History on against off" "$slower" % "<=" 10
 row "1 s timer, worst lateness" "$late" ms "<" 100
 row "Click wait, worst" "$click" ms "<" 100
+row "Visits dropped for a full queue, history on" "$(field on dropped)" "" "<=" 0
 row "Peak RSS, history on" "$(megabytes "$(field on peak_rss_kb)")" MB "<" 250
 # mb BYTES: in megabytes, to a tenth, so that a file a little over its limit does not read as on it.
 mb() { [ -n "$1" ] && echo "scale=1; $1 / 1048576" | bc || true; }

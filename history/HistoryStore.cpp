@@ -82,6 +82,12 @@ void HistoryStore::setRecording(bool on)
     m_queue->wake.notify_all();
 }
 
+qint64 HistoryStore::droppedVisits() const
+{
+    std::lock_guard lock(m_queue->mutex);
+    return m_queue->dropped;
+}
+
 void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample, quint64 entry)
 {
     if (!m_recording)

@@ -31,7 +31,7 @@ public:
 
     struct Options
     {
-        int flushMs = 1000; // a batch at least this often while visits come
+        int flushMs = 1000;            // a batch at least this often while visits come
         int batchRows = 20000;         // or sooner, when this many wait
         int maxPending = 1 << 17;      // at most this many wait; beyond, the oldest are dropped
         int retryMs = 5000;            // a paused history tries again this often
@@ -71,6 +71,9 @@ public:
     // Numbers of the queued items: every visit or row gets the next one.
     quint64 lastQueued() const { return m_queued; }
     quint64 lastWritten() const { return m_written; }
+    // The visits dropped so far because the queue was full (the status tells it at its next
+    // change; this is the count now).
+    qint64 droppedVisits() const;
     HistoryStatus status() const { return m_status; }
 
 Q_SIGNALS:

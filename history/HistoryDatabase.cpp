@@ -200,11 +200,13 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
             return failAndClose({Fault::ReadOnly, QStringLiteral("no write-ahead log")});
     }
     const qint64 walPages = qMax<qint64>(64, walBytes / 4096 / 2);
+    // A page cache of 4 MB: the writer appends to the newest slot, whose pages a long list
+    // outgrows within seconds whatever the cache; a larger one only held memory.
     for (const QString &sql :
          {QStringLiteral("PRAGMA synchronous = NORMAL"),
           QStringLiteral("PRAGMA journal_size_limit = %1").arg(walBytes),
           QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(walPages),
-          QStringLiteral("PRAGMA cache_size = -16384"), QStringLiteral("BEGIN IMMEDIATE")}) {
+          QStringLiteral("PRAGMA cache_size = -4096"), QStringLiteral("BEGIN IMMEDIATE")}) {
         if (Result r = exec(sql); !r.ok())
             return failAndClose(r);
     }

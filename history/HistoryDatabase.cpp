@@ -421,8 +421,11 @@ std::optional<qint64> HistoryDatabase::oldestSlot(Tier tier, Result *result)
     return query.value(0).toLongLong();
 }
 
-HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool keep)
+HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool keep,
+                                                  QDeadlineTimer until, bool *cut)
 {
+    if (cut)
+        *cut = false;
     // A slot of many hosts goes in several transactions, so that none of them makes the log
     // much larger than a batch of visits does.
     QSqlQuery hosts(m_db);
@@ -437,6 +440,11 @@ HistoryDatabase::Result HistoryDatabase::rollSlot(Tier tier, qint64 slot, bool k
     for (qint64 from = first; from <= last; from += HostsPerTransaction) {
         if (Result r = rollHosts(tier, slot, from, from + HostsPerTransaction, keep); !r.ok())
             return r;
+        if (from + HostsPerTransaction <= last && until.hasExpired()) {
+            if (cut)
+                *cut = true;
+            return {};
+        }
     }
     return {};
 }
@@ -496,9 +504,11 @@ HistoryDatabase::Result HistoryDatabase::rollHosts(Tier tier, qint64 slot, qint6
     return {};
 }
 
-HistoryDatabase::Result HistoryDatabase::rollByAge(qint64 nowMs, int maxSlots, bool *more)
+HistoryDatabase::Result HistoryDatabase::rollByAge(qint64 nowMs, int maxSlots, bool *more,
+                                                   QDeadlineTimer until)
 {
     *more = false;
+    bool rolled = false; // each call rolls at least one slice
     for (int tier = Visits; tier < TierCount; ++tier) {
         if (Info[tier].keepMs == 0)
             continue;
@@ -510,25 +520,34 @@ HistoryDatabase::Result HistoryDatabase::rollByAge(qint64 nowMs, int maxSlots, b
                 return result;
             if (!oldest || *oldest >= firstKept)
                 break;
-            if (maxSlots-- <= 0) {
+            if (maxSlots-- <= 0 || (rolled && until.hasExpired())) {
                 *more = true;
                 return {};
             }
-            if (Result r = rollSlot(Tier(tier), *oldest, true); !r.ok())
+            bool cut = false;
+            if (Result r = rollSlot(Tier(tier), *oldest, true, until, &cut); !r.ok())
                 return r;
+            rolled = true;
+            if (cut) {
+                *more = true;
+                return {};
+            }
         }
     }
     return {};
 }
 
-HistoryDatabase::Result HistoryDatabase::trimToSize(qint64 budgetBytes, int maxSteps, bool *more)
+HistoryDatabase::Result HistoryDatabase::trimToSize(qint64 budgetBytes, int maxSteps, bool *more,
+                                                    QDeadlineTimer until)
 {
     *more = false;
     for (int step = 0;; ++step) {
         const qint64 used = usedBytes();
         if (used <= budgetBytes)
             return {};
-        if (step >= maxSteps) {
+        // Each call makes room by one slice at least, so that the file comes back within its
+        // limit however little time there is.
+        if (step >= maxSteps || (step > 0 && until.hasExpired())) {
             *more = true;
             return {};
         }
@@ -560,9 +579,14 @@ HistoryDatabase::Result HistoryDatabase::trimToSize(qint64 budgetBytes, int maxS
         // loses its oldest slot outright.
         const bool overShare =
             pick<Hours &&double(m_rows[pick]) * rowBytes> Info[pick].share * budgetBytes;
-        const Result r = rollSlot(Tier(pick), *oldest, overShare);
+        bool cut = false;
+        const Result r = rollSlot(Tier(pick), *oldest, overShare, until, &cut);
         if (!r.ok())
             return r;
+        if (cut) {
+            *more = true;
+            return {};
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "history/HistoryTiers.h"
 #include "history/HostKey.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -72,13 +73,16 @@ public:
     Result write(const std::vector<QueuedVisit> &visits, const std::vector<QueuedRow> &rows,
                  const std::function<void(int)> &beforeCommit = {});
 
-    // Rolls up the rows older than their tier keeps them, one slot per transaction, at most
-    // maxSlots; *more tells whether some are left.
-    Result rollByAge(qint64 nowMs, int maxSlots, bool *more);
-    // Makes room while the rows fill more than budgetBytes, at most maxSteps transactions:
-    // the tier most over its share rolls its oldest slot into the next, and when none is, the
-    // oldest hours go. *more tells whether the file is still over.
-    Result trimToSize(qint64 budgetBytes, int maxSteps, bool *more);
+    // Rolls up the rows older than their tier keeps them, at most maxSlots slots, and stops
+    // once until has passed (between two of a slot's transactions); *more tells whether some
+    // are left.
+    Result rollByAge(qint64 nowMs, int maxSlots, bool *more,
+                     QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
+    // Makes room while the rows fill more than budgetBytes, at most maxSteps slots and until
+    // until has passed: the tier most over its share rolls its oldest slot into the next, and
+    // when none is, the oldest hours go. *more tells whether the file is still over.
+    Result trimToSize(qint64 budgetBytes, int maxSteps, bool *more,
+                      QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     // Gives free pages back to the file system while the file is larger than fileBytes.
     Result shrinkTo(qint64 fileBytes);
     // Checkpoints the write-ahead log and cuts it back when it grew beyond walBytes.
@@ -88,9 +92,12 @@ public:
     qint64 fileBytes();
     qint64 rowCount(HistoryTiers::Tier tier) const { return m_rows[tier]; }
 
-    // Removes one slot of tier in a transaction; keep rolls its rows up into the next tier
-    // first (the hours have none: their rows just go).
-    Result rollSlot(HistoryTiers::Tier tier, qint64 slot, bool keep);
+    // Removes one slot of tier, a slice of its hosts per transaction; keep rolls its rows up
+    // into the next tier first (the hours have none: their rows just go). Once until has
+    // passed it stops after a slice, *cut set, and a later call goes on with the hosts left.
+    Result rollSlot(HistoryTiers::Tier tier, qint64 slot, bool keep,
+                    QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever),
+                    bool *cut = nullptr);
 
     // SQLite's fault of a failed statement.
     static Fault faultOf(const QSqlError &error);

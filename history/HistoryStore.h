@@ -36,6 +36,7 @@ public:
         int maxPending = 1 << 17;      // at most this many wait; beyond, the oldest are dropped
         int retryMs = 5000;            // a paused history tries again this often
         int maintenanceMs = 60000;     // rolls up old rows this often
+        int maintenanceSliceMs = 250;  // for this long at a time, batches written between
         std::function<qint64()> clock; // ms since the epoch; the system's clock when empty
         // Tests: runs inside each batch's transaction just before its commit (rows written).
         std::function<void(int)> beforeCommit;

@@ -341,10 +341,13 @@ bool HistoryWriter::writeBatch(Batch &batch, qint64 limit)
 void HistoryWriter::maintain(qint64 limit, bool *more)
 {
     bool olderLeft = false, fullLeft = false;
-    HistoryDatabase::Result result = m_db.rollByAge(now(), 30, &olderLeft);
+    // A share of time at most, then the visits that came meanwhile are written: rolling up a
+    // minute of a long list's visits takes seconds, and the queue holds only about two.
+    const QDeadlineTimer until(m_options.maintenanceSliceMs);
+    HistoryDatabase::Result result = m_db.rollByAge(now(), 30, &olderLeft, until);
     const qint64 budget = limit - walBytesOf(limit);
     if (result.ok())
-        result = m_db.trimToSize(budget, 8, &fullLeft);
+        result = m_db.trimToSize(budget, 8, &fullLeft, until);
     if (result.ok() && !fullLeft)
         result = m_db.shrinkTo(budget);
     if (result.ok())

@@ -313,4 +313,41 @@ TEST(Rollup, IntervalsStartAtTheEpochAlsoBeforeIt)
     EXPECT_EQ(Rollup::intervalStart(-1, MinuteMs), -MinuteMs);
 }
 
+// A long list's minute takes several transactions to roll up; cut short between them (the
+// writer gives way to new visits), the next call goes on with the hosts left, and every
+// visit is counted once.
+TEST(Rollup, ARollUpCutShortGoesOnWhereItStoppedAndCountsEveryVisitOnce)
+{
+    constexpr int Hosts = 5000, VisitsEach = 3;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    {
+        HistoryDatabase db(QStringLiteral("cut"));
+        ASSERT_TRUE(db.open(path, {}, 1 << 20).ok());
+        std::vector<QueuedVisit> visits;
+        for (int host = 0; host < Hosts; ++host) {
+            const HostKey key{QStringLiteral("h%1").arg(host), QString(), 0};
+            for (int visit = 0; visit < VisitsEach; ++visit)
+                visits.push_back({key, sampleAt(T0 + visit * 10 * S + host % 1000)});
+        }
+        ASSERT_TRUE(db.write(visits, {}).ok());
+        const qint64 now = T0 + DayMs + 2 * MinuteMs;
+        bool more = false;
+        ASSERT_TRUE(db.rollByAge(now, 1000, &more, QDeadlineTimer(0)).ok());
+        ASSERT_TRUE(more);
+        EXPECT_GT(db.rowCount(Visits), 0);
+        EXPECT_GT(db.rowCount(Minutes), 0);
+        for (int call = 0; more && call < 10; ++call)
+            ASSERT_TRUE(db.rollByAge(now, 1000, &more).ok());
+        EXPECT_FALSE(more);
+    }
+    HistoryProbe probe(path);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM visits")), 0);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM minutes")), Hosts);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT sum(visits) FROM minutes")), Hosts * VisitsEach);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT sum(requests) FROM minutes")),
+              Hosts * VisitsEach * 4);
+}
+
 } // namespace

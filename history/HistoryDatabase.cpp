@@ -12,13 +12,13 @@ using namespace HistoryTiers;
 
 namespace {
 
-// SQLite's primary result codes that the writer tells apart.
-// Hosts rolled up in one transaction: at 17 visits a minute each, some 70,000 rows.
+// Hosts rolled up in one transaction: at 12 rows a minute each, some 50,000 rows.
 constexpr qint64 HostsPerTransaction = 4096;
 
 // Failure codes stay below this (the outcome codes are 11001 to 11255, others are ICMP's own).
 constexpr qint64 FailureShift = qint64(1) << 20;
 
+// SQLite's primary result codes that the writer tells apart.
 enum SqliteCode {
     SqlitePerm = 3,
     SqliteBusy = 5,
@@ -52,13 +52,18 @@ const QString &valueColumns()
 struct HistoryDatabase::Statements
 {
     explicit Statements(const QSqlDatabase &db) : selectHost(db), insertHost(db) {}
-    ~Statements() { sqlite3_finalize(insertVisit); }
+    ~Statements()
+    {
+        sqlite3_finalize(insertVisit);
+        sqlite3_finalize(updateVisit);
+    }
     Statements(const Statements &) = delete;
     Statements &operator=(const Statements &) = delete;
     // Visits, tens of thousands a second, go through SQLite's own calls on the connection Qt
     // opened: binding eleven numbers costs less than the query's variants.
     sqlite3 *handle = nullptr;
     sqlite3_stmt *insertVisit = nullptr;
+    sqlite3_stmt *updateVisit = nullptr; // the same values, the first three naming the row
     QSqlQuery selectHost;
     QSqlQuery insertHost;
     std::vector<QSqlQuery> insertRow;
@@ -247,10 +252,16 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
     const QByteArray insertVisit = QStringLiteral("INSERT OR IGNORE INTO visits(%1) VALUES (%2)")
                                        .arg(valueColumns(), placeholders)
                                        .toUtf8();
+    const QByteArray updateVisit =
+        QByteArrayLiteral("UPDATE visits SET visits = ?4, requests = ?5, good = ?6, bad = ?7, "
+                          "sum_ms = ?8, min_ms = ?9, max_ms = ?10, failure = ?11 "
+                          "WHERE slot = ?1 AND host = ?2 AND at = ?3");
     bool prepared =
         s.handle &&
         sqlite3_prepare_v3(s.handle, insertVisit.constData(), -1, SQLITE_PREPARE_PERSISTENT,
                            &s.insertVisit, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v3(s.handle, updateVisit.constData(), -1, SQLITE_PREPARE_PERSISTENT,
+                           &s.updateVisit, nullptr) == SQLITE_OK &&
         s.selectHost.prepare(QStringLiteral(
             "SELECT id FROM hosts WHERE name = ? AND number = ? AND occurrence = ?")) &&
         s.insertHost.prepare(
@@ -314,7 +325,7 @@ std::optional<int> HistoryDatabase::hostOf(const QueuedVisit &visit, Result *res
     int index = m_byId.value(*id, -1);
     if (index < 0) {
         index = int(m_hosts.size());
-        m_hosts.push_back({*id, 0});
+        m_hosts.push_back({*id, 0, {}});
         m_byId.insert(*id, index);
     }
     if (visit.entry != 0)
@@ -324,9 +335,9 @@ std::optional<int> HistoryDatabase::hostOf(const QueuedVisit &visit, Result *res
     return index;
 }
 
-HistoryDatabase::Result HistoryDatabase::insertVisit(qint64 host, const HistorySample &sample)
+HistoryDatabase::Result HistoryDatabase::writeVisit(sqlite3_stmt *statement, qint64 host,
+                                                    const HistorySample &sample, bool *written)
 {
-    sqlite3_stmt *const insert = m_statements->insertVisit;
     const qint64 values[] = {slotOf(Visits, sample.atMs),
                              host,
                              sample.atMs,
@@ -339,13 +350,14 @@ HistoryDatabase::Result HistoryDatabase::insertVisit(qint64 host, const HistoryS
                              sample.maxMs,
                              sample.failure};
     for (int i = 0; i < int(std::size(values)); ++i)
-        sqlite3_bind_int64(insert, i + 1, values[i]);
-    const int code = sqlite3_step(insert);
-    sqlite3_reset(insert);
+        sqlite3_bind_int64(statement, i + 1, values[i]);
+    const int code = sqlite3_step(statement);
+    sqlite3_reset(statement);
     if (code != SQLITE_DONE) {
         return {faultOfCode(code), QStringLiteral("visit: ") +
                                        QString::fromUtf8(sqlite3_errmsg(m_statements->handle))};
     }
+    *written = sqlite3_changes(m_statements->handle) > 0;
     return {};
 }
 
@@ -359,14 +371,14 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
         return r;
     // Hosts made in a transaction that does not commit are not there after it, and the
     // visits it held are written again later with their own times: the hosts it found go,
-    // and the last times it moved go back to what they were (undone newest first).
+    // and the hosts it changed go back to what they were (undone newest first).
     const std::size_t knownHosts = m_hosts.size();
-    std::vector<std::pair<int, qint64>> lastBefore;
-    lastBefore.reserve(visits.size());
+    std::vector<std::pair<int, Host>> before;
+    before.reserve(visits.size());
     const auto rollBack = [&](const Result &result) {
         exec(QStringLiteral("ROLLBACK"));
-        for (auto undo = lastBefore.rbegin(); undo != lastBefore.rend(); ++undo)
-            m_hosts[undo->first].lastAt = undo->second;
+        for (auto undo = before.rbegin(); undo != before.rend(); ++undo)
+            m_hosts[undo->first] = undo->second;
         if (m_hosts.size() > knownHosts) {
             const auto isNew = [knownHosts](int index) { return std::size_t(index) >= knownHosts; };
             m_byEntry.removeIf([&](QHash<quint64, int>::iterator it) { return isNew(*it); });
@@ -383,14 +395,31 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
         if (!index)
             return rollBack(result);
         Host &host = m_hosts[*index];
+        before.emplace_back(*index, host);
         HistorySample sample = visit.sample;
-        lastBefore.emplace_back(*index, host.lastAt);
+        bool written = false;
+        if (host.open.hasData() && sample.atMs >= host.open.atMs &&
+            Rollup::intervalStart(sample.atMs, VisitRowMs) ==
+                Rollup::intervalStart(host.open.atMs, VisitRowMs)) {
+            HistorySample joined = host.open;
+            joined.add(sample);
+            if (Result r = writeVisit(m_statements->updateVisit, host.id, joined, &written);
+                !r.ok())
+                return rollBack(r);
+            if (written) {
+                host.open = joined;
+                host.lastAt = qMax(host.lastAt, sample.atMs);
+                continue;
+            }
+            // Rolled up or trimmed since: the visit starts a row of its own.
+        }
         if (sample.atMs <= host.lastAt && sample.atMs > host.lastAt - 1000)
             sample.atMs = host.lastAt + 1;
         host.lastAt = qMax(host.lastAt, sample.atMs);
-        if (Result r = insertVisit(host.id, sample); !r.ok())
+        if (Result r = writeVisit(m_statements->insertVisit, host.id, sample, &written); !r.ok())
             return rollBack(r);
-        inserted += sqlite3_changes(m_statements->handle);
+        host.open = written ? sample : HistorySample();
+        inserted += written ? 1 : 0;
     }
     for (const QueuedRow &row : rows) {
         if (row.table < 0 || row.table >= int(m_statements->insertRow.size()))

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 struct QueuedVisit
 {
     HostKey key;
@@ -113,7 +115,11 @@ private:
     // The host's place in m_hosts, its row of the hosts table made when it has none yet.
     std::optional<int> hostOf(const QueuedVisit &visit, Result *result);
     std::optional<qint64> hostId(const HostKey &key, Result *result);
-    Result insertVisit(qint64 host, const HistorySample &sample);
+    // Writes a visits row: a new one, or the host's open row with what joined it. *written
+    // tells whether a row was there to take it (a new row's time may be taken already, an
+    // open row may have been rolled up meanwhile).
+    Result writeVisit(sqlite3_stmt *statement, qint64 host, const HistorySample &sample,
+                      bool *written);
     qint64 pragma(const char *name);
 
     QString m_name;
@@ -127,9 +133,12 @@ private:
     struct Host
     {
         qint64 id = 0; // its row of the hosts table
-        // The time of its last row: two visits in the same millisecond get distinct times, as
+        // The time of its last visit: two visits in the same millisecond get distinct times, as
         // the tables key rows by host and time.
         qint64 lastAt = 0;
+        // Its row of the visits table that later visits of the same VisitRowMs join, as
+        // written; visits 0 when there is none.
+        HistorySample open;
     };
     std::vector<Host> m_hosts;
     QHash<quint64, int> m_byEntry;

@@ -1,4 +1,4 @@
-// The three tables of the history, finest first: each visit, then minutes, then hours. A
+// The three tables of the history, finest first: visits, then minutes, then hours. A
 // row is found by its slot (a stretch of time) first and its host second, so that writing
 // appends to the newest slot instead of touching every host's pages, and a host's rows over
 // a span are one short search per slot.
@@ -27,6 +27,12 @@ struct TierInfo
 inline constexpr qint64 MinuteMs = 60 * 1000;
 inline constexpr qint64 HourMs = 60 * MinuteMs;
 inline constexpr qint64 DayMs = 24 * HourMs;
+
+// Visits of one host within the same 5 seconds (the graph's finest bucket) share one row of
+// the visits table, summed as a roll-up sums them: a long list visited nonstop writes a fifth
+// of the rows, and a host visited less often keeps one row per visit. The row holds the time
+// of its first visit.
+inline constexpr qint64 VisitRowMs = 5 * 1000;
 
 inline constexpr std::array<TierInfo, TierCount> Info{{
     {"visits", 0, MinuteMs, DayMs, 0.5},

@@ -129,12 +129,41 @@ protected:
     bool mounted = false;
 };
 
+// Visit i of the test comes at this time: a second apart, so that five share a row, and the
+// batches that fail hold visits 50 and 51, in the middle of the row of visits 48 to 52.
+qint64 visitTime(int i)
+{
+    return T0 + 2000 + i * 1000;
+}
+
+// Every visit of first..last once, in the row of its five seconds that began at or before it
+// (a reopened file starts a new row where the last one could have been joined).
+void expectEachVisitOnce(const QList<StoredSample> &rows, int first, int last)
+{
+    int visit = first;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const HistorySample &row = rows[r].sample;
+        ASSERT_LE(visit, last);
+        ASSERT_EQ(row.atMs, visitTime(visit)) << "row " << r;
+        const qint64 rowEnd =
+            Rollup::intervalStart(row.atMs, HistoryTiers::VisitRowMs) + HistoryTiers::VisitRowMs;
+        const qint64 end = r + 1 < rows.size() ? qMin(rowEnd, rows[r + 1].sample.atMs) : rowEnd;
+        int in = 0;
+        for (; visit <= last && visitTime(visit) < end; ++visit)
+            ++in;
+        EXPECT_EQ(row.visits, in) << "row " << r;
+        EXPECT_EQ(row.requests, 4 * in) << "row " << r;
+        EXPECT_EQ(row.sumMs, 8 * in) << "row " << r;
+    }
+    EXPECT_EQ(visit, last + 1);
+}
+
 TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
 {
     const FaultRow &row = GetParam();
     auto store = open();
     for (int i = 0; i < 50; ++i)
-        store->queueVisit(a, sampleAt(T0 + i));
+        store->queueVisit(a, sampleAt(visitTime(i)));
     ASSERT_TRUE(waitWritten(*store));
     if (!row.whileOpen)
         store = nullptr;
@@ -143,9 +172,9 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     if (!row.whileOpen)
         store = open();
     // Visits go on coming while the file cannot take them, of a known host and a new one.
-    for (int i = 50; i < 60; ++i) {
-        store->queueVisit(a, sampleAt(T0 + i));
-        store->queueVisit(b, sampleAt(T0 + i), EntryOfB);
+    for (int i = 50; i < 52; ++i) {
+        store->queueVisit(a, sampleAt(visitTime(i)));
+        store->queueVisit(b, sampleAt(visitTime(i)), EntryOfB);
     }
     store->flushSoon();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return store->status().state == State::Paused; }));
@@ -154,9 +183,9 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     EXPECT_TRUE(store->status().message.contains(QStringLiteral("Pinging goes on")));
 
     end();
-    for (int i = 60; i < 70; ++i) {
-        store->queueVisit(a, sampleAt(T0 + i));
-        store->queueVisit(b, sampleAt(T0 + i), EntryOfB);
+    for (int i = 52; i < 70; ++i) {
+        store->queueVisit(a, sampleAt(visitTime(i)));
+        store->queueVisit(b, sampleAt(visitTime(i)), EntryOfB);
     }
     ASSERT_TRUE(waitWritten(*store, 15000));
     EXPECT_EQ(store->status().state, State::Recording);
@@ -164,16 +193,11 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
 
     HistoryProbe probe(path());
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
-    // The visits of before, of the pause and of after, each once.
-    const QList<StoredSample> rows = probe.samples(a);
-    ASSERT_EQ(rows.size(), 70);
-    for (int i = 0; i < 70; ++i)
-        EXPECT_EQ(rows[i].sample.atMs, T0 + i);
+    // The visits of before, of the pause and of after, each once: the batches that failed
+    // joined rows that were there before them, and did not when written again.
+    expectEachVisitOnce(probe.samples(a), 0, 69);
     // The new host's row made by a batch that did not commit is made again by the next.
-    const QList<StoredSample> rowsOfB = probe.samples(b);
-    ASSERT_EQ(rowsOfB.size(), 20);
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(rowsOfB[i].sample.atMs, T0 + 50 + i);
+    expectEachVisitOnce(probe.samples(b), 50, 69);
 }
 
 const FaultRow faultRows[] = {
@@ -265,7 +289,7 @@ TEST(HistoryKill, AWriterKilledMidBatchLeavesASoundFileThatLosesOnlyItsLastBatch
     HistoryProbe probe(path);
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
     // Every batch it reported is there; the one it was writing may be lost, or in.
-    EXPECT_GE(quint64(probe.count(QStringLiteral("visits"))), written);
+    EXPECT_GE(quint64(probe.scalar(QStringLiteral("SELECT sum(visits) FROM visits"))), written);
 
     // A new run takes the file up again.
     auto store = openStore(path);

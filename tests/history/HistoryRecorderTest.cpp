@@ -2,6 +2,7 @@
 // a reload and a restart, while a removed host keeps its rows but leaves the list's keys.
 #include "HistoryProbe.h"
 #include "history/History.h"
+#include "history/HistoryTiers.h"
 #include "iplist/ListText.h"
 
 #include <QTemporaryDir>
@@ -102,14 +103,14 @@ TEST_F(HistoryRecorderTest, AHostKeepsItsHistoryOverAReloadAndARestart)
         EXPECT_EQ(run.hosts.hostCount(), 2);
         EXPECT_EQ(run.key(1), a);
         EXPECT_TRUE(run.history->recorder().keyOf(bId).isNull());
-        run.visit(1, T0 + 1000, 2);
+        run.visit(1, T0 + HistoryTiers::VisitRowMs, 2);
         ASSERT_TRUE(waitWritten(run.history->store()));
     }
     Run again(path());
     ParseInput(list, again.hosts);
     EXPECT_EQ(again.key(1), a);
     EXPECT_EQ(again.key(2), b);
-    again.visit(1, T0 + 2000);
+    again.visit(1, T0 + 2 * HistoryTiers::VisitRowMs);
     ASSERT_TRUE(waitWritten(again.history->store()));
     HistoryProbe probe(path());
     EXPECT_EQ(probe.samples(a).size(), 3);

@@ -64,7 +64,7 @@ TEST_F(HistoryStoreTest, VisitsAreWrittenInBatchesOnTheWritersOwnThread)
     auto store = makeStore(options);
     store->queueVisit(a, sampleAt(T0));
     store->queueVisit(b, sampleAt(T0 + 10, 4, 0, -1, -1, 0, 11010));
-    store->queueVisit(a, sampleAt(T0 + 1000, 4, 3, 2, 9, 15));
+    store->queueVisit(a, sampleAt(T0 + VisitRowMs, 4, 3, 2, 9, 15));
     ASSERT_TRUE(waitWritten(*store));
     EXPECT_TRUE(offWindowThread);
     EXPECT_LE(batches, 3);
@@ -76,7 +76,7 @@ TEST_F(HistoryStoreTest, VisitsAreWrittenInBatchesOnTheWritersOwnThread)
     const QList<StoredSample> rows = probe.samples(a);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].sample, sampleAt(T0));
-    EXPECT_EQ(rows[1].sample, sampleAt(T0 + 1000, 4, 3, 2, 9, 15));
+    EXPECT_EQ(rows[1].sample, sampleAt(T0 + VisitRowMs, 4, 3, 2, 9, 15));
     EXPECT_EQ(probe.samples(b).value(0).sample, sampleAt(T0 + 10, 4, 0, -1, -1, 0, 11010));
 }
 
@@ -85,11 +85,11 @@ TEST_F(HistoryStoreTest, TheHistorySurvivesARestart)
     {
         auto store = makeStore(quick());
         store->queueVisit(a, sampleAt(T0));
-        store->queueVisit(a, sampleAt(T0 + 1000));
+        store->queueVisit(a, sampleAt(T0 + VisitRowMs));
         ASSERT_TRUE(waitWritten(*store));
     }
     auto store = makeStore(quick());
-    store->queueVisit(a, sampleAt(T0 + 2000));
+    store->queueVisit(a, sampleAt(T0 + 2 * VisitRowMs));
     ASSERT_TRUE(waitWritten(*store));
     HistoryProbe probe(path());
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
@@ -109,7 +109,7 @@ TEST_F(HistoryStoreTest, WhatIsQueuedAtTheEndIsWrittenBeforeTheFileCloses)
     // A clean end leaves no log behind.
     EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral("-wal")));
     HistoryProbe probe(path());
-    EXPECT_EQ(probe.count(QStringLiteral("visits")), 100);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT sum(visits) FROM visits")), 100);
 }
 
 TEST_F(HistoryStoreTest, AnotherTableLivesInTheSameFileAndIsWrittenInTheSameBatches)

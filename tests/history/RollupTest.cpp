@@ -21,6 +21,7 @@ struct RollupRow
 {
     const char *name;
     QList<HistorySample> visits; // times relative to T0
+    int recentRows;              // the rows the visits take while they are recent
     QList<HistorySample> minutes;
     QList<HistorySample> hours;
 };
@@ -41,43 +42,60 @@ void PrintTo(const RollupRow &row, std::ostream *out)
 const RollupRow rows[] = {
     {"one visit",
      {sampleAt(5 * S)},
+     1,
      {rolled(0, 1, 4, 4, 1, 3, 8, 0)},
      {rolled(0, 1, 4, 4, 1, 3, 8, 0)}},
     {"two visits in a minute sum up, the extremes widen",
      {sampleAt(5 * S, 4, 4, 1, 3, 8), sampleAt(35 * S, 4, 2, 2, 6, 8, 11010)},
+     2,
      {rolled(0, 2, 8, 6, 1, 6, 16, 11010)},
      {rolled(0, 2, 8, 6, 1, 6, 16, 11010)}},
     {"a gap of three minutes leaves the minutes between without rows",
      {sampleAt(10 * S), sampleAt(200 * S, 2, 2, 5, 7, 12)},
+     2,
      {rolled(0, 1, 4, 4, 1, 3, 8, 0), rolled(180 * S, 1, 2, 2, 5, 7, 12, 0)},
      {rolled(0, 2, 6, 6, 1, 7, 20, 0)}},
     {"a burst within one millisecond keeps every visit",
      {sampleAt(S), sampleAt(S), sampleAt(S + 1), sampleAt(S + 2), sampleAt(S + 2)},
+     1,
      {rolled(0, 5, 20, 20, 1, 3, 40, 0)},
      {rolled(0, 5, 20, 20, 1, 3, 40, 0)}},
     {"a day boundary splits minutes and hours",
      {sampleAt(-30 * S, 1, 1, 4, 4, 4), sampleAt(10 * S, 1, 1, 2, 2, 2)},
+     2,
      {rolled(-60 * S, 1, 1, 1, 4, 4, 4, 0), rolled(0, 1, 1, 1, 2, 2, 2, 0)},
      {rolled(-3600 * S, 1, 1, 1, 4, 4, 4, 0), rolled(0, 1, 1, 1, 2, 2, 2, 0)}},
     {"an hour boundary splits the hours",
      {sampleAt(3590 * S), sampleAt(3610 * S)},
+     2,
      {rolled(3540 * S, 1, 4, 4, 1, 3, 8, 0), rolled(3600 * S, 1, 4, 4, 1, 3, 8, 0)},
      {rolled(0, 1, 4, 4, 1, 3, 8, 0), rolled(3600 * S, 1, 4, 4, 1, 3, 8, 0)}},
     {"no reply at all has no round trips",
      {sampleAt(S, 4, 0, -1, -1, 0, 11010), sampleAt(20 * S, 4, 0, -1, -1, 0, 11010)},
+     2,
      {rolled(0, 2, 8, 0, -1, -1, 0, 11010)},
      {rolled(0, 2, 8, 0, -1, -1, 0, 11010)}},
     {"replies after a failure keep the failure",
      {sampleAt(S, 4, 0, -1, -1, 0, 11003), sampleAt(20 * S, 4, 4, 9, 9, 36)},
+     2,
      {rolled(0, 2, 8, 4, 9, 9, 36, 11003)},
      {rolled(0, 2, 8, 4, 9, 9, 36, 11003)}},
     {"the later failure wins",
      {sampleAt(S, 4, 3, 1, 1, 3, 11003), sampleAt(20 * S, 4, 3, 1, 1, 3, 11010),
       sampleAt(40 * S, 4, 4, 1, 1, 4)},
+     3,
      {rolled(0, 3, 12, 10, 1, 1, 10, 11010)},
      {rolled(0, 3, 12, 10, 1, 1, 10, 11010)}},
+    {"visits of the same five seconds share a row, the next five seconds start one",
+     {sampleAt(S, 4, 3, 2, 5, 9, 11003), sampleAt(2 * S),
+      sampleAt(5 * S - 1, 4, 2, 7, 7, 14, 11010), sampleAt(5 * S),
+      sampleAt(9 * S, 4, 0, -1, -1, 0, 11003), sampleAt(12 * S)},
+     3,
+     {rolled(0, 6, 24, 17, 1, 7, 47, 11003)},
+     {rolled(0, 6, 24, 17, 1, 7, 47, 11003)}},
     {"a burst over minutes of a busy hour",
      {sampleAt(0), sampleAt(30 * S), sampleAt(60 * S), sampleAt(90 * S), sampleAt(120 * S)},
+     5,
      {rolled(0, 2, 8, 8, 1, 3, 16, 0), rolled(60 * S, 2, 8, 8, 1, 3, 16, 0),
       rolled(120 * S, 1, 4, 4, 1, 3, 8, 0)},
      {rolled(0, 5, 20, 20, 1, 3, 40, 0)}},
@@ -145,10 +163,12 @@ TEST_P(RollupTable, MinutesOlderThanAMonthBecomeHours)
     EXPECT_TRUE(ofTier(stored, Minutes).isEmpty());
 }
 
-TEST_P(RollupTable, RecentVisitsStayAsTheyCame)
+TEST_P(RollupTable, RecentVisitsStayWhereTheyCameAndSumUpAsTheyCame)
 {
     const QList<StoredSample> stored = storedAt(T0 + 2 * HourMs);
-    EXPECT_EQ(ofTier(stored, Visits).size(), GetParam().visits.size());
+    const QList<HistorySample> recent = ofTier(stored, Visits);
+    EXPECT_EQ(recent.size(), GetParam().recentRows);
+    EXPECT_EQ(Rollup::rollUp(recent, MinuteMs), shifted(GetParam().minutes));
     EXPECT_TRUE(ofTier(stored, Minutes).isEmpty());
 }
 
@@ -311,6 +331,35 @@ TEST(Rollup, IntervalsStartAtTheEpochAlsoBeforeIt)
     EXPECT_EQ(Rollup::intervalStart(T0 + 59999, MinuteMs), T0);
     EXPECT_EQ(Rollup::intervalStart(T0 + 60000, MinuteMs), T0 + MinuteMs);
     EXPECT_EQ(Rollup::intervalStart(-1, MinuteMs), -MinuteMs);
+}
+
+// Later visits of the same five seconds join the row of the first, also from a later batch;
+// a row rolled up meanwhile is not joined: the next visit starts a row of its own.
+TEST(Rollup, VisitsJoinTheRowOfTheirFiveSecondsUnlessItWasRolledUpMeanwhile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    const HostKey host{QStringLiteral("host"), QStringLiteral("198.18.1.11"), 0};
+    const auto written = [&]() {
+        HistoryProbe probe(path);
+        return std::pair{ofTier(probe.samples(host), Visits), ofTier(probe.samples(host), Minutes)};
+    };
+    HistoryDatabase db(QStringLiteral("join"));
+    ASSERT_TRUE(db.open(path, {}, 1 << 20).ok());
+    ASSERT_TRUE(
+        db.write({{host, sampleAt(T0 + S, 4, 3, 2, 5, 9, 11003)}, {host, sampleAt(T0 + 2 * S)}}, {})
+            .ok());
+    EXPECT_EQ(written().first, QList{rolled(T0 + S, 2, 8, 7, 1, 5, 17, 11003)});
+    ASSERT_TRUE(db.write({{host, sampleAt(T0 + 5 * S - 1, 4, 2, 7, 7, 14, 11010)}}, {}).ok());
+    EXPECT_EQ(written().first, QList{rolled(T0 + S, 3, 12, 9, 1, 7, 31, 11010)});
+    EXPECT_EQ(db.rowCount(Visits), 1);
+
+    ASSERT_TRUE(db.rollSlot(Visits, slotOf(Visits, T0), true).ok());
+    ASSERT_TRUE(db.write({{host, sampleAt(T0 + 3 * S)}}, {}).ok());
+    const auto [visits, minutes] = written();
+    EXPECT_EQ(visits, QList{sampleAt(T0 + 3 * S)});
+    EXPECT_EQ(minutes, QList{rolled(T0, 3, 12, 9, 1, 7, 31, 11010)});
 }
 
 // A long list's minute takes several transactions to roll up; cut short between them (the

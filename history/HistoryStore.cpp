@@ -95,10 +95,11 @@ void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample, q
     bool full = false;
     {
         std::lock_guard lock(m_queue->mutex);
-        m_queue->visits.push_back({key, sample, entry});
+        const std::size_t before = m_queue->visits.size();
+        m_queue->add(key, sample, entry, m_options.maxPending);
         m_queued = ++m_queue->sequence;
-        m_queue->bound(m_options.maxPending);
-        full = int(m_queue->visits.size()) == m_options.batchRows;
+        full =
+            m_queue->visits.size() > before && int(m_queue->visits.size()) == m_options.batchRows;
     }
     if (full)
         m_queue->wake.notify_one();

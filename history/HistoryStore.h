@@ -31,9 +31,12 @@ public:
 
     struct Options
     {
-        int flushMs = 1000;            // a batch at least this often while visits come
-        int batchRows = 20000;         // or sooner, when this many wait
-        int maxPending = 1 << 17;      // at most this many wait; beyond, the oldest are dropped
+        // A batch at least this often while visits come: a host's visits of the same five
+        // seconds wait as one, so that a long list visited nonstop writes each of its rows
+        // about twice instead of at every visit. A kill loses at most these last seconds.
+        int flushMs = 5000;
+        int batchRows = 1 << 17;       // or sooner, when this many wait
+        int maxPending = 1 << 18;      // at most this many wait; beyond, the oldest are dropped
         int retryMs = 5000;            // a paused history tries again this often
         int maintenanceMs = 60000;     // rolls up old rows this often
         int maintenanceSliceMs = 250;  // for this long at a time, batches written between

@@ -1,6 +1,8 @@
 // The history's writer thread.
 #include "history/HistoryWriter.h"
 
+#include "history/HistoryTiers.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +22,13 @@ namespace {
 qint64 walBytesOf(qint64 limit)
 {
     return qBound(qint64(1) << 20, limit / 16, qint64(16) << 20);
+}
+
+// What the rows may fill: the limit less the log's room and a 64th for what a batch adds
+// before the trimming it calls for (a batch can take the log a little past its room too).
+qint64 rowBudgetOf(qint64 limit)
+{
+    return limit - walBytesOf(limit) - limit / 64;
 }
 
 QString folderOf(const QString &path)
@@ -57,6 +66,33 @@ const QString &retrying()
 
 } // namespace
 
+void HistoryQueue::add(const HostKey &key, const HistorySample &sample, quint64 entry, int max)
+{
+    using namespace HistoryTiers;
+    if (entry != 0) {
+        if (const auto known = joinable.constFind(entry); known != joinable.constEnd()) {
+            HistorySample &queued = visits[*known].sample;
+            if (sample.atMs >= queued.atMs && Rollup::intervalStart(sample.atMs, VisitRowMs) ==
+                                                  Rollup::intervalStart(queued.atMs, VisitRowMs)) {
+                queued.add(sample);
+                return;
+            }
+        }
+        joinable.insert(entry, visits.size());
+    }
+    visits.push_back({key, sample, entry});
+    bound(max);
+}
+
+void HistoryQueue::take(std::vector<QueuedVisit> &intoVisits, std::vector<QueuedRow> &intoRows,
+                        QHash<quint64, std::size_t> &spent, std::size_t room)
+{
+    intoVisits.swap(visits);
+    intoRows.swap(rows);
+    spent.swap(joinable);
+    visits.reserve(room);
+}
+
 void HistoryQueue::putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows,
                            int max)
 {
@@ -66,6 +102,7 @@ void HistoryQueue::putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedR
     olderRows.insert(olderRows.end(), std::make_move_iterator(rows.begin()),
                      std::make_move_iterator(rows.end()));
     rows = std::move(olderRows);
+    joinable.clear();
     bound(max);
 }
 
@@ -77,6 +114,7 @@ void HistoryQueue::bound(int max)
     const qsizetype drop = qsizetype(visits.size()) - max + max / 8;
     const qsizetype cut = qMin<qsizetype>(drop, qsizetype(visits.size()));
     visits.erase(visits.begin(), visits.begin() + cut);
+    joinable.clear();
     dropped += cut;
 }
 
@@ -172,16 +210,15 @@ void HistoryWriter::run()
 
         if (flushNow || full || stop || !recording || at - lastBatch >= m_options.flushMs) {
             Batch batch;
+            QHash<quint64, std::size_t> spent;
             {
                 std::lock_guard lock(m_queue.mutex);
-                batch.visits.swap(m_queue.visits);
-                batch.rows.swap(m_queue.rows);
-                batch.sequence = m_queue.sequence;
                 // Room for as many as came this time, at most a batch: a queue that grows
                 // by doubling holds its old and new room at once, a few megabytes at
                 // tens of thousands of visits a second.
-                m_queue.visits.reserve(
-                    std::min(batch.visits.size(), std::size_t(m_options.batchRows)));
+                m_queue.take(batch.visits, batch.rows, spent,
+                             std::min(m_queue.visits.size(), std::size_t(m_options.batchRows)));
+                batch.sequence = m_queue.sequence;
             }
             lastBatch = at;
             if (!batch.empty() && !writeBatch(batch, limit)) {
@@ -197,7 +234,7 @@ void HistoryWriter::run()
             // log, which keeps the size of the largest batch since its last checkpoint, is
             // cut back now too.
             if (!batch.empty()) {
-                if (m_db.usedBytes() > limit - walBytesOf(limit))
+                if (m_db.usedBytes() > rowBudgetOf(limit))
                     nextMaintenance = at;
                 m_db.truncateLog(walBytesOf(limit));
             }
@@ -345,7 +382,7 @@ void HistoryWriter::maintain(qint64 limit, bool *more)
     // minute of a long list's visits takes seconds, and the queue holds only about two.
     const QDeadlineTimer until(m_options.maintenanceSliceMs);
     HistoryDatabase::Result result = m_db.rollByAge(now(), 30, &olderLeft, until);
-    const qint64 budget = limit - walBytesOf(limit);
+    const qint64 budget = rowBudgetOf(limit);
     if (result.ok())
         result = m_db.trimToSize(budget, 8, &fullLeft, until);
     if (result.ok() && !fullLeft)

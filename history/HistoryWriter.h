@@ -6,6 +6,7 @@
 #include "history/HistoryStore.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QThread>
 #include <condition_variable>
 #include <memory>
@@ -21,6 +22,9 @@ struct HistoryQueue
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<QueuedVisit> visits;
+    // For each list entry, its queued visit that later visits of the same row's time join
+    // (index into visits); cleared whenever the visits move.
+    QHash<quint64, std::size_t> joinable;
     std::vector<QueuedRow> rows;
     quint64 sequence = 0; // of the last item queued
     qint64 dropped = 0;   // visits dropped because the queue was full
@@ -31,6 +35,13 @@ struct HistoryQueue
     bool flushNow = false;
     bool stop = false;
 
+    // Queues a visit, or adds it to the entry's queued visit of the same row's time, as the
+    // writer would join the two in the file. Keeps at most max waiting. Under the mutex.
+    void add(const HostKey &key, const HistorySample &sample, quint64 entry, int max);
+    // Hands the visits and rows over to the writer, and the joinable table to free outside
+    // the mutex; room: what the next visits get. Under the mutex.
+    void take(std::vector<QueuedVisit> &intoVisits, std::vector<QueuedRow> &intoRows,
+              QHash<quint64, std::size_t> &spent, std::size_t room);
     // Puts visits back in front of what came meanwhile, keeping at most max (the newest).
     void putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows, int max);
     // Keeps at most max waiting visits, dropping the oldest. Under the mutex.

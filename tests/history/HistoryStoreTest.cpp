@@ -4,6 +4,7 @@
 #include "HistoryProbe.h"
 #include "history/HistoryDatabase.h"
 #include "history/HistoryTiers.h"
+#include "history/HistoryWriter.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -78,6 +79,54 @@ TEST_F(HistoryStoreTest, VisitsAreWrittenInBatchesOnTheWritersOwnThread)
     EXPECT_EQ(rows[0].sample, sampleAt(T0));
     EXPECT_EQ(rows[1].sample, sampleAt(T0 + VisitRowMs, 4, 3, 2, 9, 15));
     EXPECT_EQ(probe.samples(b).value(0).sample, sampleAt(T0 + 10, 4, 0, -1, -1, 0, 11010));
+}
+
+// A host's visits of the same five seconds wait as one, summed as the file's row sums them;
+// a visit of a later five seconds, an earlier one, or one without an entry waits apart, and
+// once the queue moved (handed back, cut), a visit never joins by a stale place.
+TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
+{
+    const HostKey a{QStringLiteral("a"), QStringLiteral("198.18.1.10"), 0};
+    const HostKey b{QStringLiteral("b"), QStringLiteral("198.18.1.11"), 0};
+    HistoryQueue queue;
+    const auto add = [&](const HostKey &key, qint64 at, quint64 entry, int good = 4) {
+        queue.add(key, sampleAt(at, 4, good), entry, 1000);
+    };
+    add(a, T0 + 1000, 1);
+    add(b, T0 + 1000, 2);
+    add(a, T0 + 2000, 1, 2);
+    add(a, T0 + VisitRowMs - 1, 1);
+    add(a, T0 + VisitRowMs, 1);     // the next five seconds
+    add(a, T0 + VisitRowMs - 2, 1); // earlier than the one it would join
+    add(b, T0 + 1500, 0);           // no entry
+    ASSERT_EQ(queue.visits.size(), 5u);
+    HistorySample joined = sampleAt(T0 + 1000, 4, 4);
+    joined.add(sampleAt(T0 + 2000, 4, 2));
+    joined.add(sampleAt(T0 + VisitRowMs - 1));
+    EXPECT_EQ(queue.visits[0].sample, joined);
+    EXPECT_EQ(queue.visits[1].sample, sampleAt(T0 + 1000));
+    EXPECT_EQ(queue.visits[2].sample, sampleAt(T0 + VisitRowMs));
+    EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + VisitRowMs - 2));
+    EXPECT_EQ(queue.visits[4].sample, sampleAt(T0 + 1500));
+
+    // Handed back in front of what came meanwhile: the places moved.
+    std::vector<QueuedVisit> older{{b, sampleAt(T0), 2}};
+    queue.putBack(std::move(older), {}, 1000);
+    add(a, T0 + VisitRowMs + 1000, 1);
+    ASSERT_EQ(queue.visits.size(), 7u);
+    EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + VisitRowMs));
+    EXPECT_EQ(queue.visits[6].sample, sampleAt(T0 + VisitRowMs + 1000));
+    add(a, T0 + VisitRowMs + 2000, 1);
+    EXPECT_EQ(queue.visits[6].sample.visits, 2);
+
+    // Cut to the newest four when full: the places moved again.
+    queue.add(b, sampleAt(T0 + 3 * VisitRowMs), 2, 4);
+    ASSERT_EQ(queue.visits.size(), 4u);
+    add(a, T0 + VisitRowMs + 3000, 1);
+    ASSERT_EQ(queue.visits.size(), 5u);
+    EXPECT_EQ(queue.visits[2].sample.visits, 2);
+    EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + 3 * VisitRowMs));
+    EXPECT_EQ(queue.visits[4].sample, sampleAt(T0 + VisitRowMs + 3000));
 }
 
 TEST_F(HistoryStoreTest, TheHistorySurvivesARestart)

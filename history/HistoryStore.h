@@ -32,8 +32,9 @@ public:
     struct Options
     {
         // A batch at least this often while visits come: a host's visits of the same five
-        // seconds wait as one, so that a long list visited nonstop writes each of its rows
-        // about twice instead of at every visit. A kill loses at most these last seconds.
+        // seconds that wait together are one, so that a long list visited every second writes
+        // each of its rows about twice instead of five times. A kill loses at most these last
+        // seconds.
         int flushMs = 5000;
         int batchRows = 1 << 17;       // or sooner, when this many wait
         int maxPending = 1 << 18;      // at most this many wait; beyond, the oldest are dropped

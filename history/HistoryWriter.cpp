@@ -85,12 +85,12 @@ void HistoryQueue::add(const HostKey &key, const HistorySample &sample, quint64 
 }
 
 void HistoryQueue::take(std::vector<QueuedVisit> &intoVisits, std::vector<QueuedRow> &intoRows,
-                        QHash<quint64, std::size_t> &spent, std::size_t room)
+                        QHash<quint64, std::size_t> &spent, std::vector<QueuedVisit> &room)
 {
     intoVisits.swap(visits);
+    visits.swap(room);
     intoRows.swap(rows);
     spent.swap(joinable);
-    visits.reserve(room);
 }
 
 void HistoryQueue::putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows,
@@ -144,6 +144,7 @@ void HistoryWriter::run()
 
     m_steady.start();
     qint64 lastBatch = 0;
+    std::size_t lastTaken = 0; // visits of the last batch
     qint64 nextMaintenance = 0;
     bool moreWork = false;
     for (;;) {
@@ -211,15 +212,18 @@ void HistoryWriter::run()
         if (flushNow || full || stop || !recording || at - lastBatch >= m_options.flushMs) {
             Batch batch;
             QHash<quint64, std::size_t> spent;
+            // Room for as many as came last time, at most a batch: a queue that grows by
+            // doubling holds its old and new room at once, megabytes at tens of thousands of
+            // visits a second. Made before the mutex is taken, which the window thread waits
+            // for.
+            std::vector<QueuedVisit> room;
+            room.reserve(std::min(lastTaken, std::size_t(m_options.batchRows)));
             {
                 std::lock_guard lock(m_queue.mutex);
-                // Room for as many as came this time, at most a batch: a queue that grows
-                // by doubling holds its old and new room at once, a few megabytes at
-                // tens of thousands of visits a second.
-                m_queue.take(batch.visits, batch.rows, spent,
-                             std::min(m_queue.visits.size(), std::size_t(m_options.batchRows)));
+                m_queue.take(batch.visits, batch.rows, spent, room);
                 batch.sequence = m_queue.sequence;
             }
+            lastTaken = batch.visits.size();
             lastBatch = at;
             if (!batch.empty() && !writeBatch(batch, limit)) {
                 if (stop)

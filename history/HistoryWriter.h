@@ -39,9 +39,10 @@ struct HistoryQueue
     // writer would join the two in the file. Keeps at most max waiting. Under the mutex.
     void add(const HostKey &key, const HistorySample &sample, quint64 entry, int max);
     // Hands the visits and rows over to the writer, and the joinable table to free outside
-    // the mutex; room: what the next visits get. Under the mutex.
+    // the mutex; the next visits go into room (empty, made ready outside it). Under the
+    // mutex.
     void take(std::vector<QueuedVisit> &intoVisits, std::vector<QueuedRow> &intoRows,
-              QHash<quint64, std::size_t> &spent, std::size_t room);
+              QHash<quint64, std::size_t> &spent, std::vector<QueuedVisit> &room);
     // Puts visits back in front of what came meanwhile, keeping at most max (the newest).
     void putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows, int max);
     // Keeps at most max waiting visits, dropping the oldest. Under the mutex.

@@ -25,10 +25,13 @@ qint64 walBytesOf(qint64 limit)
 }
 
 // What the rows may fill: the limit less the log's room and a 64th for what a batch adds
-// before the trimming it calls for (a batch can take the log a little past its room too).
-qint64 rowBudgetOf(qint64 limit)
+// before the trimming it calls for. A batch takes the log past its room when it changes more
+// pages than that (a long list's newest rows): then the log of the last batch counts, up to a
+// quarter of the limit.
+qint64 rowBudgetOf(qint64 limit, qint64 lastLogBytes)
 {
-    return limit - walBytesOf(limit) - limit / 64;
+    const qint64 logRoom = qMax(walBytesOf(limit), qMin(lastLogBytes, limit / 4));
+    return limit - logRoom - limit / 64;
 }
 
 QString folderOf(const QString &path)
@@ -238,7 +241,8 @@ void HistoryWriter::run()
             // log, which keeps the size of the largest batch since its last checkpoint, is
             // cut back now too.
             if (!batch.empty()) {
-                if (m_db.usedBytes() > rowBudgetOf(limit))
+                m_lastLogBytes = QFileInfo(m_path + QStringLiteral("-wal")).size();
+                if (m_db.usedBytes() > rowBudgetOf(limit, m_lastLogBytes))
                     nextMaintenance = at;
                 m_db.truncateLog(walBytesOf(limit));
             }
@@ -383,10 +387,10 @@ void HistoryWriter::maintain(qint64 limit, bool *more)
 {
     bool olderLeft = false, fullLeft = false;
     // A share of time at most, then the visits that came meanwhile are written: rolling up a
-    // minute of a long list's visits takes seconds, and the queue holds only about two.
+    // minute of a long list's visits takes seconds, and the queue holds only a few batches.
     const QDeadlineTimer until(m_options.maintenanceSliceMs);
     HistoryDatabase::Result result = m_db.rollByAge(now(), 30, &olderLeft, until);
-    const qint64 budget = rowBudgetOf(limit);
+    const qint64 budget = rowBudgetOf(limit, m_lastLogBytes);
     if (result.ok())
         result = m_db.trimToSize(budget, 8, &fullLeft, until);
     if (result.ok() && !fullLeft)

@@ -93,5 +93,6 @@ private:
     QString m_notice;             // said once with the next state
     HistoryStatus m_told;
     QElapsedTimer m_steady;
-    qint64 m_nextTry = 0; // a paused writer tries again at this time of m_steady
+    qint64 m_nextTry = 0;      // a paused writer tries again at this time of m_steady
+    qint64 m_lastLogBytes = 0; // the log's size after the last batch, before it is cut back
 };

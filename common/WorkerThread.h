@@ -15,7 +15,8 @@ class WorkerThread
 {
 public:
     // What the window keeps of a started worker: its stop request and whether it still runs.
-    struct Handle {
+    struct Handle
+    {
         std::atomic<bool> stop{false};
         std::atomic<bool> running{false};
     };

@@ -65,7 +65,8 @@ void RxSpinEdit::fixup(QString &input) const
     }
     if (minimum() == maximum())
         return;
-    input = QString::number(qBound(static_cast<long long>(minimum()), number, static_cast<long long>(maximum())));
+    input = QString::number(
+        qBound(static_cast<long long>(minimum()), number, static_cast<long long>(maximum())));
 }
 
 void RxSpinEdit::focusOutEvent(QFocusEvent *event)

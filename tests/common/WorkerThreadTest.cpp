@@ -1,13 +1,13 @@
 // The worker base: steps run on the window thread while the worker waits, the stop request,
 // self-deletion, and the hand-over dropped once the program is ending.
-#include "common/HandOver.h"
 #include "common/WorkerThread.h"
+#include "common/HandOver.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QThread>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,8 +16,7 @@ class ProbeWorker : public WorkerThread
 public:
     explicit ProbeWorker(std::function<void(ProbeWorker &)> body, bool *deleted)
         : m_body(std::move(body)), m_deleted(deleted)
-    {
-    }
+    {}
     ~ProbeWorker() override { *m_deleted = true; }
     using WorkerThread::handOver;
 

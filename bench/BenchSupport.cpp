@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace Bench {
 
@@ -81,7 +83,80 @@ double processCpuSeconds()
 
 namespace {
 const QEvent::Type ClickEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QByteArray readProc(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A thread's time on a CPU and waiting for one, in nanoseconds.
+void schedOf(qint64 tid, qint64 out[2])
+{
+    const QList<QByteArray> fields =
+        readProc(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid)).split(' ');
+    out[0] = fields.value(0).toLongLong();
+    out[1] = fields.value(1).toLongLong();
+}
+
+// The mapping of the process that holds address: its file, or for an anonymous one whether
+// the address sits at the start of a 64 MB heap (where the allocator keeps an arena's lock).
+QByteArray mappingOf(quint64 address)
+{
+    for (const QByteArray &line : readProc(QStringLiteral("/proc/self/maps")).split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        bool ok1 = false, ok2 = false;
+        const quint64 from = range.value(0).toULongLong(&ok1, 16);
+        const quint64 to = range.value(1).toULongLong(&ok2, 16);
+        if (!ok1 || !ok2 || address < from || address >= to)
+            continue;
+        const QByteArray name = fields.value(5);
+        if (!name.isEmpty())
+            return name.mid(name.lastIndexOf('/') + 1) + "+0x" +
+                   QByteArray::number(address - from, 16);
+        const quint64 inHeap = address & ((quint64(64) << 20) - 1);
+        return inHeap < 0x1000 ? "arena@" + QByteArray::number(inHeap, 16)
+                               : QByteArray("anonymous");
+    }
+    return "unmapped";
+}
+
+// A thread's state letter, and for a sleeping one the syscall it sleeps in.
+QByteArray stateOf(qint64 tid)
+{
+    const QByteArray stat = readProc(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    const int close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size())
+        return "?";
+    const char state = stat.at(close + 2);
+    if (state == 'R')
+        return "R";
+    const QList<QByteArray> call =
+        readProc(QStringLiteral("/proc/self/task/%1/syscall").arg(tid)).trimmed().split(' ');
+    QByteArray said = QByteArray(1, state) + '(' + call.value(0);
+    // A futex: where its word lies, so that a lock of the allocator tells from others.
+    if (call.value(0) == "202") {
+        bool ok = false;
+        const quint64 word = call.value(1).toULongLong(&ok, 16);
+        if (ok)
+            said += ' ' + mappingOf(word);
+    }
+    return said + ')';
+}
+
+qint64 threadNamed(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (readProc(tasks.filePath(tid) + QStringLiteral("/comm")).trimmed() == name)
+            return tid.toLongLong();
+    }
+    return 0;
+}
+} // namespace
 
 ClickProbe::ClickProbe(int intervalMs)
 {
@@ -94,16 +169,55 @@ ClickProbe::ClickProbe(int intervalMs)
         const qint64 posted = m_postedNs.load();
         if (posted < 0)
             return;
-        m_worstNs = std::max(m_worstNs, m_clock.nsecsElapsed() - posted);
+        const qint64 waited = m_clock.nsecsElapsed() - posted;
+        if (waited > m_worstNs) {
+            qint64 sched[2];
+            schedOf(getpid(), sched);
+            std::lock_guard lock(m_causeMutex);
+            QStringList states;
+            for (auto it = m_samples.cbegin(); it != m_samples.cend(); ++it)
+                states << QStringLiteral("%1 x%2").arg(QString::fromLatin1(it.key())).arg(*it);
+            m_worstCause = QStringLiteral("on CPU %1 ms, in run queue %2 ms; samples: %3")
+                               .arg((sched[0] - m_postedSched[0]) / 1e6, 0, 'f', 1)
+                               .arg((sched[1] - m_postedSched[1]) / 1e6, 0, 'f', 1)
+                               .arg(states.isEmpty() ? QStringLiteral("none")
+                                                     : states.join(QStringLiteral(", ")));
+        }
+        m_worstNs = std::max(m_worstNs, waited);
         ++m_answered;
         m_postedNs.store(-1);
     });
     m_thread = std::thread([this, intervalMs] {
+        const qint64 window = getpid();
+        qint64 watched = 0;
         while (!m_stop.load()) {
-            qint64 expected = -1;
-            if (m_postedNs.compare_exchange_strong(expected, m_clock.nsecsElapsed()))
+            // Only this thread posts, so a click answered stays so until the next post.
+            if (m_postedNs.load() < 0) {
+                {
+                    std::lock_guard lock(m_causeMutex);
+                    schedOf(window, m_postedSched);
+                    m_samples.clear();
+                }
+                m_postedNs.store(m_clock.nsecsElapsed());
                 QCoreApplication::postEvent(this, new QEvent(ClickEvent));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+            // A click still waiting: what the window thread is doing, every 2 ms.
+            for (;;) {
+                const qint64 posted = m_postedNs.load();
+                if (posted < 0 || m_stop.load() || m_clock.nsecsElapsed() - posted < 20000000)
+                    break;
+                if (!watched)
+                    watched = threadNamed(m_watched);
+                QByteArray sample = "window " + stateOf(window);
+                if (watched)
+                    sample += " / " + m_watched + ' ' + stateOf(watched);
+                {
+                    std::lock_guard lock(m_causeMutex);
+                    ++m_samples[sample];
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
     });
 }
@@ -125,6 +239,14 @@ bool ClickProbe::event(QEvent *event)
 void ClickProbe::restart()
 {
     m_worstNs = 0;
+    std::lock_guard lock(m_causeMutex);
+    m_worstCause.clear();
+}
+
+QString ClickProbe::worstCause() const
+{
+    std::lock_guard lock(m_causeMutex);
+    return m_worstCause;
 }
 
 double ClickProbe::worstMs() const

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QObject>
 #include <QPushButton>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -47,6 +49,12 @@ public:
     void restart();
     double worstMs() const;
     int answered() const { return m_answered; }
+    // What the window thread did while the worst click waited: its time on a CPU and in the
+    // run queue (from the kernel's scheduler statistics), and its state as sampled every
+    // 2 ms once the click had waited 20 ms (with the syscall it slept in, and the state of
+    // the thread named by watchThread at the same moments).
+    QString worstCause() const;
+    void watchThread(const QByteArray &name) { m_watched = name; }
 
 protected:
     bool event(QEvent *event) override;
@@ -58,6 +66,11 @@ private:
     std::atomic<bool> m_stop{false};
     qint64 m_worstNs = 0;
     int m_answered = 0;
+    QByteArray m_watched;
+    mutable std::mutex m_causeMutex;
+    qint64 m_postedSched[2] = {0, 0}; // the window thread's run and wait at the post
+    QMap<QByteArray, int> m_samples;  // of the click in flight
+    QString m_worstCause;
     std::thread m_thread;
 };
 
@@ -90,6 +103,7 @@ struct NonstopPasses
 {
     std::vector<double> seconds; // each whole pass, from its start to its last visit
     double worstClickMs = 0;     // the longest a click waited for the window
+    QString worstClickCause;     // what the window thread did meanwhile
     qint64 worstLateMs = 0;      // the worst lateness of a timer of the window's thread
 };
 // Pings the window's list nonstop until passes have ended or limitMs have gone by, then stops

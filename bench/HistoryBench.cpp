@@ -109,6 +109,7 @@ int main(int argc, char **argv)
                 Bench::peakRssKb() / 1024.0, fileBytes(path) / 1048576.0,
                 logBytes(path) / 1048576.0, static_cast<long long>(limitBytes >> 20),
                 peakFileBytes / 1048576.0, static_cast<long long>(store.droppedVisits()));
+    std::printf("worst click: %s\n", qPrintable(run.worstClickCause));
     std::printf("summary: history=%s median_pass_s=%.3f click_ms=%.0f timer_late_ms=%lld "
                 "peak_rss_kb=%ld file_bytes=%lld log_bytes=%lld peak_file_bytes=%lld "
                 "limit_bytes=%lld dropped=%lld\n",

@@ -47,6 +47,7 @@ NonstopPasses runNonstop(TForm_Main &form, int passes, qint64 limitMs, int timer
     ticks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticks, &QTimer::timeout, &form, [&] { late.tick(); });
     ClickProbe probe;
+    probe.watchThread("HistoryWriter");
     late.restart();
     ticks.start(timerMs);
     check.start(10);
@@ -56,6 +57,7 @@ NonstopPasses runNonstop(TForm_Main &form, int passes, qint64 limitMs, int timer
     check.stop();
     ticks.stop();
     result.worstClickMs = probe.worstMs();
+    result.worstClickCause = probe.worstCause();
     result.worstLateMs = late.worst();
     QEventLoop idle;
     QTimer poll;

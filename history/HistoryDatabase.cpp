@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
 using namespace HistoryTiers;
 
 namespace {
@@ -204,13 +208,13 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
         if (!mode.next() || mode.value(0).toString().compare(u"wal", Qt::CaseInsensitive) != 0)
             return failAndClose({Fault::ReadOnly, QStringLiteral("no write-ahead log")});
     }
-    const qint64 walPages = qMax<qint64>(64, walBytes / 4096 / 2);
+    m_walPages = qMax<qint64>(64, walBytes / 4096 / 2);
     // A page cache of 4 MB: the writer appends to the newest slot, whose pages a long list
     // outgrows within seconds whatever the cache; a larger one only held memory.
     for (const QString &sql :
          {QStringLiteral("PRAGMA synchronous = NORMAL"),
           QStringLiteral("PRAGMA journal_size_limit = %1").arg(walBytes),
-          QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(walPages),
+          QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(m_walPages),
           QStringLiteral("PRAGMA cache_size = -4096"), QStringLiteral("BEGIN IMMEDIATE")}) {
         if (Result r = exec(sql); !r.ok())
             return failAndClose(r);
@@ -278,6 +282,11 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
     }
     if (!prepared)
         return failAndClose({Fault::Other, QStringLiteral("prepare: ") + m_db.lastError().text()});
+    // In place of the automatic checkpoint, which does the same without telling the log's
+    // length.
+    m_walFrames = 0;
+    m_walCheckpointed = false;
+    sqlite3_wal_hook(s.handle, &HistoryDatabase::walCommitted, this);
     m_tables = tables;
     return {};
 }
@@ -361,12 +370,106 @@ HistoryDatabase::Result HistoryDatabase::writeVisit(sqlite3_stmt *statement, qin
     return {};
 }
 
-HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &visits,
-                                               const std::vector<QueuedRow> &rows,
-                                               const std::function<void(int)> &beforeCommit)
+int HistoryDatabase::walCommitted(void *self, sqlite3 *handle, const char *name, int frames)
 {
+    auto *db = static_cast<HistoryDatabase *>(self);
+    db->m_walFrames = frames;
+    db->m_walCheckpointed = false;
+    if (frames >= db->m_walPages) {
+        int logged = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
+            SQLITE_OK)
+            db->m_walCheckpointed = copied == logged;
+    }
+    return SQLITE_OK;
+}
+
+void HistoryDatabase::setPartVisits(int visits)
+{
+    m_partsFixed = visits > 0;
+    m_partVisits = visits > 0 ? visits : 8192;
+}
+
+void HistoryDatabase::sortByKey(std::vector<QueuedVisit> &visits) const
+{
+    struct Place
+    {
+        qint64 slot;
+        qint64 host;
+        std::size_t index;
+        bool operator<(const Place &o) const
+        {
+            return std::tie(slot, host, index) < std::tie(o.slot, o.host, o.index);
+        }
+    };
+    std::vector<Place> order;
+    order.reserve(visits.size());
+    bool sorted = true;
+    for (std::size_t i = 0; i < visits.size(); ++i) {
+        const QueuedVisit &visit = visits[i];
+        int index = -1;
+        if (visit.entry != 0)
+            index = m_byEntry.value(visit.entry, -1);
+        else
+            index = m_byKey.value(visit.key, -1);
+        const qint64 host = index >= 0 ? m_hosts[index].id : std::numeric_limits<qint64>::max();
+        order.push_back({slotOf(Visits, visit.sample.atMs), host, i});
+        sorted = sorted && (i == 0 || !(order[i] < order[i - 1]));
+    }
+    if (sorted)
+        return;
+    std::sort(order.begin(), order.end());
+    std::vector<QueuedVisit> inOrder;
+    inOrder.reserve(visits.size());
+    for (const Place &place : order)
+        inOrder.push_back(std::move(visits[place.index]));
+    visits.swap(inOrder);
+}
+
+HistoryDatabase::Result HistoryDatabase::writeInParts(std::vector<QueuedVisit> &visits,
+                                                      const std::vector<QueuedRow> &rows,
+                                                      const std::function<void(int)> &beforeCommit,
+                                                      Written *written)
+{
+    Written done;
+    if (written)
+        *written = done;
     if (!isOpen())
         return {Fault::Other, QStringLiteral("not open")};
+    sortByKey(visits);
+    static const std::vector<QueuedRow> none;
+    std::size_t from = 0;
+    do {
+        const std::size_t part = qMax<std::size_t>(1, std::size_t(m_partVisits));
+        const std::size_t to = qMin(visits.size(), from + part);
+        const qint64 framesBefore = m_walCheckpointed ? 0 : m_walFrames;
+        if (Result r = writePart(visits, from, to, done.rows ? none : rows, beforeCommit); !r.ok())
+            return r;
+        done.visits = to;
+        done.rows = true;
+        if (written)
+            *written = done;
+        // The log's pages for this part's visits set the next part's size, so that a part
+        // fills about the log's room: a part of many visits is taken as it is, a small rest
+        // only when it ran over.
+        const qint64 frames =
+            m_walFrames >= framesBefore ? m_walFrames - framesBefore : m_walFrames;
+        const std::size_t count = to - from;
+        if (!m_partsFixed && frames > 0 && count > 0 &&
+            (frames > m_walPages || 2 * count >= part)) {
+            const double perVisit = double(frames) / double(count);
+            m_partVisits = int(qBound(256.0, double(m_walPages) / perVisit, double(1 << 20)));
+        }
+        from = to;
+    } while (from < visits.size());
+    return {};
+}
+
+HistoryDatabase::Result HistoryDatabase::writePart(const std::vector<QueuedVisit> &visits,
+                                                   std::size_t from, std::size_t to,
+                                                   const std::vector<QueuedRow> &rows,
+                                                   const std::function<void(int)> &beforeCommit)
+{
     if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
         return r;
     // Hosts made in a transaction that does not commit are not there after it, and the
@@ -374,7 +477,7 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
     // and the hosts it changed go back to what they were (undone newest first).
     const std::size_t knownHosts = m_hosts.size();
     std::vector<std::pair<int, Host>> before;
-    before.reserve(visits.size());
+    before.reserve(to - from);
     const auto rollBack = [&](const Result &result) {
         exec(QStringLiteral("ROLLBACK"));
         for (auto undo = before.rbegin(); undo != before.rend(); ++undo)
@@ -390,7 +493,8 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
     };
     Result result;
     qint64 inserted = 0;
-    for (const QueuedVisit &visit : visits) {
+    for (std::size_t i = from; i < to; ++i) {
+        const QueuedVisit &visit = visits[i];
         const std::optional<int> index = hostOf(visit, &result);
         if (!index)
             return rollBack(result);
@@ -431,7 +535,7 @@ HistoryDatabase::Result HistoryDatabase::write(const std::vector<QueuedVisit> &v
             return rollBack(fail(query.lastError(), m_tables[row.table].name));
     }
     if (beforeCommit)
-        beforeCommit(int(visits.size() + rows.size()));
+        beforeCommit(int(to - from + rows.size()));
     if (Result r = exec(QStringLiteral("COMMIT")); !r.ok())
         return rollBack(r);
     m_rows[Visits] += inserted;
@@ -650,6 +754,9 @@ void HistoryDatabase::truncateLog(qint64 walBytes)
 {
     // The log keeps the size of the largest transaction until the next write starts it
     // anew; a quiet file gives that room back here. A reader in the way only delays it.
-    if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() > walBytes)
-        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() > walBytes &&
+        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
+        m_walFrames = 0;
+        m_walCheckpointed = true;
+    }
 }

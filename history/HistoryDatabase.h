@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 struct QueuedVisit
@@ -71,9 +72,27 @@ public:
     void close();
     bool isOpen() const;
 
-    // Writes the visits and rows in one transaction; beforeCommit (tests) runs inside it.
-    Result write(const std::vector<QueuedVisit> &visits, const std::vector<QueuedRow> &rows,
-                 const std::function<void(int)> &beforeCommit = {});
+    // How far a write got: the first visits of the order it wrote them in, and the rows.
+    struct Written
+    {
+        std::size_t visits = 0;
+        bool rows = false;
+    };
+    // Writes the visits, sorted in place into the order of the file's keys, and the rows
+    // (with the first visits), in parts of as many visits as keep the write-ahead log within
+    // its room: a long list's batch changes every page of the newest slot, which one
+    // transaction would hold in the log at once. Each part commits on its own; when one
+    // fails, *written tells what the file holds. beforeCommit (tests) runs inside each part
+    // with the number of its visits and rows.
+    Result writeInParts(std::vector<QueuedVisit> &visits, const std::vector<QueuedRow> &rows,
+                        const std::function<void(int)> &beforeCommit = {},
+                        Written *written = nullptr);
+    Result write(std::vector<QueuedVisit> visits, const std::vector<QueuedRow> &rows)
+    {
+        return writeInParts(visits, rows);
+    }
+    // The visits of a part: 0 lets the log's size after each part set it (the start).
+    void setPartVisits(int visits);
 
     // Rolls up the rows older than their tier keeps them, at most maxSlots slots, and stops
     // once until has passed (between two of a slot's transactions); *more tells whether some
@@ -107,6 +126,15 @@ public:
     static Fault faultOfCode(int code);
 
 private:
+    // Writes visits [from, to) and the rows in one transaction.
+    Result writePart(const std::vector<QueuedVisit> &visits, std::size_t from, std::size_t to,
+                     const std::vector<QueuedRow> &rows,
+                     const std::function<void(int)> &beforeCommit);
+    // Into the order of the file's keys: by slot, then by host (hosts not written yet last),
+    // each host's visits in the order they came.
+    void sortByKey(std::vector<QueuedVisit> &visits) const;
+    // After each commit: keeps the log's length and checkpoints it once it passed its room.
+    static int walCommitted(void *self, sqlite3 *handle, const char *name, int frames);
     Result rollHosts(HistoryTiers::Tier tier, qint64 slot, qint64 fromHost, qint64 toHost,
                      bool keep);
     Result fail(const QSqlError &error, const QString &what);
@@ -144,4 +172,12 @@ private:
     QHash<quint64, int> m_byEntry;
     QHash<qint64, int> m_byId;
     QHash<HostKey, int> m_byKey; // visits without an entry
+    // The write-ahead log: its room in pages, its length after the last commit, and whether
+    // a checkpoint since took all of it (so that the next transaction starts it anew).
+    qint64 m_walPages = 64;
+    qint64 m_walFrames = 0;
+    bool m_walCheckpointed = false;
+    // Visits per transaction of a batch, and whether a test set it.
+    int m_partVisits = 8192;
+    bool m_partsFixed = false;
 };

@@ -3,12 +3,18 @@
 
 #include "history/HistoryWriter.h"
 
+#include <QTimer>
+
 HistoryStore::HistoryStore(QObject *parent) : HistoryStore(Options(), parent) {}
 
 HistoryStore::HistoryStore(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<HistoryQueue>())
+    : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<HistoryQueue>()),
+      m_asideRetry(new QTimer(this))
 {
     qRegisterMetaType<HistoryStatus>();
+    m_asideRetry->setSingleShot(true);
+    m_asideRetry->setInterval(10);
+    connect(m_asideRetry, &QTimer::timeout, this, &HistoryStore::retryAside);
 }
 
 HistoryStore::~HistoryStore()
@@ -17,6 +23,7 @@ HistoryStore::~HistoryStore()
         return;
     {
         std::lock_guard lock(m_queue->mutex);
+        handOverAside();
         m_queue->stop = true;
     }
     m_queue->wake.notify_all();
@@ -75,6 +82,7 @@ void HistoryStore::setRecording(bool on)
     m_recording = on;
     {
         std::lock_guard lock(m_queue->mutex);
+        handOverAside();
         m_queue->recording = on;
     }
     if (on)
@@ -88,18 +96,49 @@ qint64 HistoryStore::droppedVisits() const
     return m_queue->dropped;
 }
 
+void HistoryStore::handOverAside()
+{
+    for (const QueuedVisit &visit : m_aside)
+        m_queue->add(visit.key, visit.sample, visit.entry, m_options.maxPending);
+    m_aside.clear();
+    // Numbered as they came; the writer tells the number of the last it wrote.
+    m_queue->sequence = m_queued;
+}
+
+void HistoryStore::retryAside()
+{
+    if (m_aside.empty())
+        return;
+    std::unique_lock lock(m_queue->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        m_asideRetry->start();
+        return;
+    }
+    handOverAside();
+}
+
 void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample, quint64 entry)
 {
     if (!m_recording)
         return;
+    ++m_queued;
     bool full = false;
     {
-        std::lock_guard lock(m_queue->mutex);
-        const std::size_t before = m_queue->visits.size();
-        m_queue->add(key, sample, entry, m_options.maxPending);
-        m_queued = ++m_queue->sequence;
-        full =
-            m_queue->visits.size() > before && int(m_queue->visits.size()) == m_options.batchRows;
+        // The writer holds the mutex only to swap the queue, but a writer preempted meanwhile
+        // holds it for as long as the CPUs are busy elsewhere: then the visit waits aside
+        // (up to as many as the queue may hold), and the window thread goes on.
+        std::unique_lock lock(m_queue->mutex, std::try_to_lock);
+        if (!lock.owns_lock() && int(m_aside.size()) < m_options.maxPending) {
+            m_aside.push_back({key, sample, entry});
+            if (!m_asideRetry->isActive())
+                m_asideRetry->start();
+            return;
+        }
+        if (!lock.owns_lock())
+            lock.lock();
+        m_aside.push_back({key, sample, entry});
+        handOverAside();
+        full = int(m_queue->visits.size()) >= m_options.batchRows;
     }
     if (full)
         m_queue->wake.notify_one();
@@ -109,15 +148,17 @@ void HistoryStore::queueRow(int table, const QVariantList &values)
 {
     if (!m_recording)
         return;
+    ++m_queued;
     std::lock_guard lock(m_queue->mutex);
     m_queue->rows.push_back({table, values});
-    m_queued = ++m_queue->sequence;
+    handOverAside();
 }
 
 void HistoryStore::flushSoon()
 {
     {
         std::lock_guard lock(m_queue->mutex);
+        handOverAside();
         m_queue->flushNow = true;
     }
     m_queue->wake.notify_all();

@@ -12,9 +12,12 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class HistoryWriter;
 struct HistoryQueue;
+struct QueuedVisit;
+class QTimer;
 
 // Threading contract: the store is made, used and destroyed on one thread (the window
 // thread); the writer thread alone opens and writes the file, with a connection of its own.
@@ -42,8 +45,11 @@ public:
         int maintenanceMs = 60000;     // rolls up old rows this often
         int maintenanceSliceMs = 250;  // for this long at a time, batches written between
         std::function<qint64()> clock; // ms since the epoch; the system's clock when empty
-        // Tests: runs inside each batch's transaction just before its commit (rows written).
+        // Tests: runs inside each transaction of a batch just before its commit (rows
+        // written), with the number of its visits and rows.
         std::function<void(int)> beforeCommit;
+        // Tests: visits per transaction of a batch; 0 lets the log's room set it.
+        int partVisits = 0;
     };
 
     explicit HistoryStore(QObject *parent = nullptr);
@@ -80,6 +86,8 @@ public:
     // change; this is the count now).
     qint64 droppedVisits() const;
     HistoryStatus status() const { return m_status; }
+    // Tests: the queue the writer shares, to hold its mutex as a preempted writer would.
+    HistoryQueue &queueForTests() { return *m_queue; }
 
 Q_SIGNALS:
     void statusChanged(const HistoryStatus &status);
@@ -91,11 +99,19 @@ private:
     void writerStatus(const HistoryStatus &status);
     void writerWrote(quint64 sequence);
     void ensureWriter();
+    // Moves the visits that waited aside into the queue. Under the queue's mutex.
+    void handOverAside();
+    // Tries again soon to hand over what waits aside.
+    void retryAside();
 
     Options m_options;
     std::unique_ptr<HistoryQueue> m_queue;
     HistoryWriter *m_writer = nullptr;
     bool m_recording = false;
+    // Visits that came while the writer held the queue: they wait here rather than the
+    // window thread waiting for the writer, which may have been preempted holding it.
+    std::vector<QueuedVisit> m_aside;
+    QTimer *m_asideRetry = nullptr;
     quint64 m_queued = 0;
     quint64 m_written = 0;
     HistoryStatus m_status;

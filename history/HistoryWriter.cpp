@@ -299,6 +299,7 @@ bool HistoryWriter::openFile(const QString &path, const std::vector<HistoryTable
     for (int attempt = 0; attempt < 2; ++attempt) {
         const HistoryDatabase::Result result = m_db.open(path, tables, walBytesOf(limit));
         if (result.ok()) {
+            m_db.setPartVisits(m_options.partVisits);
             identify(path, m_fileId);
             tell(HistoryStatus::State::Recording,
                  QStringLiteral("History: %1").arg(QDir::toNativeSeparators(path)));
@@ -368,9 +369,15 @@ bool HistoryWriter::writeBatch(Batch &batch, qint64 limit)
         if (!openFile(m_path, tables, limit))
             return false;
     }
+    HistoryDatabase::Written written;
     const HistoryDatabase::Result result =
-        m_db.write(batch.visits, batch.rows, m_options.beforeCommit);
+        m_db.writeInParts(batch.visits, batch.rows, m_options.beforeCommit, &written);
     if (!result.ok()) {
+        // The parts that committed stay; the rest is handed back.
+        batch.visits.erase(batch.visits.begin(),
+                           batch.visits.begin() + std::ptrdiff_t(written.visits));
+        if (written.rows)
+            batch.rows.clear();
         handle(result, m_path);
         return false;
     }

@@ -14,7 +14,8 @@
 #include <vector>
 
 // What the window thread hands over and what it asks of the writer. The mutex guards all of
-// it; the window thread holds it for an append, the writer for a swap of the vectors.
+// it; the window thread takes it for an append when it is free (else the store keeps the
+// visit aside until it is), the writer for a swap of the vectors.
 class QLockFile;
 
 struct HistoryQueue

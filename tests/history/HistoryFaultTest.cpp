@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -158,6 +160,25 @@ void expectEachVisitOnce(const QList<StoredSample> &rows, int first, int last)
     EXPECT_EQ(visit, last + 1);
 }
 
+// Visits first..last-1 of both hosts, as a pass of the list queues them.
+void queueBoth(HistoryStore &store, int first, int last)
+{
+    for (int i = first; i < last; ++i) {
+        store.queueVisit(a, sampleAt(visitTime(i)));
+        store.queueVisit(b, sampleAt(visitTime(i)), EntryOfB);
+    }
+}
+
+// Fills the file system of filler in pieces up to its end (bounded: the tests' is 1 MB).
+void fillUp(const QString &filler)
+{
+    QFile fill(filler);
+    EXPECT_TRUE(fill.open(QIODevice::WriteOnly));
+    const QByteArray piece(4096, 'x');
+    for (int i = 0; i < 1024 && fill.write(piece) == piece.size() && fill.flush(); ++i) {
+    }
+}
+
 TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
 {
     const FaultRow &row = GetParam();
@@ -172,10 +193,7 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     if (!row.whileOpen)
         store = open();
     // Visits go on coming while the file cannot take them, of a known host and a new one.
-    for (int i = 50; i < 52; ++i) {
-        store->queueVisit(a, sampleAt(visitTime(i)));
-        store->queueVisit(b, sampleAt(visitTime(i)), EntryOfB);
-    }
+    queueBoth(*store, 50, 52);
     store->flushSoon();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return store->status().state == State::Paused; }));
     EXPECT_TRUE(store->status().message.contains(QLatin1String(row.says)))
@@ -183,10 +201,7 @@ TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
     EXPECT_TRUE(store->status().message.contains(QStringLiteral("Pinging goes on")));
 
     end();
-    for (int i = 52; i < 70; ++i) {
-        store->queueVisit(a, sampleAt(visitTime(i)));
-        store->queueVisit(b, sampleAt(visitTime(i)), EntryOfB);
-    }
+    queueBoth(*store, 52, 70);
     ASSERT_TRUE(waitWritten(*store, 15000));
     EXPECT_EQ(store->status().state, State::Recording);
     store = nullptr;
@@ -218,19 +233,61 @@ const FaultRow faultRows[] = {
      }},
     {"disk full", true, true, "History paused",
      [](const QString &path) -> std::function<void()> {
-         // Filled in pieces up to the end of the file system (bounded: it is 1 MB).
          const QString filler = QFileInfo(path).absolutePath() + QStringLiteral("/filler");
-         QFile fill(filler);
-         EXPECT_TRUE(fill.open(QIODevice::WriteOnly));
-         const QByteArray piece(4096, 'x');
-         for (int i = 0; i < 1024 && fill.write(piece) == piece.size() && fill.flush(); ++i) {
-         }
-         fill.close();
+         fillUp(filler);
          return [filler] { QFile::remove(filler); };
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, HistoryFault, ::testing::ValuesIn(faultRows),
                          TestSupport::NamedRow());
+
+// A batch goes in parts; when the disk fills between two of them, the parts that committed
+// stay, and the rest is written once when there is room again.
+TEST(HistoryParts, AFaultInALaterPartKeepsTheEarlierPartsAndWritesTheRestOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system of its own needs root";
+    QTemporaryDir folder;
+    const QString dir = folder.filePath(QStringLiteral("history"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(run(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
+    const std::shared_ptr<void> unmount(nullptr,
+                                        [dir](void *) { run(QStringLiteral("umount"), {dir}); });
+    const QString path = dir + QStringLiteral("/history.db");
+    const QString filler = dir + QStringLiteral("/filler");
+    std::atomic<int> armed{-1}; // parts to go before the disk fills; -1: never
+    HistoryStore::Options options = quick();
+    options.partVisits = 1;
+    options.beforeCommit = [&](int) {
+        if (armed.load() >= 0 && armed.fetch_sub(1) == 0)
+            fillUp(filler);
+    };
+    auto store = std::make_unique<HistoryStore>(options);
+    store->setPath(path);
+    store->setRecording(true);
+    for (int i = 0; i < 50; ++i)
+        store->queueVisit(a, sampleAt(visitTime(i)));
+    ASSERT_TRUE(waitWritten(*store));
+
+    // The second part of the next batch fills the disk before its commit.
+    armed = 1;
+    queueBoth(*store, 50, 52);
+    store->flushSoon();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return store->status().state == State::Paused; }));
+    EXPECT_LT(armed.load(), 0) << "the disk filled in the second part";
+    QFile::remove(filler);
+    queueBoth(*store, 52, 70);
+    ASSERT_TRUE(waitWritten(*store, 15000));
+    EXPECT_EQ(store->status().state, State::Recording);
+    store = nullptr;
+
+    HistoryProbe probe(path);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    expectEachVisitOnce(probe.samples(a), 0, 69);
+    expectEachVisitOnce(probe.samples(b), 50, 69);
+}
 
 TEST(HistoryDamage, ADamagedFileIsKeptAsItWasAndANewOneStarted)
 {

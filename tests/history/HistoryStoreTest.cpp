@@ -11,6 +11,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -146,6 +147,45 @@ TEST_F(HistoryStoreTest, TheHistorySurvivesARestart)
     EXPECT_EQ(probe.count(QStringLiteral("hosts")), 1);
 }
 
+// A writer that holds the queue's mutex (one preempted while it swaps the queue holds it as
+// long as the CPUs are busy elsewhere) does not hold up the window: its visits wait aside and
+// go into the queue, in the order they came, once the mutex is free.
+TEST_F(HistoryStoreTest, AVisitDoesNotWaitForAWriterHoldingTheQueue)
+{
+    auto store = makeStore(quick());
+    store->queueVisit(a, sampleAt(T0));
+    ASSERT_TRUE(waitWritten(*store));
+    std::atomic<bool> holding{false}, release{false}, released{false};
+    std::thread writer([&] {
+        std::lock_guard lock(store->queueForTests().mutex);
+        holding = true;
+        // Bounded, so that a window thread that did wait is a failure, not a hang.
+        for (int i = 0; i < 500 && !release; ++i)
+            QThread::msleep(10);
+        released = true;
+    });
+    while (!holding)
+        QThread::msleep(1);
+    store->queueVisit(a, sampleAt(T0 + VisitRowMs, 4, 3));
+    store->queueVisit(b, sampleAt(T0 + VisitRowMs + 10));
+    store->queueVisit(a, sampleAt(T0 + VisitRowMs + 1000, 4, 2));
+    store->queueVisit(a, sampleAt(T0 + 2 * VisitRowMs));
+    EXPECT_FALSE(released) << "the window thread waited for the writer";
+    release = true;
+    writer.join();
+    ASSERT_TRUE(waitWritten(*store));
+    EXPECT_EQ(store->lastWritten(), store->lastQueued());
+
+    HistoryProbe probe(path());
+    const QList<StoredSample> rows = probe.samples(a);
+    ASSERT_EQ(rows.size(), 3);
+    HistorySample joined = sampleAt(T0 + VisitRowMs, 4, 3);
+    joined.add(sampleAt(T0 + VisitRowMs + 1000, 4, 2));
+    EXPECT_EQ(rows[1].sample, joined);
+    EXPECT_EQ(rows[2].sample, sampleAt(T0 + 2 * VisitRowMs));
+    EXPECT_EQ(probe.samples(b).size(), 1);
+}
+
 TEST_F(HistoryStoreTest, WhatIsQueuedAtTheEndIsWrittenBeforeTheFileCloses)
 {
     HistoryStore::Options options = quick();
@@ -264,6 +304,45 @@ TEST_F(HistoryStoreTest, AFileThatOutgrowsItsLimitBetweenRoundsIsTrimmedAtOnce)
                                           "+ (SELECT coalesce(sum(visits), 0) FROM minutes) "
                                           "+ (SELECT coalesce(sum(visits), 0) FROM hours)")),
               Hosts * MinuteCount);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+}
+
+// A batch of a long list changes every page of the newest slot: written in one transaction,
+// the log would hold all of them at once. In parts, it stays near its room and every visit
+// lands once, in the order of its host.
+TEST_F(HistoryStoreTest, ALongBatchGoesInPartsThatKeepTheLogNearItsRoom)
+{
+    constexpr int Hosts = 40000;
+    constexpr qint64 WalBytes = 1 << 20; // a room of 128 pages
+    HistoryDatabase db(QStringLiteral("parts"));
+    ASSERT_TRUE(db.open(path(), {}, WalBytes).ok());
+    const auto batch = [](qint64 at) {
+        std::vector<QueuedVisit> visits;
+        // Not in the order of the hosts' rows, as the workers' answers come.
+        for (int i = 0; i < Hosts; ++i) {
+            const int host = (i * 7919) % Hosts;
+            visits.push_back(
+                {{QStringLiteral("h%1").arg(host), QString(), 0}, sampleAt(at + host % 1000)});
+        }
+        return visits;
+    };
+    const QString log = path() + QStringLiteral("-wal");
+    ASSERT_TRUE(db.write(batch(T0), {}).ok());
+    db.truncateLog(0);
+    ASSERT_EQ(QFileInfo(log).size(), 0);
+    // The next rows of every host, between the rows of the first batch.
+    ASSERT_TRUE(db.write(batch(T0 + 2 * VisitRowMs), {}).ok());
+    EXPECT_LE(QFileInfo(log).size(), 2 * WalBytes);
+    EXPECT_EQ(db.rowCount(Visits), 2 * Hosts);
+    db.close();
+
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM visits")), 2 * Hosts);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(DISTINCT host) FROM visits")), Hosts);
+    const QList<StoredSample> rows = probe.samples({QStringLiteral("h4321"), QString(), 0});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].sample, sampleAt(T0 + 321));
+    EXPECT_EQ(rows[1].sample, sampleAt(T0 + 2 * VisitRowMs + 321));
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
 }
 

@@ -34,10 +34,10 @@ public:
 
     struct Options
     {
-        // A batch at least this often while visits come: a host's visits of the same five
-        // seconds that wait together are one, so that a long list visited every second writes
-        // each of its rows about twice instead of five times. A kill loses at most these last
-        // seconds.
+        // A batch this often, just after each multiple of it on the clock: a host's visits of
+        // the same five seconds wait together as one, and the batch after their five seconds
+        // writes their row whole, so that a long list visited every second writes most rows
+        // once instead of five times. A kill loses at most these last seconds.
         int flushMs = 5000;
         int batchRows = 1 << 17;       // or sooner, when this many wait
         int maxPending = 1 << 18;      // at most this many wait; beyond, the oldest are dropped

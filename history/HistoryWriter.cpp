@@ -146,8 +146,8 @@ void HistoryWriter::run()
         setpriority(PRIO_PROCESS, tid, nice + 1);
 
     m_steady.start();
-    qint64 lastBatch = 0;
-    std::size_t lastTaken = 0; // visits of the last batch
+    qint64 nextBatch = untilNextBatch(); // of m_steady
+    std::size_t lastTaken = 0;           // visits of the last batch
     qint64 nextMaintenance = 0;
     bool moreWork = false;
     for (;;) {
@@ -174,9 +174,7 @@ void HistoryWriter::run()
             if (paused)
                 wait = m_nextTry - m_steady.elapsed();
             else if (m_db.isOpen())
-                wait = moreWork ? 0
-                                : qMin(lastBatch + m_options.flushMs, nextMaintenance) -
-                                      m_steady.elapsed();
+                wait = moreWork ? 0 : qMin(nextBatch, nextMaintenance) - m_steady.elapsed();
             if (wait < 0 && !paused && m_db.isOpen())
                 wait = 0;
             if (wait < 0)
@@ -212,7 +210,7 @@ void HistoryWriter::run()
             nextMaintenance = at;
         }
 
-        if (flushNow || full || stop || !recording || at - lastBatch >= m_options.flushMs) {
+        if (flushNow || full || stop || !recording || at >= nextBatch) {
             Batch batch;
             QHash<quint64, std::size_t> spent;
             // Room for as many as came last time, at most a batch: a queue that grows by
@@ -227,7 +225,7 @@ void HistoryWriter::run()
                 batch.sequence = m_queue.sequence;
             }
             lastTaken = batch.visits.size();
-            lastBatch = at;
+            nextBatch = at + untilNextBatch();
             if (!batch.empty() && !writeBatch(batch, limit)) {
                 if (stop)
                     break;
@@ -261,6 +259,19 @@ void HistoryWriter::run()
         }
     }
     closeFile();
+}
+
+qint64 HistoryWriter::untilNextBatch() const
+{
+    // Just after the clock's next multiple of the period (the rows' five seconds, by
+    // default): a batch then holds each host's row of the five seconds that just ended, whole,
+    // and only the first visits of the next, so that most rows are written once rather than
+    // written and then joined by the next batch. The margin lets the visits published at the
+    // end of the five seconds reach the queue.
+    const qint64 period = qMax(1, m_options.flushMs);
+    const qint64 margin = qMin<qint64>(150, period / 4);
+    const qint64 rest = ((now() % period) + period) % period;
+    return period - rest + margin;
 }
 
 bool HistoryWriter::openFile(const QString &path, const std::vector<HistoryTable> &tables,

@@ -72,6 +72,8 @@ private:
     };
 
     qint64 now() const;
+    // How long from now the next periodic batch comes.
+    qint64 untilNextBatch() const;
     // Opens the file when it can; false (with the pause told) when it cannot now.
     bool openFile(const QString &path, const std::vector<HistoryTable> &tables, qint64 limit);
     void closeFile();

@@ -6,6 +6,7 @@
 #include "history/HistoryTiers.h"
 #include "history/HistoryWriter.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -80,6 +81,23 @@ TEST_F(HistoryStoreTest, VisitsAreWrittenInBatchesOnTheWritersOwnThread)
     EXPECT_EQ(rows[0].sample, sampleAt(T0));
     EXPECT_EQ(rows[1].sample, sampleAt(T0 + VisitRowMs, 4, 3, 2, 9, 15));
     EXPECT_EQ(probe.samples(b).value(0).sample, sampleAt(T0 + 10, 4, 0, -1, -1, 0, 11010));
+}
+
+// The batch comes just after the clock passes a multiple of its period, so that it holds the
+// rows of the five seconds that just ended whole: here some 450 ms after the start, not a
+// whole period later.
+TEST_F(HistoryStoreTest, TheBatchComesJustAfterTheFiveSecondsEnd)
+{
+    HistoryStore::Options options = quick();
+    options.flushMs = 5000;
+    options.clock = [] { return T0 + HourMs - 300; };
+    QElapsedTimer waited;
+    waited.start();
+    auto store = makeStore(options);
+    store->queueVisit(a, sampleAt(T0 + HourMs - 400));
+    const quint64 queued = store->lastQueued();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return store->lastWritten() >= queued; }, 10000));
+    EXPECT_LT(waited.elapsed(), 2500);
 }
 
 // A host's visits of the same five seconds wait as one, summed as the file's row sums them;

@@ -122,8 +122,27 @@ QByteArray mappingOf(quint64 address)
     return "unmapped";
 }
 
+QByteArray stateOf(qint64 tid, bool owners = true);
+
+// For the futex word of a POSIX mutex (std::mutex), the thread that holds it: glibc keeps the
+// owner's id 8 bytes after the word. Read through /proc/self/mem, so that a word of another
+// kind of lock reads as no thread of this process rather than faulting.
+QByteArray ownerOf(quint64 word)
+{
+    QFile memory(QStringLiteral("/proc/self/mem"));
+    qint32 owner = 0;
+    if (!memory.open(QIODevice::ReadOnly) || !memory.seek(qint64(word + 8)) ||
+        memory.read(reinterpret_cast<char *>(&owner), sizeof owner) != sizeof owner || owner <= 0)
+        return {};
+    const QByteArray name =
+        readProc(QStringLiteral("/proc/self/task/%1/comm").arg(owner)).trimmed();
+    if (name.isEmpty())
+        return {};
+    return " held by " + name + ' ' + stateOf(owner, false);
+}
+
 // A thread's state letter, and for a sleeping one the syscall it sleeps in.
-QByteArray stateOf(qint64 tid)
+QByteArray stateOf(qint64 tid, bool owners)
 {
     const QByteArray stat = readProc(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
     const int close = stat.lastIndexOf(')');
@@ -140,7 +159,7 @@ QByteArray stateOf(qint64 tid)
         bool ok = false;
         const quint64 word = call.value(1).toULongLong(&ok, 16);
         if (ok)
-            said += ' ' + mappingOf(word);
+            said += ' ' + mappingOf(word) + (owners ? ownerOf(word) : QByteArray());
     }
     return said + ')';
 }
@@ -157,6 +176,18 @@ qint64 threadNamed(const QByteArray &name)
     return 0;
 }
 } // namespace
+
+double threadCpuSeconds(const QByteArray &name)
+{
+    const qint64 tid = threadNamed(name);
+    if (!tid)
+        return 0;
+    const QByteArray stat = readProc(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    // After the name in parentheses: state is field 3, utime and stime fields 14 and 15.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(fields.value(11).toLongLong() + fields.value(12).toLongLong());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
 
 ClickProbe::ClickProbe(int intervalMs)
 {

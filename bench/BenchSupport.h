@@ -30,6 +30,8 @@ long rssKb();
 // Processor time of this process (all threads): on a shared machine the wall clock also
 // counts the time others had the processor.
 double processCpuSeconds();
+// The processor time of this process's thread of that name (its first), 0 when there is none.
+double threadCpuSeconds(const QByteArray &name);
 
 // Shows the main window and serves it until its first activation has run, which loads the
 // remembered list (here none) and would replace a list given before it. False after 10 s.

@@ -86,6 +86,7 @@ int main(int argc, char **argv)
                      [&] { peakFileBytes = std::max(peakFileBytes, fileBytes(path)); });
     sizes.start(1000);
     // A pass of 65,536 loopback hosts takes seconds: a cap far above what the time allows.
+    const double cpuBefore = Bench::processCpuSeconds();
     const Bench::NonstopPasses run =
         Bench::runNonstop(form, minutes * 60 * 20, qint64(minutes) * 60000, 1000);
     // The first pass brings the list in; it is not counted.
@@ -110,6 +111,10 @@ int main(int argc, char **argv)
                 logBytes(path) / 1048576.0, static_cast<long long>(limitBytes >> 20),
                 peakFileBytes / 1048576.0, static_cast<long long>(store.droppedVisits()));
     std::printf("worst click: %s\n", qPrintable(run.worstClickCause));
+    const double processCpu = Bench::processCpuSeconds() - cpuBefore;
+    const double writerCpu = Bench::threadCpuSeconds("HistoryWriter");
+    std::printf("processor time: %.1f s, of which the history's writer %.1f s (%.1f %%)\n",
+                processCpu, writerCpu, processCpu > 0 ? 100 * writerCpu / processCpu : 0.0);
     std::printf("summary: history=%s median_pass_s=%.3f click_ms=%.0f timer_late_ms=%lld "
                 "peak_rss_kb=%ld file_bytes=%lld log_bytes=%lld peak_file_bytes=%lld "
                 "limit_bytes=%lld dropped=%lld\n",

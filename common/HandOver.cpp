@@ -15,7 +15,10 @@ namespace {
 
 std::atomic<HandOverHub *> g_hub{nullptr};
 
-const QEvent::Type StepEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted by the worker whose step finds the list empty.
+const QEvent::Type RunHandedType = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted by the window thread while steps it took wait behind the one it runs.
+const QEvent::Type RunTakenType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 long futex(std::atomic<std::uint32_t> *word, int op, std::uint32_t value)
 {
@@ -27,38 +30,14 @@ long futex(std::atomic<std::uint32_t> *word, int op, std::uint32_t value)
 
 } // namespace
 
-// A posted step. The waiting worker is released when the event is destroyed, whether it ran
-// or was dropped with the hub; `ran` tells it which.
-class HandOverHub::StepEvent : public QEvent
+struct HandOverHub::Step
 {
-public:
-    StepEvent(HandOverHub &hub, const std::function<void()> &step, std::atomic<std::uint32_t> *done,
-              bool *ran)
-        : QEvent(StepEventType), m_hub(hub), m_step(step), m_done(done), m_ran(ran)
-    {}
-    ~StepEvent() override
-    {
-        if (!m_delivered)
-            m_hub.m_queued.fetch_sub(1);
-        // The worker may return and free what m_done points to as soon as the word is set:
-        // nothing of it is touched after this store.
-        m_done->store(1, std::memory_order_release);
-        m_hub.stepDone();
-    }
-    void runStep()
-    {
-        m_delivered = true;
-        m_hub.m_queued.fetch_sub(1);
-        *m_ran = true;
-        m_step();
-    }
-
-private:
-    HandOverHub &m_hub;
-    const std::function<void()> &m_step;
-    std::atomic<std::uint32_t> *m_done;
-    bool *m_ran;
-    bool m_delivered = false;
+    const std::function<void()> *body;
+    Step *next = nullptr;
+    bool ran = false;
+    // Set once the step ran or was dropped; the worker may return and free the step as soon
+    // as it sees it, so nothing of the step is touched after this store.
+    std::atomic<std::uint32_t> done{0};
 };
 
 void HandOverHub::install()
@@ -72,67 +51,134 @@ HandOverHub *HandOverHub::instance()
     return g_hub.load();
 }
 
-// The hand-over's ordering rests on std primitives (the hub's mutex one way, the done word's
+// The hand-over's ordering rests on std atomics (the list's exchange one way, the done word's
 // release and acquire the other), not on Qt's queue and semaphore, whose locks the thread
 // sanitizer cannot see; the sleep is a futex of its own (std::binary_semaphore is avoided:
 // GCC 12's can miss a wake-up and sleep for ever, and a condition variable costs each
-// hand-over more system calls).
+// hand-over more system calls). Steps go on a lock-free list and only the one that finds it
+// empty posts an event: a pass of many hosts costs the window thread one event per go, not
+// one per host, and a worker never waits for another one's post.
 bool HandOverHub::run(const std::function<void()> &step)
 {
     Q_ASSERT(QThread::currentThread() != thread());
-    std::atomic<std::uint32_t> done{0};
-    bool ran = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_closed)
-            return false;
-        m_queued.fetch_add(1);
-        QCoreApplication::postEvent(this, new StepEvent(*this, step, &done, &ran));
+    if (m_closed.load())
+        return false;
+    Step mine{&step};
+    Step *head = m_handed.load(std::memory_order_relaxed);
+    do {
+        mine.next = head;
+    } while (!m_handed.compare_exchange_weak(head, &mine));
+    if (head == nullptr) {
+        std::lock_guard lock(m_postMutex);
+        if (!m_closed.load())
+            QCoreApplication::postEvent(this, new QEvent(RunHandedType));
     }
+    // A close() between the look above and the step's joining the list may have missed it
+    // (closing takes the list after marking the hub closed): whoever sees the mark drops what
+    // is on the list.
+    if (m_closed.load())
+        dropHanded();
     // Asleep on the hub's word, not on one of its own: the window thread wakes every worker
-    // whose step is done with one call (see stepDone). A wake-up that finds its step not done
+    // whose step is done with one call (see runHanded). A wake-up that finds its step not done
     // yet sleeps again; one that comes between the look at the word and the sleep makes the
     // sleep return at once, as the word has changed.
     for (;;) {
         const std::uint32_t seen = m_wakes.load(std::memory_order_acquire);
-        if (done.load(std::memory_order_acquire) != 0)
+        if (mine.done.load(std::memory_order_acquire) != 0)
             break;
         futex(&m_wakes, FUTEX_WAIT_PRIVATE, seen);
     }
-    return ran;
+    return mine.ran;
 }
 
-void HandOverHub::stepDone()
+void HandOverHub::finish(Step *step, bool ran)
 {
-    // The workers are woken when no posted step is left: the window thread delivers the
-    // steps that came in meanwhile in one go, and a pass of many hosts then costs one wake-up
-    // call per go instead of one per host. A step posted after this look is delivered later
-    // and wakes them when it is done.
-    if (m_queued.load() != 0)
-        return;
+    step->ran = ran;
+    step->done.store(1, std::memory_order_release);
+}
+
+void HandOverHub::wakeFinished()
+{
     m_wakes.fetch_add(1, std::memory_order_release);
     futex(&m_wakes, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
+void HandOverHub::runHanded()
+{
+    // The list holds the newest step first; turned round, it joins the steps still waiting
+    // from an outer go (when a step serves the queue in a wait of its own) at their end.
+    Step *oldestFirst = nullptr;
+    for (Step *step = m_handed.exchange(nullptr); step;) {
+        Step *next = step->next;
+        step->next = oldestFirst;
+        oldestFirst = step;
+        step = next;
+    }
+    Step **tail = &m_taken;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = oldestFirst;
+
+    while (Step *step = m_taken) {
+        m_taken = step->next;
+        // A step that serves the queue in a wait of its own (a message box, a pump) must find
+        // the steps behind it there, or a wait for one of their workers would never end.
+        if (m_taken && !m_runTakenPosted) {
+            m_runTakenPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(RunTakenType));
+        }
+        const bool run = !m_closed.load();
+        if (run)
+            (*step->body)();
+        finish(step, run);
+        ++m_unwoken;
+    }
+    // The workers are woken once the steps taken are done: a pass of many hosts costs one
+    // wake-up call per go instead of one per host.
+    if (m_unwoken != 0) {
+        m_unwoken = 0;
+        wakeFinished();
+    }
+}
+
+void HandOverHub::dropHanded()
+{
+    Step *step = m_handed.exchange(nullptr);
+    if (!step)
+        return;
+    while (step) {
+        Step *next = step->next;
+        finish(step, false);
+        step = next;
+    }
+    wakeFinished();
+}
+
 void HandOverHub::close()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     {
-        std::lock_guard lock(m_mutex);
-        m_closed = true;
+        std::lock_guard lock(m_postMutex);
+        m_closed.store(true);
     }
-    // Destroying the pending events releases their workers.
-    QCoreApplication::removePostedEvents(this, StepEventType);
+    while (Step *step = m_taken) {
+        m_taken = step->next;
+        finish(step, false);
+    }
+    dropHanded();
+    wakeFinished();
+    m_unwoken = 0;
+    QCoreApplication::removePostedEvents(this, RunHandedType);
+    QCoreApplication::removePostedEvents(this, RunTakenType);
+    m_runTakenPosted = false;
 }
 
 bool HandOverHub::event(QEvent *e)
 {
-    // Taking the mutex the worker posted under orders what follows after everything the
-    // worker did before posting the step.
-    {
-        std::lock_guard lock(m_mutex);
-    }
-    if (e->type() == StepEventType) {
-        static_cast<StepEvent *>(e)->runStep();
+    if (e->type() == RunHandedType || e->type() == RunTakenType) {
+        if (e->type() == RunTakenType)
+            m_runTakenPosted = false;
+        runHanded();
         return true;
     }
     return QObject::event(e);

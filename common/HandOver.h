@@ -9,10 +9,10 @@
 
 // One hub per process, installed on the window thread before any worker starts and never
 // destroyed, so that no worker can reach a freed hub at exit. A worker calls run(): the step is
-// posted to the hub, the worker blocks until the window thread has run it while pumping its queue.
-// Once the hub is closed (program ending) steps are dropped and run() returns false at once, so a
-// worker that outlives the window (a shell opener still in its call) never dead-locks or touches a
-// destroyed window.
+// handed to the hub, the worker blocks until the window thread has run it while pumping its
+// queue. Once the hub is closed (program ending) steps are dropped and run() returns false at
+// once, so a worker that outlives the window (a shell opener still in its call) never dead-locks
+// or touches a destroyed window.
 class HandOverHub : public QObject
 {
     Q_OBJECT
@@ -32,18 +32,33 @@ protected:
 private:
     HandOverHub() = default;
 
-    // Guards m_closed against the race between a worker posting and the window closing:
-    // without it a step could be posted after the last pending ones were dropped. The window
-    // thread takes it once before each step, which orders the step after the posting in a
-    // way the thread sanitizer can see.
-    std::mutex m_mutex;
-    bool m_closed = false;
+    // A step waiting for the window thread; it lives on the waiting worker's stack.
+    struct Step;
 
-    class StepEvent;
-    // Window thread: a step was run or dropped; wakes the waiting workers when none is left.
-    void stepDone();
-    // Steps posted and neither delivered nor dropped yet.
-    std::atomic<int> m_queued{0};
+    // Window thread: takes the steps handed over so far and runs (or, once closed, drops)
+    // each in the order they came, then wakes their workers.
+    void runHanded();
+    // Any thread, once closed: takes every step handed over and drops it.
+    void dropHanded();
+    // Ends a step: its worker may go on, with `ran` telling whether the step ran.
+    static void finish(Step *step, bool ran);
+    void wakeFinished();
+
+    // Steps handed over and not yet taken, newest first; the worker whose step finds the
+    // list empty posts the one event that makes the window thread take them all.
+    std::atomic<Step *> m_handed{nullptr};
+    // Window thread only: steps taken and not yet run, oldest first. A step that serves the
+    // window's queue in a wait of its own goes on with these before any handed over later.
+    Step *m_taken = nullptr;
+    // Window thread only: an event of the window's own is on its way to run m_taken.
+    bool m_runTakenPosted = false;
+    // Window thread only: steps finished whose workers were not woken yet.
+    int m_unwoken = 0;
+
+    std::atomic<bool> m_closed{false};
+    // Keeps a worker from posting after close() has returned (the application object, whose
+    // queue it would post to, may be gone by then). Taken once per posted event, not per step.
+    std::mutex m_postMutex;
     // The word the waiting workers sleep on; changed at each wake-up.
     std::atomic<std::uint32_t> m_wakes{0};
 };

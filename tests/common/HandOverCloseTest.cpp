@@ -24,17 +24,51 @@ protected:
     }
 };
 
+// Hands over steps as fast as it can until one is refused.
+class BusyWorker : public WorkerThread
+{
+public:
+    std::atomic<int> *ranSteps;
+    std::atomic<int> *refused;
+
+protected:
+    void body() override
+    {
+        for (int i = 0; i < 1000000; ++i) {
+            if (!handOver([this] { ranSteps->fetch_add(1); })) {
+                refused->fetch_add(1);
+                return;
+            }
+        }
+    }
+};
+
 TEST(HandOver, ClosingReleasesAWaitingWorkerAndDropsLaterSteps)
 {
+    // Busy workers hand steps over while the hub closes: each must learn of the close,
+    // whether its step came before, during or after it.
+    constexpr int Busy = 16;
+    std::atomic<int> ranSteps{0};
+    std::atomic<int> refused{0};
+    for (int i = 0; i < Busy; ++i) {
+        auto *busy = new BusyWorker;
+        busy->ranSteps = &ranSteps;
+        busy->refused = &refused;
+        busy->start();
+    }
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return ranSteps.load() >= 2000; }, 20000));
     std::atomic<int> results{0};
     auto *worker = new BlockedWorker;
     worker->results = &results;
     worker->start();
-    // Give the worker time to post its first step, without pumping.
+    // Give the blocked worker time to hand over its first step, without pumping.
     QThread::msleep(100);
     HandOverHub::instance()->close();
+    const int ranAtClose = ranSteps.load();
     ASSERT_TRUE(TestSupport::waitForWorkers());
     EXPECT_EQ(results.load(), 4); // both dropped, body finished
+    EXPECT_EQ(refused.load(), Busy);
+    EXPECT_EQ(ranSteps.load(), ranAtClose); // nothing ran after the close
 }
 
 } // namespace

@@ -4,10 +4,15 @@
 #include "common/HandOver.h"
 #include "support/TestSupport.h"
 
+#include "common/Pump.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +57,89 @@ TEST(WorkerThread, StepsRunOnTheWindowThreadInOrderWhileTheWorkerWaits)
     EXPECT_EQ(stepThread, QCoreApplication::instance()->thread());
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(handle->running.load());
+}
+
+TEST(WorkerThread, ManyWorkersHandingOverAtOnceHaveEachStepRunOnceInTheirOrder)
+{
+    constexpr int Workers = 24;
+    constexpr int Steps = 400;
+    std::vector<std::vector<int>> seen(Workers);
+    bool deletedFlags[Workers] = {};
+    std::atomic<int> refused{0};
+    bool offThread = false;
+    QThread *const window = QCoreApplication::instance()->thread();
+    for (int w = 0; w < Workers; ++w) {
+        auto *worker = new ProbeWorker(
+            [&, w](ProbeWorker &self) {
+                for (int i = 0; i < Steps; ++i) {
+                    const bool ran = self.handOver([&, w, i] {
+                        offThread |= QThread::currentThread() != window;
+                        seen[w].push_back(i);
+                    });
+                    if (!ran)
+                        refused.fetch_add(1);
+                }
+            },
+            &deletedFlags[w]);
+        worker->start();
+    }
+    ASSERT_TRUE(TestSupport::waitForWorkers(60000));
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_FALSE(offThread);
+    std::vector<int> expected(Steps);
+    for (int i = 0; i < Steps; ++i)
+        expected[i] = i;
+    for (int w = 0; w < Workers; ++w) {
+        EXPECT_EQ(seen[w], expected) << "worker " << w;
+        EXPECT_TRUE(deletedFlags[w]);
+    }
+}
+
+// A step may serve the window's queue in a wait of its own (a message box does). The steps of
+// other workers, handed over before it or while it waits, must run in that wait.
+TEST(WorkerThread, AStepThatServesTheQueueLetsTheOtherWorkersStepsRun)
+{
+    for (const bool sameGo : {true, false}) {
+        SCOPED_TRACE(sameGo ? "handed over in the same go" : "handed over during the wait");
+        std::atomic<bool> firstHanding{false};
+        std::atomic<bool> firstRunning{false};
+        bool secondRan = false;
+        bool secondRanInTheWait = false;
+        bool deletedFirst = false;
+        bool deletedSecond = false;
+        auto *first = new ProbeWorker(
+            [&](ProbeWorker &self) {
+                firstHanding.store(true);
+                self.handOver([&] {
+                    firstRunning.store(true);
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (!secondRan && waited.elapsed() < 5000)
+                        Pump::sleepThenPump(1);
+                    secondRanInTheWait = secondRan;
+                });
+            },
+            &deletedFirst);
+        auto *second = new ProbeWorker(
+            [&](ProbeWorker &self) {
+                while (!(sameGo ? firstHanding.load() : firstRunning.load()))
+                    QThread::msleep(1);
+                if (sameGo)
+                    QThread::msleep(50); // after the first's step joins the list
+                self.handOver([&] { secondRan = true; });
+            },
+            &deletedSecond);
+        first->start();
+        second->start();
+        if (sameGo) {
+            // The window thread does not serve its queue until both steps wait in it.
+            while (!firstHanding.load())
+                QThread::msleep(1);
+            QThread::msleep(150);
+        }
+        ASSERT_TRUE(TestSupport::waitForWorkers(10000));
+        EXPECT_TRUE(secondRanInTheWait);
+    }
 }
 
 TEST(WorkerThread, StopRequestThroughTheHandleEndsTheBody)

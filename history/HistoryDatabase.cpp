@@ -419,11 +419,25 @@ void HistoryDatabase::sortByKey(std::vector<QueuedVisit> &visits) const
     if (sorted)
         return;
     std::sort(order.begin(), order.end());
-    std::vector<QueuedVisit> inOrder;
-    inOrder.reserve(visits.size());
-    for (const Place &place : order)
-        inOrder.push_back(std::move(visits[place.index]));
-    visits.swap(inOrder);
+    // Moved into their places along the permutation's cycles, without a second copy of a
+    // batch that can hold a hundred thousand visits: place k takes the visit at
+    // order[k].index, and a place done is marked by its own index.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (order[k].index == k)
+            continue;
+        QueuedVisit held = std::move(visits[k]);
+        std::size_t to = k;
+        for (;;) {
+            const std::size_t from = order[to].index;
+            order[to].index = to;
+            if (from == k) {
+                visits[to] = std::move(held);
+                break;
+            }
+            visits[to] = std::move(visits[from]);
+            to = from;
+        }
+    }
 }
 
 HistoryDatabase::Result HistoryDatabase::writeInParts(std::vector<QueuedVisit> &visits,

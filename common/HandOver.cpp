@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <QTimerEvent>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -17,8 +18,6 @@ std::atomic<HandOverHub *> g_hub{nullptr};
 
 // Posted by the worker whose step finds the list empty.
 const QEvent::Type RunHandedType = static_cast<QEvent::Type>(QEvent::registerEventType());
-// Posted by the window thread while steps it took wait behind the one it runs.
-const QEvent::Type RunTakenType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 long futex(std::atomic<std::uint32_t> *word, int op, std::uint32_t value)
 {
@@ -122,16 +121,21 @@ void HandOverHub::runHanded()
     while (Step *step = m_taken) {
         m_taken = step->next;
         // A step that serves the queue in a wait of its own (a message box, a pump) must find
-        // the steps behind it there, or a wait for one of their workers would never end.
-        if (m_taken && !m_runTakenPosted) {
-            m_runTakenPosted = true;
-            QCoreApplication::postEvent(this, new QEvent(RunTakenType));
-        }
+        // the steps behind it there, or a wait for one of their workers would never end: a
+        // timer of no delay, which only a wait inside a step sees fire, runs them. A timer, not
+        // a posted event: an event per go would join the workers' in the queue the window
+        // thread serves before its other work.
+        if (m_taken && m_takenTimer == 0)
+            m_takenTimer = startTimer(0);
         const bool run = !m_closed.load();
         if (run)
             (*step->body)();
         finish(step, run);
         ++m_unwoken;
+    }
+    if (m_takenTimer != 0) {
+        killTimer(m_takenTimer);
+        m_takenTimer = 0;
     }
     // The workers are woken once the steps taken are done: a pass of many hosts costs one
     // wake-up call per go instead of one per host.
@@ -169,17 +173,23 @@ void HandOverHub::close()
     wakeFinished();
     m_unwoken = 0;
     QCoreApplication::removePostedEvents(this, RunHandedType);
-    QCoreApplication::removePostedEvents(this, RunTakenType);
-    m_runTakenPosted = false;
+    if (m_takenTimer != 0) {
+        killTimer(m_takenTimer);
+        m_takenTimer = 0;
+    }
 }
 
 bool HandOverHub::event(QEvent *e)
 {
-    if (e->type() == RunHandedType || e->type() == RunTakenType) {
-        if (e->type() == RunTakenType)
-            m_runTakenPosted = false;
+    if (e->type() == RunHandedType) {
         runHanded();
         return true;
     }
     return QObject::event(e);
+}
+
+void HandOverHub::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == m_takenTimer)
+        runHanded();
 }

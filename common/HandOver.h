@@ -28,6 +28,7 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
 
 private:
     HandOverHub() = default;
@@ -50,8 +51,8 @@ private:
     // Window thread only: steps taken and not yet run, oldest first. A step that serves the
     // window's queue in a wait of its own goes on with these before any handed over later.
     Step *m_taken = nullptr;
-    // Window thread only: an event of the window's own is on its way to run m_taken.
-    bool m_runTakenPosted = false;
+    // Window thread only: the timer that runs m_taken from a wait inside a step; 0 for none.
+    int m_takenTimer = 0;
     // Window thread only: steps finished whose workers were not woken yet.
     int m_unwoken = 0;
 

@@ -13,7 +13,7 @@
 
 int runProgram(int &argc, char **argv, const ProgramRun &run)
 {
-    ProcessMemory::shareArenas();
+    ProcessMemory::setUp();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexmar"));
     QApplication::setApplicationVersion(QStringLiteral("0.97"));

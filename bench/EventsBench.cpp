@@ -57,7 +57,7 @@ bool nft(const QByteArray &script)
 
 int main(int argc, char **argv)
 {
-    ProcessMemory::shareArenas(); // as the program does first
+    ProcessMemory::setUp(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool watching = argc < 2 || qstrcmp(argv[1], "off") != 0;

@@ -50,7 +50,7 @@ qint64 fileBytes(const QString &path)
 
 int main(int argc, char **argv)
 {
-    ProcessMemory::shareArenas(); // as the program does first
+    ProcessMemory::setUp(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool keeping = argc < 2 || qstrcmp(argv[1], "off") != 0;

@@ -35,7 +35,7 @@
 
 int main(int argc, char **argv)
 {
-    ProcessMemory::shareArenas(); // as the program does first
+    ProcessMemory::setUp(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int hosts = std::clamp(Bench::argument(argc, argv, 1, 65536), 2, 65536);

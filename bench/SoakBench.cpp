@@ -42,7 +42,7 @@
 
 int main(int argc, char **argv)
 {
-    ProcessMemory::shareArenas(); // as the program does first
+    ProcessMemory::setUp(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int minutes = std::max(2, Bench::argument(argc, argv, 1, 60));

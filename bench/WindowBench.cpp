@@ -126,7 +126,7 @@ void settle(int ms)
 
 int main(int argc, char **argv)
 {
-    ProcessMemory::shareArenas(); // as the program does first
+    ProcessMemory::setUp(); // as the program does first
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

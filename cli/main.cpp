@@ -34,7 +34,7 @@ const char *const Usage =
 int main(int argc, char *argv[])
 {
     // Before any thread exists, so that every thread inherits them.
-    ProcessMemory::shareArenas();
+    ProcessMemory::setUp();
     Cli::SignalWatcher::blockSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexmar-cli"));

@@ -1,5 +1,6 @@
 // The allocator shared by the workers: however many threads allocate, the process keeps two
-// arenas. A process of its own, as the setting holds for the process.
+// arenas, and large blocks go back to the system when freed. A process of its own, as the
+// settings hold for the process.
 #include "common/ProcessMemory.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <barrier>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +49,7 @@ TEST(ProcessMemory, ManyThreadsThatAllocateShareTwoArenas)
 #else
     if (std::getenv("MALLOC_ARENA_MAX") || std::getenv("GLIBC_TUNABLES"))
         GTEST_SKIP() << "the environment sets the allocator";
-    ProcessMemory::shareArenas();
+    ProcessMemory::setUp();
     constexpr int Threads = 16;
     // Every thread holds what it allocated until all have allocated, so that none can take
     // over an arena another one left.
@@ -69,5 +71,32 @@ TEST(ProcessMemory, ManyThreadsThatAllocateShareTwoArenas)
         thread.join();
     EXPECT_GE(arenas, 1);
     EXPECT_LE(arenas, 2);
+#endif
+}
+
+TEST(ProcessMemory, LargeBlocksAreGivenBackWhenFreedEvenAfterALargerOneWas)
+{
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "glibc's own allocator only";
+#else
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("GLIBC_TUNABLES"))
+        GTEST_SKIP() << "the environment sets the allocator";
+    ProcessMemory::setUp();
+    constexpr size_t MB = 1024 * 1024;
+    // Left to itself, glibc would take this block's size as its threshold once it is freed.
+    void *larger = std::malloc(8 * MB);
+    ASSERT_NE(larger, nullptr);
+    std::memset(larger, 1, 8 * MB);
+    std::free(larger);
+
+    const size_t before = mallinfo2().hblkhd;
+    void *block = std::malloc(2 * MB);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, 2 * MB);
+    const size_t held = mallinfo2().hblkhd;
+    std::free(block);
+    const size_t after = mallinfo2().hblkhd;
+    EXPECT_GE(held, before + 2 * MB); // mapped of its own
+    EXPECT_EQ(after, before);         // and unmapped at the free
 #endif
 }

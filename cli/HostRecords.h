@@ -18,6 +18,11 @@ Records hostRecords(const HostList &hosts);
 // One host as a JSON object (a line of the jsonl output).
 QJsonObject hostObject(const TIPadr &entry);
 
+// A time as ISO 8601 in UTC with milliseconds ("2026-12-18T07:25:21.971Z"), as
+// QDateTime::toString(Qt::ISODateWithMs) writes it for times from the year 1 to 9999, at a
+// fraction of its cost (a row of every host is written after each pass).
+QString isoUtcText(qint64 msSinceEpoch);
+
 // "good", "bad" or "not_visited".
 QString verdictName(const TIPadr &entry);
 

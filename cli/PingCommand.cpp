@@ -242,19 +242,20 @@ private:
                 m_output.write("pass," + columns.csvHeader());
                 m_csvHeaderWritten = true;
             }
-            const QByteArray pass = QByteArray::number(m_pass) + ',';
-            QByteArray chunk;
+            const QString pass = QString::number(m_pass) + u',';
+            QString chunk;
             for (int index = 1; index <= m_hosts.IPCount(); ++index) {
                 const TIPadr &entry = m_hosts.entry(index);
                 if (entry.Comment)
                     continue;
-                chunk += pass + columns.csvLine(hostRow(entry));
+                chunk += pass;
+                columns.appendCsvLine(chunk, hostRow(entry));
                 if (chunk.size() > 65536) {
-                    m_output.write(chunk);
-                    chunk.clear();
+                    m_output.write(chunk.toUtf8());
+                    chunk.resize(0);
                 }
             }
-            m_output.write(chunk);
+            m_output.write(chunk.toUtf8());
             m_output.flush();
             return;
         }

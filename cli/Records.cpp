@@ -63,14 +63,29 @@ QString Records::neutralised(const QString &freeText)
 
 QString Records::csvField(const QString &text)
 {
-    const bool quoted = text.contains(u',') || text.contains(u'"') || text.contains(u'\n') ||
-                        text.contains(u'\r') ||
-                        (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
-    if (!quoted)
-        return text;
-    QString escaped = text;
-    escaped.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
+    QString field;
+    appendCsvField(field, text);
+    return field;
+}
+
+void Records::appendCsvField(QString &out, QStringView text)
+{
+    bool quoted = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    for (qsizetype i = 0; i < text.size() && !quoted; ++i) {
+        const char16_t c = text[i].unicode();
+        quoted = c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    }
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += u'"';
+    for (const QChar c : text) {
+        if (c == u'"')
+            out += u'"';
+        out += c;
+    }
+    out += u'"';
 }
 
 QByteArray Records::csvHeader() const
@@ -81,24 +96,30 @@ QByteArray Records::csvHeader() const
     return fields.join(u',').toUtf8() + "\r\n";
 }
 
+void Records::appendCsvLine(QString &out, const QList<QJsonValue> &row) const
+{
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        const QString text = cellText(row.value(i));
+        appendCsvField(out, m_columns[i].kind == Column::FreeText ? neutralised(text) : text);
+    }
+    out += u"\r\n";
+}
+
 QByteArray Records::csvLine(const QList<QJsonValue> &row) const
 {
-    QStringList fields;
-    for (qsizetype i = 0; i < m_columns.size(); ++i) {
-        QString text = cellText(row.value(i));
-        if (m_columns[i].kind == Column::FreeText)
-            text = neutralised(text);
-        fields.append(csvField(text));
-    }
-    return fields.join(u',').toUtf8() + "\r\n";
+    QString line;
+    appendCsvLine(line, row);
+    return line.toUtf8();
 }
 
 QByteArray Records::csvRows() const
 {
-    QByteArray bytes;
+    QString text;
     for (const QList<QJsonValue> &row : m_rows)
-        bytes += csvLine(row);
-    return bytes;
+        appendCsvLine(text, row);
+    return text.toUtf8();
 }
 
 QByteArray Records::table() const

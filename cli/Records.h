@@ -48,8 +48,10 @@ public:
     QByteArray csvRows() const;
     // One row as a CSV line, for a writer that does not keep its rows.
     QByteArray csvLine(const QList<QJsonValue> &row) const;
+    void appendCsvLine(QString &out, const QList<QJsonValue> &row) const;
 
     static QString csvField(const QString &text);
+    static void appendCsvField(QString &out, QStringView text);
     static QString neutralised(const QString &freeText);
     static QString shownInTerminal(const QString &freeText);
 

@@ -31,7 +31,9 @@ step "test suite" suite test
 # derived from the build tree, so this tree's lab never meets the plain one's. A finding
 # ends the test that made it with an error (halt_on_error, and UBSan does not recover). The
 # build is optimised at -O1, as the sanitizers advise: it finds the same faults and compiles in
-# half the time of -O2.
+# half the time of -O2. This build and the plain one carry line tables only (-g1): a report
+# still names each frame's file and line, and a build takes a quarter less time than with full
+# debug information (the ThreadSanitizer's keeps it, as its suppressions name inlined frames).
 step "AddressSanitizer and UndefinedBehaviorSanitizer" suite asan
 
 # The engine alone: Qt is not built with the sanitizer, and its widgets' locks (futexes it

@@ -107,13 +107,6 @@ void Records::appendCsvLine(QString &out, const QList<QJsonValue> &row) const
     out += u"\r\n";
 }
 
-QByteArray Records::csvLine(const QList<QJsonValue> &row) const
-{
-    QString line;
-    appendCsvLine(line, row);
-    return line.toUtf8();
-}
-
 QByteArray Records::csvRows() const
 {
     QString text;

@@ -46,8 +46,7 @@ public:
     // with =, +, -, @, a tab or a carriage return) gets a leading "'".
     QByteArray csvHeader() const;
     QByteArray csvRows() const;
-    // One row as a CSV line, for a writer that does not keep its rows.
-    QByteArray csvLine(const QList<QJsonValue> &row) const;
+    // One row as a CSV line added to out, for a writer that does not keep its rows.
     void appendCsvLine(QString &out, const QList<QJsonValue> &row) const;
 
     static QString csvField(const QString &text);

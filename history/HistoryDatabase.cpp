@@ -324,10 +324,10 @@ std::optional<int> HistoryDatabase::hostOf(const QueuedVisit &visit, Result *res
     if (visit.entry != 0) {
         if (const auto known = m_byEntry.constFind(visit.entry); known != m_byEntry.constEnd())
             return *known;
-    } else if (const auto known = m_byKey.constFind(visit.key); known != m_byKey.constEnd()) {
+    } else if (const auto known = m_byKey.constFind(*visit.key); known != m_byKey.constEnd()) {
         return *known;
     }
-    const std::optional<qint64> id = hostId(visit.key, result);
+    const std::optional<qint64> id = hostId(*visit.key, result);
     if (!id)
         return std::nullopt;
     // Entries that share a key (one left the list, another took its place) share the row.
@@ -340,7 +340,7 @@ std::optional<int> HistoryDatabase::hostOf(const QueuedVisit &visit, Result *res
     if (visit.entry != 0)
         m_byEntry.insert(visit.entry, index);
     else
-        m_byKey.insert(visit.key, index);
+        m_byKey.insert(*visit.key, index);
     return index;
 }
 
@@ -411,7 +411,7 @@ void HistoryDatabase::sortByKey(std::vector<QueuedVisit> &visits) const
         if (visit.entry != 0)
             index = m_byEntry.value(visit.entry, -1);
         else
-            index = m_byKey.value(visit.key, -1);
+            index = m_byKey.value(*visit.key, -1);
         const qint64 host = index >= 0 ? m_hosts[index].id : std::numeric_limits<qint64>::max();
         order.push_back({slotOf(Visits, visit.sample.atMs), host, i});
         sorted = sorted && (i == 0 || !(order[i] < order[i - 1]));

@@ -22,9 +22,20 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// A visit waiting for the writer. Its key is shared, not copied: a long list queues a visit
+// of every host every few seconds, and the key's two texts would take as much room as the
+// rest of the visit.
 struct QueuedVisit
 {
-    HostKey key;
+    QueuedVisit() = default;
+    QueuedVisit(std::shared_ptr<const HostKey> key, const HistorySample &sample, quint64 entry = 0)
+        : key(std::move(key)), sample(sample), entry(entry)
+    {}
+    QueuedVisit(const HostKey &key, const HistorySample &sample, quint64 entry = 0)
+        : QueuedVisit(std::make_shared<const HostKey>(key), sample, entry)
+    {}
+
+    std::shared_ptr<const HostKey> key; // never null
     HistorySample sample;
     // The list entry the visit is of, which keeps its key as long as the store lives; 0 for
     // none. The writer finds the host by it without comparing the key's texts.

@@ -9,7 +9,7 @@
 HistoryRecorder::HistoryRecorder(HostList &hosts, HistoryStore &store, QObject *parent)
     : QObject(parent), m_hosts(hosts), m_store(store)
 {
-    m_keys = keysFor(hosts.table(), {});
+    m_keys = std::make_shared<const QHash<quint64, HostKey>>(keysFor(hosts.table(), {}));
     connect(&hosts, &HostList::replaced, this, &HistoryRecorder::listReplaced);
     connect(&hosts, &HostList::entryChanged, this, &HistoryRecorder::entryChanged);
 }
@@ -58,7 +58,7 @@ QHash<quint64, HostKey> HistoryRecorder::keysFor(const HostTable &table,
 
 void HistoryRecorder::listReplaced()
 {
-    m_keys = keysFor(m_hosts.table(), m_keys);
+    m_keys = std::make_shared<const QHash<quint64, HostKey>>(keysFor(m_hosts.table(), *m_keys));
 }
 
 void HistoryRecorder::entryChanged(int index, HostList::Change change)
@@ -66,10 +66,11 @@ void HistoryRecorder::entryChanged(int index, HostList::Change change)
     if (change != HostList::Change::Visit || !m_enabled)
         return;
     const TIPadr &entry = m_hosts.entry(index);
-    const auto key = m_keys.constFind(entry.Id);
-    if (key == m_keys.constEnd() || !entry.Visit.visited())
+    const auto key = m_keys->constFind(entry.Id);
+    if (key == m_keys->constEnd() || !entry.Visit.visited())
         return;
     if (!m_store.isRecording())
         m_store.setRecording(true);
-    m_store.queueVisit(*key, HistorySample::fromVisit(entry.Visit), entry.Id);
+    m_store.queueVisit(std::shared_ptr<const HostKey>(m_keys, &*key),
+                       HistorySample::fromVisit(entry.Visit), entry.Id);
 }

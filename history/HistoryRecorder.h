@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <memory>
 
 class HistoryStore;
 
@@ -25,7 +26,7 @@ public:
     bool isEnabled() const { return m_enabled; }
 
     // The key of the host with this identity; a null key for none of the list.
-    HostKey keyOf(quint64 id) const { return m_keys.value(id); }
+    HostKey keyOf(quint64 id) const { return m_keys->value(id); }
 
     // The keys a list's hosts get, in list order, where known keeps the keys of identities
     // seen before.
@@ -38,6 +39,8 @@ private:
 
     HostList &m_hosts;
     HistoryStore &m_store;
-    QHash<quint64, HostKey> m_keys;
+    // Never changed once made: the visits waiting for the writer point into it, and keep it
+    // while they wait.
+    std::shared_ptr<const QHash<quint64, HostKey>> m_keys;
     bool m_enabled = true;
 };

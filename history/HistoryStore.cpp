@@ -98,8 +98,8 @@ qint64 HistoryStore::droppedVisits() const
 
 void HistoryStore::handOverAside()
 {
-    for (const QueuedVisit &visit : m_aside)
-        m_queue->add(visit.key, visit.sample, visit.entry, m_options.maxPending);
+    for (QueuedVisit &visit : m_aside)
+        m_queue->add(std::move(visit.key), visit.sample, visit.entry, m_options.maxPending);
     m_aside.clear();
     // Numbered as they came; the writer tells the number of the last it wrote.
     m_queue->sequence = m_queued;
@@ -119,6 +119,13 @@ void HistoryStore::retryAside()
 
 void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample, quint64 entry)
 {
+    if (m_recording)
+        queueVisit(std::make_shared<const HostKey>(key), sample, entry);
+}
+
+void HistoryStore::queueVisit(std::shared_ptr<const HostKey> key, const HistorySample &sample,
+                              quint64 entry)
+{
     if (!m_recording)
         return;
     ++m_queued;
@@ -129,15 +136,15 @@ void HistoryStore::queueVisit(const HostKey &key, const HistorySample &sample, q
         // (up to as many as the queue may hold), and the window thread goes on.
         std::unique_lock lock(m_queue->mutex, std::try_to_lock);
         if (!lock.owns_lock() && int(m_aside.size()) < m_options.maxPending) {
-            m_aside.push_back({key, sample, entry});
+            m_aside.emplace_back(std::move(key), sample, entry);
             if (!m_asideRetry->isActive())
                 m_asideRetry->start();
             return;
         }
         if (!lock.owns_lock())
             lock.lock();
-        m_aside.push_back({key, sample, entry});
         handOverAside();
+        m_queue->add(std::move(key), sample, entry, m_options.maxPending);
         full = int(m_queue->visits.size()) >= m_options.batchRows;
     }
     if (full)

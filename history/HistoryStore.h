@@ -74,6 +74,9 @@ public:
     // Queue a visit of a host, or a row of an added table (by the index addTable gave).
     // Dropped when not recording. entry: the list entry the visit is of, when the entry keeps
     // this key for as long as the store lives (the recorder's entries do); 0 otherwise.
+    // The key is shared with the visit as it waits; a key of the caller's own is copied.
+    void queueVisit(std::shared_ptr<const HostKey> key, const HistorySample &sample,
+                    quint64 entry = 0);
     void queueVisit(const HostKey &key, const HistorySample &sample, quint64 entry = 0);
     void queueRow(int table, const QVariantList &values);
     // Asks the writer to write what is queued now instead of at its next batch.

@@ -69,7 +69,8 @@ const QString &retrying()
 
 } // namespace
 
-void HistoryQueue::add(const HostKey &key, const HistorySample &sample, quint64 entry, int max)
+void HistoryQueue::add(std::shared_ptr<const HostKey> key, const HistorySample &sample,
+                       quint64 entry, int max)
 {
     using namespace HistoryTiers;
     if (entry != 0) {
@@ -83,7 +84,7 @@ void HistoryQueue::add(const HostKey &key, const HistorySample &sample, quint64 
         }
         joinable.insert(entry, visits.size());
     }
-    visits.push_back({key, sample, entry});
+    visits.emplace_back(std::move(key), sample, entry);
     bound(max);
 }
 

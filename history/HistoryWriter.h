@@ -38,7 +38,8 @@ struct HistoryQueue
 
     // Queues a visit, or adds it to the entry's queued visit of the same row's time, as the
     // writer would join the two in the file. Keeps at most max waiting. Under the mutex.
-    void add(const HostKey &key, const HistorySample &sample, quint64 entry, int max);
+    void add(std::shared_ptr<const HostKey> key, const HistorySample &sample, quint64 entry,
+             int max);
     // Hands the visits and rows over to the writer, and the joinable table to free outside
     // the mutex; the next visits go into room (empty, made ready outside it). Under the
     // mutex.

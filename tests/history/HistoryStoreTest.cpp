@@ -109,7 +109,7 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
     const HostKey b{QStringLiteral("b"), QStringLiteral("198.18.1.11"), 0};
     HistoryQueue queue;
     const auto add = [&](const HostKey &key, qint64 at, quint64 entry, int good = 4) {
-        queue.add(key, sampleAt(at, 4, good), entry, 1000);
+        queue.add(std::make_shared<const HostKey>(key), sampleAt(at, 4, good), entry, 1000);
     };
     add(a, T0 + 1000, 1);
     add(b, T0 + 1000, 2);
@@ -139,7 +139,7 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
     EXPECT_EQ(queue.visits[6].sample.visits, 2);
 
     // Cut to the newest four when full: the places moved again.
-    queue.add(b, sampleAt(T0 + 3 * VisitRowMs), 2, 4);
+    queue.add(std::make_shared<const HostKey>(b), sampleAt(T0 + 3 * VisitRowMs), 2, 4);
     ASSERT_EQ(queue.visits.size(), 4u);
     add(a, T0 + VisitRowMs + 3000, 1);
     ASSERT_EQ(queue.visits.size(), 5u);

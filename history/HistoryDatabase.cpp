@@ -465,14 +465,16 @@ HistoryDatabase::Result HistoryDatabase::writeInParts(std::vector<QueuedVisit> &
             *written = done;
         // The log's pages for this part's visits set the next part's size, so that a part
         // fills about the log's room: a part of many visits is taken as it is, a small rest
-        // only when it ran over.
+        // only when it ran over. At most MaxPartVisits: a part keeps the state of each host
+        // it changes until it commits, to restore it if it fails, and the batch of a long list
+        // as one part would hold megabytes of it for as long as the transaction takes.
         const qint64 frames =
             m_walFrames >= framesBefore ? m_walFrames - framesBefore : m_walFrames;
         const std::size_t count = to - from;
         if (!m_partsFixed && frames > 0 && count > 0 &&
             (frames > m_walPages || 2 * count >= part)) {
             const double perVisit = double(frames) / double(count);
-            m_partVisits = int(qBound(256.0, double(m_walPages) / perVisit, double(1 << 20)));
+            m_partVisits = int(qBound(256.0, double(m_walPages) / perVisit, double(MaxPartVisits)));
         }
         from = to;
     } while (from < visits.size());

@@ -189,6 +189,7 @@ private:
     qint64 m_walFrames = 0;
     bool m_walCheckpointed = false;
     // Visits per transaction of a batch, and whether a test set it.
+    static constexpr int MaxPartVisits = 1 << 14;
     int m_partVisits = 8192;
     bool m_partsFixed = false;
 };

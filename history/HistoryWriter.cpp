@@ -214,12 +214,14 @@ void HistoryWriter::run()
         if (flushNow || full || stop || !recording || at >= nextBatch) {
             Batch batch;
             QHash<quint64, std::size_t> spent;
-            // Room for as many as came last time, at most a batch: a queue that grows by
-            // doubling holds its old and new room at once, megabytes at tens of thousands of
-            // visits a second. Made before the mutex is taken, which the window thread waits
-            // for.
+            // Room for twice as many as came last time (a writer behind by a round finds two
+            // rounds queued), at most the queue's limit: a queue that grows by doubling holds
+            // its old and new room at once, megabytes at tens of thousands of visits a second,
+            // while room not filled is only reserved (the allocator maps a block this large
+            // of its own, and untouched pages take no memory). Made before the mutex is
+            // taken, which the window thread waits for.
             std::vector<QueuedVisit> room;
-            room.reserve(std::min(lastTaken, std::size_t(m_options.batchRows)));
+            room.reserve(std::min(2 * lastTaken + 64, std::size_t(m_options.maxPending)));
             {
                 std::lock_guard lock(m_queue.mutex);
                 m_queue.take(batch.visits, batch.rows, spent, room);

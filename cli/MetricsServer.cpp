@@ -38,29 +38,46 @@ bool acceptsGzip(const QHttpServerRequest &request)
     return false;
 }
 
-// The bytes in the gzip format, or nothing when zlib fails.
-std::optional<QByteArray> gzipped(const QByteArray &bytes)
+} // namespace
+
+std::optional<QByteArray> gzipped(const PageSource &page)
 {
     z_stream stream{};
     // 15 window bits, plus 16 for the gzip wrapper.
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
         Z_OK)
         return std::nullopt;
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
-    stream.avail_in = uInt(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    const qsizetype written = qsizetype(stream.total_out);
+    QByteArray out;
+    // Compresses the input (all of it; with Z_FINISH, to the stream's end), the output growing
+    // as it fills. False when zlib fails.
+    const auto deflateAll = [&stream, &out](QByteArrayView in, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+        stream.avail_in = uInt(in.size());
+        for (;;) {
+            const auto written = qsizetype(stream.total_out);
+            if (written == out.size())
+                out.resize(written + qMax<qsizetype>(written, 64 * 1024));
+            stream.next_out = reinterpret_cast<Bytef *>(out.data() + written);
+            stream.avail_out = uInt(out.size() - written);
+            const int result = deflate(&stream, flush);
+            if (result == Z_STREAM_END)
+                return true;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                return false;
+            if (flush != Z_FINISH && stream.avail_in == 0)
+                return true;
+        }
+    };
+    bool ok = true;
+    page([&](QByteArrayView piece) { ok = ok && deflateAll(piece, Z_NO_FLUSH); });
+    ok = ok && deflateAll({}, Z_FINISH);
+    const auto written = qsizetype(stream.total_out);
     deflateEnd(&stream);
-    if (result != Z_STREAM_END)
+    if (!ok)
         return std::nullopt;
     out.truncate(written);
     return out;
 }
-
-} // namespace
 
 ListenAddress parseListenAddress(const QString &text)
 {
@@ -90,7 +107,7 @@ ListenAddress parseListenAddress(const QString &text)
     return where;
 }
 
-MetricsServer::MetricsServer(std::function<QByteArray()> page, QObject *parent)
+MetricsServer::MetricsServer(PageSource page, QObject *parent)
     : QObject(parent), m_page(std::move(page))
 {
     // A page of thousands of hosts is tens of megabytes of text that compresses well; Prometheus
@@ -99,16 +116,16 @@ MetricsServer::MetricsServer(std::function<QByteArray()> page, QObject *parent)
                    [this](const QHttpServerRequest &request) {
                        const QByteArray type =
                            QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8");
-                       QByteArray page = m_page();
                        if (acceptsGzip(request)) {
-                           if (std::optional<QByteArray> packed = gzipped(page)) {
-                               page.clear();
+                           if (std::optional<QByteArray> packed = gzipped(m_page)) {
                                QHttpServerResponse response(type, *packed);
                                response.setHeader(QByteArrayLiteral("Content-Encoding"),
                                                   QByteArrayLiteral("gzip"));
                                return response;
                            }
                        }
+                       QByteArray page;
+                       m_page([&page](QByteArrayView piece) { page.append(piece); });
                        return QHttpServerResponse(type, page);
                    });
 }

@@ -148,7 +148,8 @@ public:
     void serveMetrics(const ListenAddress &where)
     {
         m_metrics = std::make_unique<PingMetrics>(m_hosts);
-        m_server = std::make_unique<MetricsServer>([this] { return m_metrics->page(); });
+        m_server = std::make_unique<MetricsServer>(
+            [this](const PieceSink &sink) { m_metrics->writePage(sink); });
         const quint16 port = m_server->listen(where);
         const QString host = where.address.protocol() == QAbstractSocket::IPv6Protocol
                                  ? u'[' + where.address.toString() + u']'

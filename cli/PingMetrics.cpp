@@ -185,8 +185,23 @@ void PingMetrics::passCompleted(double seconds)
 
 QByteArray PingMetrics::page() const
 {
+    QByteArray whole;
+    whole.reserve(256 + m_series.size() * 2600);
+    writePage([&whole](QByteArrayView piece) { whole.append(piece); });
+    return whole;
+}
+
+void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &write) const
+{
     QByteArray page;
-    page.reserve(256 + m_series.size() * 2600);
+    page.reserve(PieceBytes + 4096);
+    // After each host's lines: a piece that is full goes (its room is kept for the next).
+    const auto pieceDone = [&page, &write] {
+        if (page.size() >= PieceBytes) {
+            write(page);
+            page.resize(0);
+        }
+    };
 
     family(page, "vexmar_host_good", "gauge",
            "Whether the last visit of the host was good (1) or bad (0): its reply share at or "
@@ -194,12 +209,14 @@ QByteArray PingMetrics::page() const
     for (const auto &s : m_series) {
         if (s->visited)
             sample(page, "vexmar_host_good", s->labelText, s->good ? "1" : "0");
+        pieceDone();
     }
     family(page, "vexmar_host_reply_ratio", "gauge",
            "Share of the last visit's requests that the host itself answered, 0 to 1.");
     for (const auto &s : m_series) {
         if (s->visited)
             sample(page, "vexmar_host_reply_ratio", s->labelText, number(s->replyRatio));
+        pieceDone();
     }
     family(page, "vexmar_host_last_visit_timestamp_seconds", "gauge",
            "When the host's last visit ended, in seconds since the epoch.");
@@ -207,14 +224,19 @@ QByteArray PingMetrics::page() const
         if (s->visited)
             sample(page, "vexmar_host_last_visit_timestamp_seconds", s->labelText,
                    number(s->visitedAt));
+        pieceDone();
     }
     family(page, "vexmar_host_requests_total", "counter", "Echo requests sent to the host.");
-    for (const auto &s : m_series)
+    for (const auto &s : m_series) {
         sample(page, "vexmar_host_requests_total", s->labelText, QByteArray::number(s->requests));
+        pieceDone();
+    }
     family(page, "vexmar_host_replies_total", "counter",
            "Echo replies that came from the host itself.");
-    for (const auto &s : m_series)
+    for (const auto &s : m_series) {
         sample(page, "vexmar_host_replies_total", s->labelText, QByteArray::number(s->replies));
+        pieceDone();
+    }
 
     family(page, "vexmar_host_round_trip_seconds", "histogram",
            "Round-trip time of every reply from the host itself, measured in whole "
@@ -233,6 +255,7 @@ QByteArray PingMetrics::page() const
         sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumMs / 1000.0));
         sample(page, "vexmar_host_round_trip_seconds_count", s->labelText,
                QByteArray::number(s->observations));
+        pieceDone();
     }
 
     family(page, "vexmar_hosts", "gauge", "Hosts in the list (comment lines not counted).");
@@ -253,7 +276,7 @@ QByteArray PingMetrics::page() const
     family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
     sample(page, "vexmar_build_info",
            "version=\"" + escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"', "1");
-    return page;
+    write(page);
 }
 
 } // namespace Cli

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,7 +41,11 @@ public:
     void setWorkers(int workers) { m_workers = workers; }
     void passCompleted(double seconds);
 
-    // The page /metrics serves.
+    // The page /metrics serves, whole, or handed to write in pieces of about PieceBytes, in
+    // order: a long list's page is some 2.5 kB a host, megabytes that need not be held at once
+    // when they are compressed as they come.
+    static constexpr qsizetype PieceBytes = 64 * 1024;
+    void writePage(const std::function<void(QByteArrayView piece)> &write) const;
     QByteArray page() const;
 
     // A label value with backslash, double quote and line feed escaped.

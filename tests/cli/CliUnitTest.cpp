@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -299,6 +300,98 @@ TEST_F(Metrics, AHostThatLeavesTheListLeavesTheMetricsAndOneThatStaysKeepsItsCou
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + a).endsWith(u"} 1"));
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{name=\"c\"")).endsWith(u"} 0"));
 }
+
+TEST_F(Metrics, ALongListsPageComesInPiecesThatJoinToThePage)
+{
+    QStringList list;
+    for (int i = 0; i < 2000; ++i)
+        list << QStringLiteral("h%1 = 198.18.%2.%3").arg(i).arg(i / 256).arg(i % 256);
+    ParseInput(list, hosts);
+    for (int i = 1; i <= 2000; i += 7)
+        hosts.publishVisit(i, visit({1, 2}, 2, HostVisit::Verdict::Good));
+    QByteArray joined;
+    qsizetype largest = 0;
+    int pieces = 0;
+    metrics.writePage([&](QByteArrayView piece) {
+        joined.append(piece);
+        largest = qMax(largest, piece.size());
+        ++pieces;
+    });
+    EXPECT_EQ(joined, metrics.page());
+    EXPECT_GT(pieces, 10);
+    EXPECT_LE(largest, Cli::PingMetrics::PieceBytes + 4096)
+        << "a piece ends with the host that filled it";
+}
+
+// The body of a gzip response, unpacked; empty when it is not gzip.
+QByteArray gunzipped(const QByteArray &packed)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        return {};
+    QByteArray out;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        char room[16384];
+        stream.next_out = reinterpret_cast<Bytef *>(room);
+        stream.avail_out = sizeof room;
+        result = inflate(&stream, Z_NO_FLUSH);
+        out.append(room, qsizetype(sizeof room - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && stream.avail_in == 0 ? out : QByteArray();
+}
+
+struct PiecesCase
+{
+    const char *name;
+    QList<QByteArray> pieces;
+};
+
+class GzipPage : public ::testing::TestWithParam<PiecesCase>
+{};
+
+TEST_P(GzipPage, UnpacksToThePiecesJoined)
+{
+    const QList<QByteArray> &pieces = GetParam().pieces;
+    const std::optional<QByteArray> packed = Cli::gzipped([&pieces](const Cli::PieceSink &sink) {
+        for (const QByteArray &piece : pieces)
+            sink(piece);
+    });
+    ASSERT_TRUE(packed);
+    EXPECT_TRUE(packed->startsWith("\x1f\x8b"));
+    EXPECT_EQ(gunzipped(*packed), pieces.join());
+}
+
+QList<QByteArray> smallPieces()
+{
+    QList<QByteArray> pieces;
+    for (int i = 0; i < 3000; ++i)
+        pieces.append("vexmar_host_good{name=\"h" + QByteArray::number(i) + "\"} 1\n");
+    pieces.insert(1000, QByteArray());
+    return pieces;
+}
+
+// Bytes that do not compress: the output outgrows its first room within one piece.
+QList<QByteArray> noisePieces()
+{
+    QByteArray noise(300 * 1024, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : noise) {
+        state = state * 1664525u + 1013904223u;
+        c = char(state >> 24);
+    }
+    return {QByteArray("# HELP\n"), noise, noise.left(70000)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GzipPage,
+    ::testing::Values(PiecesCase{"no piece", {}}, PiecesCase{"one empty piece", {QByteArray()}},
+                      PiecesCase{"thousands of lines", smallPieces()},
+                      PiecesCase{"noise larger than the first room", noisePieces()}),
+    NamedRow());
 
 class LabelValue : public ::testing::TestWithParam<TextCase>
 {};

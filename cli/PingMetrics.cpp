@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace Cli {
@@ -55,16 +56,33 @@ void family(QByteArray &page, const char *name, const char *type, const char *he
     page += '\n';
 }
 
-void sample(QByteArray &page, const char *name, const QByteArray &labels, const QByteArray &value)
+// The decimal text of a count, made without an allocation.
+class Count
+{
+public:
+    explicit Count(quint64 value)
+        : m_size(std::to_chars(m_text, m_text + sizeof m_text, value).ptr - m_text)
+    {}
+    operator QByteArrayView() const { return {m_text, m_size}; }
+
+private:
+    char m_text[20];
+    qsizetype m_size;
+};
+
+// A sample line; more, when given, follows the labels inside the braces.
+void sample(QByteArray &page, const char *name, const QByteArray &labels, QByteArrayView value,
+            const QByteArray &more = {})
 {
     page += name;
     if (!labels.isEmpty()) {
         page += '{';
         page += labels;
+        page += more;
         page += '}';
     }
     page += ' ';
-    page += value;
+    page.append(value);
     page += '\n';
 }
 
@@ -228,33 +246,35 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
     }
     family(page, "vexmar_host_requests_total", "counter", "Echo requests sent to the host.");
     for (const auto &s : m_series) {
-        sample(page, "vexmar_host_requests_total", s->labelText, QByteArray::number(s->requests));
+        sample(page, "vexmar_host_requests_total", s->labelText, Count(s->requests));
         pieceDone();
     }
     family(page, "vexmar_host_replies_total", "counter",
            "Echo replies that came from the host itself.");
     for (const auto &s : m_series) {
-        sample(page, "vexmar_host_replies_total", s->labelText, QByteArray::number(s->replies));
+        sample(page, "vexmar_host_replies_total", s->labelText, Count(s->replies));
         pieceDone();
     }
 
     family(page, "vexmar_host_round_trip_seconds", "histogram",
            "Round-trip time of every reply from the host itself, measured in whole "
            "milliseconds.");
-    const std::array<double, BucketCount> &bounds = bucketBounds();
+    // The bucket's label after the host's, the same on every host's lines.
+    std::array<QByteArray, BucketCount + 1> le;
+    for (int i = 0; i < BucketCount; ++i)
+        le[std::size_t(i)] = ",le=\"" + number(bucketBounds()[std::size_t(i)]) + '"';
+    le[BucketCount] = ",le=\"+Inf\"";
     for (const auto &s : m_series) {
         quint64 cumulative = 0;
         for (int i = 0; i < BucketCount; ++i) {
             cumulative += s->buckets[std::size_t(i)];
-            sample(page, "vexmar_host_round_trip_seconds_bucket",
-                   s->labelText + ",le=\"" + number(bounds[std::size_t(i)]) + '"',
-                   QByteArray::number(cumulative));
+            sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText, Count(cumulative),
+                   le[std::size_t(i)]);
         }
-        sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText + ",le=\"+Inf\"",
-               QByteArray::number(s->observations));
+        sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText, Count(s->observations),
+               le[BucketCount]);
         sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumMs / 1000.0));
-        sample(page, "vexmar_host_round_trip_seconds_count", s->labelText,
-               QByteArray::number(s->observations));
+        sample(page, "vexmar_host_round_trip_seconds_count", s->labelText, Count(s->observations));
         pieceDone();
     }
 

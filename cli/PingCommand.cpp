@@ -113,6 +113,9 @@ public:
         : m_options(std::move(options)), m_session(session), m_ping(session.ping()),
           m_hosts(session.hosts()), m_output(output), m_progress(stderrIsTerminal())
     {
+        // Nothing here needs a worker to wait while its visit is published: the workers go on
+        // to their next host, and the visits are published here in the order they were made.
+        m_ping.pool().setPublishing(PingPool::Publishing::Queued);
         connect(&m_hosts, &HostList::entryChanged, this,
                 [this](int index, HostList::Change change) {
                     if (change == HostList::Change::Visit)

@@ -31,9 +31,11 @@ long futex(std::atomic<std::uint32_t> *word, int op, std::uint32_t value)
 
 struct HandOverHub::Step
 {
-    const std::function<void()> *body;
+    const std::function<void()> *body = nullptr;
     Step *next = nullptr;
     bool ran = false;
+    // The body of a posted step, which nobody waits for.
+    std::function<void()> posted;
     // Set once the step ran or was dropped; the worker may return and free the step as soon
     // as it sees it, so nothing of the step is touched after this store.
     std::atomic<std::uint32_t> done{0};
@@ -62,21 +64,9 @@ bool HandOverHub::run(const std::function<void()> &step)
     Q_ASSERT(QThread::currentThread() != thread());
     if (m_closed.load())
         return false;
-    Step mine{&step};
-    Step *head = m_handed.load(std::memory_order_relaxed);
-    do {
-        mine.next = head;
-    } while (!m_handed.compare_exchange_weak(head, &mine));
-    if (head == nullptr) {
-        std::lock_guard lock(m_postMutex);
-        if (!m_closed.load())
-            QCoreApplication::postEvent(this, new QEvent(RunHandedType));
-    }
-    // A close() between the look above and the step's joining the list may have missed it
-    // (closing takes the list after marking the hub closed): whoever sees the mark drops what
-    // is on the list.
-    if (m_closed.load())
-        dropHanded();
+    Step mine;
+    mine.body = &step;
+    hand(&mine);
     // Asleep on the hub's word, not on one of its own: the window thread wakes every worker
     // whose step is done with one call (see runHanded). A wake-up that finds its step not done
     // yet sleeps again; one that comes between the look at the word and the sleep makes the
@@ -90,10 +80,46 @@ bool HandOverHub::run(const std::function<void()> &step)
     return mine.ran;
 }
 
-void HandOverHub::finish(Step *step, bool ran)
+bool HandOverHub::post(std::function<void()> step)
 {
+    Q_ASSERT(QThread::currentThread() != thread());
+    if (m_closed.load())
+        return false;
+    auto *posted = new Step;
+    posted->posted = std::move(step);
+    posted->body = &posted->posted;
+    // From here on the step is the hub's: it may be run and freed before hand() returns.
+    hand(posted);
+    return true;
+}
+
+void HandOverHub::hand(Step *step)
+{
+    Step *head = m_handed.load(std::memory_order_relaxed);
+    do {
+        step->next = head;
+    } while (!m_handed.compare_exchange_weak(head, step));
+    if (head == nullptr) {
+        std::lock_guard lock(m_postMutex);
+        if (!m_closed.load())
+            QCoreApplication::postEvent(this, new QEvent(RunHandedType));
+    }
+    // A close() between the look in run() or post() and the step's joining the list may have
+    // missed it (closing takes the list after marking the hub closed): whoever sees the mark
+    // drops what is on the list.
+    if (m_closed.load())
+        dropHanded();
+}
+
+bool HandOverHub::finish(Step *step, bool ran)
+{
+    if (step->body == &step->posted) {
+        delete step;
+        return false;
+    }
     step->ran = ran;
     step->done.store(1, std::memory_order_release);
+    return true;
 }
 
 void HandOverHub::wakeFinished()
@@ -130,8 +156,8 @@ void HandOverHub::runHanded()
         const bool run = !m_closed.load();
         if (run)
             (*step->body)();
-        finish(step, run);
-        ++m_unwoken;
+        if (finish(step, run))
+            ++m_unwoken;
     }
     if (m_takenTimer != 0) {
         killTimer(m_takenTimer);

@@ -12,7 +12,8 @@
 // handed to the hub, the worker blocks until the window thread has run it while pumping its
 // queue. Once the hub is closed (program ending) steps are dropped and run() returns false at
 // once, so a worker that outlives the window (a shell opener still in its call) never dead-locks
-// or touches a destroyed window.
+// or touches a destroyed window. A worker that need not wait calls post(): its step runs on the
+// window thread in the same order as the waited ones, while the worker goes on.
 class HandOverHub : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,9 @@ public:
 
     // Called from a worker thread. Returns true when the step ran on the window thread.
     bool run(const std::function<void()> &step);
+    // Called from a worker thread: hands step over and returns at once. Returns false when the
+    // hub is closed (the step is dropped unrun).
+    bool post(std::function<void()> step);
     // Drops every pending and later step; the blocked workers go on with false.
     void close();
 
@@ -33,7 +37,8 @@ protected:
 private:
     HandOverHub() = default;
 
-    // A step waiting for the window thread; it lives on the waiting worker's stack.
+    // A step handed to the window thread; a waited one lives on the waiting worker's stack, a
+    // posted one on the heap, owned by the hub.
     struct Step;
 
     // Window thread: takes the steps handed over so far and runs (or, once closed, drops)
@@ -41,8 +46,11 @@ private:
     void runHanded();
     // Any thread, once closed: takes every step handed over and drops it.
     void dropHanded();
-    // Ends a step: its worker may go on, with `ran` telling whether the step ran.
-    static void finish(Step *step, bool ran);
+    // Puts a step on the list, posting the event that takes the list when it was empty.
+    void hand(Step *step);
+    // Ends a step: its worker may go on, with `ran` telling whether the step ran; a posted step
+    // is freed. Gives whether a worker waits for it.
+    static bool finish(Step *step, bool ran);
     void wakeFinished();
 
     // Steps handed over and not yet taken, newest first; the worker whose step finds the

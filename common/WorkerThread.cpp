@@ -33,6 +33,12 @@ bool WorkerThread::handOver(const std::function<void()> &step)
     return hub && hub->run(step);
 }
 
+bool WorkerThread::handOff(std::function<void()> step)
+{
+    HandOverHub *hub = HandOverHub::instance();
+    return hub && hub->post(std::move(step));
+}
+
 void WorkerThread::threadMain(WorkerThread *self)
 {
     // One step below normal: Linux keeps a nice value per thread, so raising this thread's

@@ -9,7 +9,8 @@
 // and runs body() on a thread of its own one step below normal priority; after body()
 // returns, the object deletes itself on that thread. body() touches only the worker's own
 // fields; every step that reads or writes shared state goes through handOver(), which runs
-// it on the window thread while the worker waits. Nobody may touch the object after start()
+// it on the window thread while the worker waits, or handOff(), which hands it over to run
+// there later and owns nothing the worker still uses. Nobody may touch the object after start()
 // except through its handle, which outlives it.
 class WorkerThread
 {
@@ -41,6 +42,10 @@ protected:
     // Runs step on the window thread and waits for it. Returns false when the step was
     // dropped because the program is ending.
     bool handOver(const std::function<void()> &step);
+    // Hands step to the window thread and goes on without waiting; the steps of one worker,
+    // waited or not, run in the order they were handed. Returns false when the step was
+    // dropped because the program is ending.
+    static bool handOff(std::function<void()> step);
 
 private:
     static void threadMain(WorkerThread *self);

@@ -5,16 +5,41 @@
 #include "ping/PingParams.h"
 
 #include <QObject>
+#include <memory>
 
+class ClaimBoard;
 class HostList;
+struct HostVisit;
 
 // Window thread only: workers reach it through their handed-over steps.
 class PingPool : public QObject
 {
     Q_OBJECT
 public:
+    // How a worker's visit reaches the host list. Waited: the worker hands its result and its
+    // next claim to the window thread and waits until both have run there (the window's
+    // rule: every shared table is the window thread's alone). Queued: the workers claim among
+    // themselves on a ClaimBoard, hand each visit over without waiting and go on to their next
+    // host; the main thread publishes the visits in batches, in the order they were finished
+    // (vexmar-cli, whose pace then does not hang on its main thread). The parameters of a
+    // queued pass are those of its start.
+    enum class Publishing { Waited, Queued };
+
     // hosts must outlive the pool.
     explicit PingPool(HostList &hosts, QObject *parent = nullptr);
+    ~PingPool() override;
+
+    // Set before a pass starts; workers already running keep the way they were started with.
+    void setPublishing(Publishing publishing);
+    Publishing publishing() const { return m_board ? Publishing::Queued : Publishing::Waited; }
+    // The board of a queued pool, null for a waited one.
+    const std::shared_ptr<ClaimBoard> &board() const { return m_board; }
+    // A pass starts: the claims begin again at the top of the list.
+    void beginPass();
+    // A worker's visit of the entry at index, with its verdict: counted and published.
+    void publish(int index, const HostVisit &visit);
+    // A worker ended; openError says why it could not open its echo facility (empty: it could).
+    void workerEnded(const QString &openError);
 
     HostList &hosts() const { return m_hosts; }
     // The live parameters; each worker copies them at its claim.
@@ -50,4 +75,5 @@ private:
     int LiveWorkers = 0;
     int VisitCount = 0;
     bool m_preferIPv6 = false;
+    std::shared_ptr<ClaimBoard> m_board;
 };

@@ -91,7 +91,7 @@ void PingRun::StartPingPass()
 {
     setPingEnabled(false);
     setOnePingEnabled(false);
-    m_pool.ClaimCursor = 0;
+    m_pool.beginPass();
     PassRunning = false;
 
     // Always fewer workers than hosts, none for a list of one host or none; never more

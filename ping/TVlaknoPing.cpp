@@ -21,7 +21,7 @@ void assertWindowThread()
 } // namespace
 
 TVlaknoPing::TVlaknoPing(PingPool &pool, EchoOpener openEcho)
-    : m_pool(&pool), m_openEcho(std::move(openEcho))
+    : m_pool(&pool), m_board(pool.board()), m_openEcho(std::move(openEcho))
 {}
 
 void TVlaknoPing::body()
@@ -32,9 +32,73 @@ void TVlaknoPing::body()
         m_openError = QString::fromLocal8Bit(e.what());
     }
     if (Echo)
-        pingLoop();
+        m_board ? queuedLoop() : pingLoop();
     Echo.reset();
-    handOver([this] { ThreadEnded(); });
+    if (!m_board) {
+        handOver([this] { ThreadEnded(); });
+        return;
+    }
+    // After every visit this worker handed off, so the pass's end comes after its results.
+    handOff([board = m_board, error = m_openError] {
+        if (PingPool *pool = board->pool())
+            pool->workerEnded(error);
+    });
+}
+
+void TVlaknoPing::visitEntry()
+{
+    Echo->SetTarget(Entry.IPNumber);
+    Echo->DataSize = qMax(0, Params.Bytes);
+    Echo->TimeoutMs = qMax(0, Params.TimeOut);
+    Echo->PreferIPv6 = m_preferIPv6;
+    try {
+        Entry.Visit = PingVisit(*Echo, Entry.Visit, Params, [this] { return stopRequested(); });
+    } catch (const std::exception &) {
+        // The facility gave up on this request; the entry must still be released.
+        HostVisit failed;
+        failed.requests = 1;
+        failed.bad = 1;
+        failed.failure = failed.statusValue = GeneralFailure;
+        failed.status = HostVisit::Status::Failure;
+        Entry.Visit = failed;
+    }
+    Percent = Entry.Visit.percent();
+    ReplyAddress = Entry.Visit.replyFrom;
+}
+
+void TVlaknoPing::queuedLoop()
+{
+    ClaimBoard &board = *m_board;
+    ClaimBoard::Claim claim;
+    if (!board.releaseAndClaim({}, {}, &claim))
+        return;
+    for (;;) {
+        Index = claim.index;
+        Entry.IPNumber = claim.target;
+        Params = claim.params;
+        m_preferIPv6 = claim.preferIPv6;
+        Entry.Visit = HostVisit();
+        Entry.Visit.status = claim.status;
+        Entry.Visit.statusValue = claim.statusValue;
+        // A stop that came while the claim was made: the host goes back unvisited.
+        if (stopRequested()) {
+            board.releaseAndClaim(claim, Entry.Visit, nullptr);
+            break;
+        }
+        visitEntry();
+        Entry.Visit.verdict = visitVerdict(Percent, Params.StatusLimit);
+        // Handed over before the host is given back: the visits of one host are published
+        // in the order they were made.
+        if (!handOff([board = m_board, index = Index, visit = Entry.Visit] {
+                if (PingPool *pool = board->pool())
+                    pool->publish(index, visit);
+            }))
+            break; // the program is ending
+        const bool claimsNext = !stopRequested();
+        if (!board.releaseAndClaim(claim, Entry.Visit, claimsNext ? &claim : nullptr))
+            break;
+    }
+    Index = 0;
 }
 
 void TVlaknoPing::pingLoop()
@@ -44,23 +108,7 @@ void TVlaknoPing::pingLoop()
     for (;;) {
         if (Index == 0)
             return; // the claim found the end of the list and set the stop request
-        Echo->SetTarget(Entry.IPNumber);
-        Echo->DataSize = qMax(0, Params.Bytes);
-        Echo->TimeoutMs = qMax(0, Params.TimeOut);
-        Echo->PreferIPv6 = m_preferIPv6;
-        try {
-            Entry.Visit = PingVisit(*Echo, Entry.Visit, Params, [this] { return stopRequested(); });
-        } catch (const std::exception &) {
-            // The facility gave up on this request; the entry must still be released.
-            HostVisit failed;
-            failed.requests = 1;
-            failed.bad = 1;
-            failed.failure = failed.statusValue = GeneralFailure;
-            failed.status = HostVisit::Status::Failure;
-            Entry.Visit = failed;
-        }
-        Percent = Entry.Visit.percent();
-        ReplyAddress = Entry.Visit.replyFrom;
+        visitEntry();
         // The result and the next claim go over in one hand-over, the claim only when no stop
         // was requested: the steps run in the same order as with a wait for each, one wait
         // for the window thread per host instead of two.
@@ -88,24 +136,12 @@ void TVlaknoPing::ClaimNextIP()
     PingPool &pool = *m_pool;
     HostList &hosts = pool.hosts();
     const HostTable &table = hosts.table();
-    // Looking at every entry once is enough: a longer search finds nothing free either. The
-    // pass start keeps workers fewer than hosts, so this only ends a worker that would
-    // otherwise search for ever (a list of comments only).
-    for (int looked = 0;; ++looked) {
-        if (looked >= table.IPCount) {
-            requestStop();
-            return;
-        }
-        if (pool.ClaimCursor < table.IPCount) {
-            ++pool.ClaimCursor;
-        } else if (pool.StopAtListEnd) {
-            requestStop();
-            return;
-        } else {
-            pool.ClaimCursor = 1;
-        }
-        if (table.IPList[pool.ClaimCursor].Busy == 0)
-            break;
+    // The pass start keeps workers fewer than hosts, so a claim that finds nothing free only
+    // ends a worker that would otherwise search for ever (a list of comments only).
+    if (nextClaim(pool.ClaimCursor, table.IPCount, pool.StopAtListEnd,
+                  [&table](int at) { return table.IPList[at].Busy == 0; }) == 0) {
+        requestStop();
+        return;
     }
     Index = pool.ClaimCursor;
     hosts.setHeld(Index, true);
@@ -119,12 +155,10 @@ void TVlaknoPing::PublishResult()
     assertWindowThread();
     if (!m_pool)
         return;
-    PingPool &pool = *m_pool;
-    pool.countVisit();
     // The verdict with the status limit of the claim's parameters. Only the visit is written:
     // a name or address a lookup changed during the visit stays.
     Entry.Visit.verdict = visitVerdict(Percent, Params.StatusLimit);
-    pool.hosts().publishVisit(Index, Entry.Visit);
+    m_pool->publish(Index, Entry.Visit);
 }
 
 void TVlaknoPing::ThreadEnded()
@@ -132,7 +166,5 @@ void TVlaknoPing::ThreadEnded()
     assertWindowThread();
     if (!m_pool)
         return;
-    m_pool->setLiveWorkers(m_pool->liveWorkers() - 1);
-    if (!m_openError.isEmpty())
-        m_pool->reportOpenFailure(m_openError);
+    m_pool->workerEnded(m_openError);
 }

@@ -3,6 +3,7 @@
 
 #include "common/WorkerThread.h"
 #include "iplist/TIPadr.h"
+#include "ping/ClaimBoard.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingParams.h"
 
@@ -16,6 +17,9 @@ class PingPool;
 // and counters; the body hands each to the window thread and waits until it has run, so they
 // never overlap and need no lock (debug builds assert the thread). The stop request is the
 // base's atomic flag. Once the pool is gone the steps do nothing and the worker ends.
+// A worker of a queued pool (see PingPool::Publishing) claims and gives back its hosts on the
+// pool's ClaimBoard instead, under the board's lock, and hands each result and its end to the
+// window thread without waiting: it touches nothing of the window thread's meanwhile.
 class TVlaknoPing : public WorkerThread
 {
 public:
@@ -35,6 +39,9 @@ protected:
 
 private:
     void pingLoop();
+    void queuedLoop();
+    // Sends the claimed entry's requests and keeps the visit with its percentage.
+    void visitEntry();
 
     int Index = 0;   // 1-based IPList index of the claimed entry; 0: nothing claimed
     int Percent = 0; // success percentage of the visit
@@ -44,7 +51,8 @@ private:
     IpAddress ReplyAddress;    // source of the last reply
     std::unique_ptr<IcmpEcho> Echo;
 
-    QPointer<PingPool> m_pool; // read on the window thread only
+    QPointer<PingPool> m_pool;           // read on the window thread only
+    std::shared_ptr<ClaimBoard> m_board; // a queued pool's; null for a waited one
     EchoOpener m_openEcho;
     QString m_openError;
 };

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -24,21 +25,30 @@ protected:
     }
 };
 
-// Hands over steps as fast as it can until one is refused.
+// Hands steps over as fast as it can until one is refused: waiting for each, or handing them
+// off without waiting.
 class BusyWorker : public WorkerThread
 {
 public:
     std::atomic<int> *ranSteps;
     std::atomic<int> *refused;
+    bool waits = true;
 
 protected:
     void body() override
     {
         for (int i = 0; i < 1000000; ++i) {
-            if (!handOver([this] { ranSteps->fetch_add(1); })) {
+            // What a step handed off owns is freed whether it runs or is dropped.
+            const bool handed = waits ? handOver([this] { ranSteps->fetch_add(1); })
+                                      : handOff([ran = ranSteps, owned = std::make_shared<int>(i)] {
+                                            ran->fetch_add(1);
+                                        });
+            if (!handed) {
                 refused->fetch_add(1);
                 return;
             }
+            if (!waits && i % 64 == 63)
+                QThread::usleep(100); // room for the window thread
         }
     }
 };
@@ -56,7 +66,18 @@ TEST(HandOver, ClosingReleasesAWaitingWorkerAndDropsLaterSteps)
         busy->refused = &refused;
         busy->start();
     }
-    ASSERT_TRUE(TestSupport::pumpUntil([&] { return ranSteps.load() >= 2000; }, 20000));
+    constexpr int Posting = 4;
+    std::atomic<int> postedRan{0};
+    std::atomic<int> postRefused{0};
+    for (int i = 0; i < Posting; ++i) {
+        auto *posting = new BusyWorker;
+        posting->ranSteps = &postedRan;
+        posting->refused = &postRefused;
+        posting->waits = false;
+        posting->start();
+    }
+    ASSERT_TRUE(TestSupport::pumpUntil(
+        [&] { return ranSteps.load() >= 2000 && postedRan.load() >= 2000; }, 20000));
     std::atomic<int> results{0};
     auto *worker = new BlockedWorker;
     worker->results = &results;
@@ -65,10 +86,13 @@ TEST(HandOver, ClosingReleasesAWaitingWorkerAndDropsLaterSteps)
     QThread::msleep(100);
     HandOverHub::instance()->close();
     const int ranAtClose = ranSteps.load();
+    const int postedAtClose = postedRan.load();
     ASSERT_TRUE(TestSupport::waitForWorkers());
     EXPECT_EQ(results.load(), 4); // both dropped, body finished
     EXPECT_EQ(refused.load(), Busy);
     EXPECT_EQ(ranSteps.load(), ranAtClose); // nothing ran after the close
+    EXPECT_EQ(postRefused.load(), Posting);
+    EXPECT_EQ(postedRan.load(), postedAtClose);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ public:
         : m_body(std::move(body)), m_deleted(deleted)
     {}
     ~ProbeWorker() override { *m_deleted = true; }
+    using WorkerThread::handOff;
     using WorkerThread::handOver;
 
 protected:
@@ -88,6 +89,53 @@ TEST(WorkerThread, ManyWorkersHandingOverAtOnceHaveEachStepRunOnceInTheirOrder)
     EXPECT_FALSE(offThread);
     std::vector<int> expected(Steps);
     for (int i = 0; i < Steps; ++i)
+        expected[i] = i;
+    for (int w = 0; w < Workers; ++w) {
+        EXPECT_EQ(seen[w], expected) << "worker " << w;
+        EXPECT_TRUE(deletedFlags[w]);
+    }
+}
+
+// A worker that hands its steps off goes on at once: every step of several such workers runs
+// later on the window thread, once, and each worker's in the order it handed them, waited
+// ones among them.
+TEST(WorkerThread, StepsHandedOffRunLaterInTheirOrderWithTheWaitedOnes)
+{
+    constexpr int Workers = 8;
+    constexpr int Steps = 300;
+    std::vector<std::vector<int>> seen(Workers);
+    bool deletedFlags[Workers] = {};
+    std::atomic<int> wentOn{0};
+    bool offThread = false;
+    QThread *const window = QCoreApplication::instance()->thread();
+    for (int w = 0; w < Workers; ++w) {
+        auto *worker = new ProbeWorker(
+            [&, w](ProbeWorker &self) {
+                const auto step = [&, w](int i) {
+                    return [&, w, i] {
+                        offThread |= QThread::currentThread() != window;
+                        seen[w].push_back(i);
+                    };
+                };
+                for (int i = 0; i < Steps; ++i)
+                    ProbeWorker::handOff(step(i));
+                // Nothing of the window thread's ran meanwhile: it has not been served.
+                wentOn.fetch_add(1);
+                self.handOver(step(Steps));
+                ProbeWorker::handOff(step(Steps + 1));
+            },
+            &deletedFlags[w]);
+        worker->start();
+    }
+    for (int slept = 0; wentOn.load() < Workers && slept < 10000; ++slept)
+        QThread::msleep(1);
+    ASSERT_EQ(wentOn.load(), Workers);
+    for (int w = 0; w < Workers; ++w)
+        EXPECT_TRUE(seen[w].empty()) << "worker " << w;
+    ASSERT_TRUE(TestSupport::waitForWorkers(60000));
+    EXPECT_FALSE(offThread);
+    std::vector<int> expected(Steps + 2);
+    for (int i = 0; i < Steps + 2; ++i)
         expected[i] = i;
     for (int w = 0; w < Workers; ++w) {
         EXPECT_EQ(seen[w], expected) << "worker " << w;

@@ -70,6 +70,25 @@ protected:
     PingRun run{list, gate, network.opener()};
 };
 
+// The runs that hold for both ways a visit reaches the list: the window's, whose workers wait
+// for each publishing, and the command line's, whose workers queue their visits and go on.
+class PassBothWays : public PingRunTest, public ::testing::WithParamInterface<PingPool::Publishing>
+{
+protected:
+    void SetUp() override
+    {
+        PingRunTest::SetUp();
+        run.pool().setPublishing(GetParam());
+    }
+};
+
+std::string publishingName(PingPool::Publishing publishing)
+{
+    return publishing == PingPool::Publishing::Waited ? "Waited" : "Queued";
+}
+
+const auto Ways = ::testing::Values(PingPool::Publishing::Waited, PingPool::Publishing::Queued);
+
 const QString Pinging = QStringLiteral("Pinging ... ");
 const QString Shutting = QStringLiteral("Shutting threads ... ");
 
@@ -124,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkerCount,
                                            CountCase{"negative threads", -3, 10, 0, 0}),
                          TestSupport::NamedRow());
 
-TEST_F(PingRunTest, RepeatingPassesWaitTheValueReadWhenThePassCloses)
+TEST_P(PassBothWays, RepeatingPassesWaitTheValueReadWhenThePassCloses)
 {
     load(3);
     run.RxSpinEdit_WaitChange(5);
@@ -157,7 +176,7 @@ TEST_F(PingRunTest, RepeatingPassesWaitTheValueReadWhenThePassCloses)
     EXPECT_EQ(run.visitCount(), 6);
 }
 
-TEST_F(PingRunTest, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
+TEST_P(PassBothWays, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
 {
     QSignalSpy waitEnabled(&run, &PingRun::waitEnabledChanged);
     run.CheckBox_NonstopClick(true);
@@ -185,7 +204,7 @@ TEST_F(PingRunTest, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
     EXPECT_TRUE(run.pool().StopAtListEnd) << "the next start takes the new state";
 }
 
-TEST_F(PingRunTest, OnePingRunsOnePassThenIdles)
+TEST_P(PassBothWays, OnePingRunsOnePassThenIdles)
 {
     load(4);
     run.Button_1PingClick();
@@ -203,6 +222,11 @@ TEST_F(PingRunTest, OnePingRunsOnePassThenIdles)
     expectIdle();
 }
 
+INSTANTIATE_TEST_SUITE_P(Table, PassBothWays, Ways,
+                         [](const ::testing::TestParamInfo<PingPool::Publishing> &info) {
+                             return publishingName(info.param);
+                         });
+
 enum class StopBy { Unchecking, StopPingThreads };
 
 void PrintTo(StopBy by, std::ostream *os)
@@ -210,8 +234,16 @@ void PrintTo(StopBy by, std::ostream *os)
     *os << (by == StopBy::Unchecking ? "unchecking" : "StopPingThreads");
 }
 
-class Stopping : public PingRunTest, public ::testing::WithParamInterface<StopBy>
-{};
+class Stopping : public PingRunTest,
+                 public ::testing::WithParamInterface<std::tuple<StopBy, PingPool::Publishing>>
+{
+protected:
+    void SetUp() override
+    {
+        PingRunTest::SetUp();
+        run.pool().setPublishing(std::get<1>(GetParam()));
+    }
+};
 
 TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
 {
@@ -224,7 +256,7 @@ TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
         workers.push_back(run.worker(slot));
     QSignalSpy checked(&run, &PingRun::pingCheckedChanged);
 
-    if (GetParam() == StopBy::Unchecking)
+    if (std::get<0>(GetParam()) == StopBy::Unchecking)
         run.setPingChecked(false);
     else
         run.StopPingThreads();
@@ -248,9 +280,13 @@ TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
         EXPECT_EQ(list.entry(i).Busy, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Stopping,
-                         ::testing::Values(StopBy::Unchecking, StopBy::StopPingThreads),
-                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, Stopping,
+    ::testing::Combine(::testing::Values(StopBy::Unchecking, StopBy::StopPingThreads), Ways),
+    [](const ::testing::TestParamInfo<Stopping::ParamType> &info) {
+        return (std::get<0>(info.param) == StopBy::Unchecking ? "Unchecking" : "StopPingThreads") +
+               publishingName(std::get<1>(info.param));
+    });
 
 TEST_F(PingRunTest, UncheckingDuringTheWaitIdlesAtOnce)
 {

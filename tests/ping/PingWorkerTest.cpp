@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,7 +122,13 @@ TEST_F(PingWorker, PublishingReleasesTheEntryWithTheParametersOfTheClaim)
     EXPECT_EQ(pool.liveWorkers(), 0);
 }
 
-TEST_F(PingWorker, APassPublishesAndReleasesEveryHostOnce)
+class WorkerBothWays : public PingWorker, public ::testing::WithParamInterface<PingPool::Publishing>
+{
+protected:
+    void SetUp() override { pool.setPublishing(GetParam()); }
+};
+
+TEST_P(WorkerBothWays, APassPublishesAndReleasesEveryHostOnce)
 {
     load(Lab + QStringList{QStringLiteral("d = 10.0.0.4"), QStringLiteral("e = 10.0.0.5"),
                            QStringLiteral("f")});
@@ -130,6 +137,7 @@ TEST_F(PingWorker, APassPublishesAndReleasesEveryHostOnce)
     network.resolve(QStringLiteral("f"), QStringLiteral("10.0.0.6"));
     network.script(QStringLiteral("f"), {reply(3, QStringLiteral("10.0.0.6")), reply(5)});
     pool.StopAtListEnd = true;
+    pool.beginPass();
     start(3);
     ASSERT_TRUE(TestSupport::waitForWorkers());
 
@@ -154,6 +162,36 @@ TEST_F(PingWorker, APassPublishesAndReleasesEveryHostOnce)
     EXPECT_EQ(entry(8).Visit.replyFrom.toIPv4(), parseDotted(QStringLiteral("10.0.0.6")));
     EXPECT_EQ(network.requests(), 4 + 2 + 4 + 4 + 4 + 4);
 }
+
+TEST_P(WorkerBothWays, AWorkerOutlivingItsPoolEndsWithoutTouchingIt)
+{
+    load(Lab);
+    network.closeGate();
+    {
+        PingPool shortLived(hosts);
+        shortLived.setPublishing(GetParam());
+        shortLived.beginPass();
+        auto *worker = new TVlaknoPing(shortLived, network.opener());
+        handles.push_back(worker->handle());
+        worker->start();
+        ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 1; }));
+    }
+    network.openGate();
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(network.requests(), 4) << "no claim after the pool is gone";
+    EXPECT_FALSE(entry(2).Visit.visited());
+    // A waited claim holds the host in the list; a queued one is the board's alone.
+    EXPECT_EQ(entry(2).Busy, GetParam() == PingPool::Publishing::Waited ? 1 : 0)
+        << "the pool is gone, so is the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WorkerBothWays,
+                         ::testing::Values(PingPool::Publishing::Waited,
+                                           PingPool::Publishing::Queued),
+                         [](const ::testing::TestParamInfo<PingPool::Publishing> &info) {
+                             return info.param == PingPool::Publishing::Waited ? "Waited"
+                                                                               : "Queued";
+                         });
 
 TEST_F(PingWorker, AStopInTheMiddleOfAVisitPublishesWhatItHas)
 {
@@ -200,21 +238,85 @@ TEST_F(PingWorker, AWorkerWhoseFacilityCannotOpenEndsAndCountsItselfOut)
     EXPECT_EQ(failures[0][0].toString(), QStringLiteral("Unable to get ping handle"));
 }
 
-TEST_F(PingWorker, AWorkerOutlivingItsPoolEndsWithoutTouchingIt)
+// The command line's pool: the workers claim among themselves and queue their visits for the
+// main thread, which publishes them whenever it comes round to it.
+class QueuedWorker : public PingWorker
 {
-    load(Lab);
-    network.closeGate();
+protected:
+    void SetUp() override
     {
-        PingPool shortLived(hosts);
-        auto *worker = new TVlaknoPing(shortLived, network.opener());
-        handles.push_back(worker->handle());
-        worker->start();
-        ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 1; }));
+        pool.setPublishing(PingPool::Publishing::Queued);
+        pool.StopAtListEnd = true;
+        pool.beginPass();
     }
-    network.openGate();
-    ASSERT_TRUE(TestSupport::waitForWorkers());
-    EXPECT_EQ(entry(2).Busy, 1) << "the pool is gone, so is the release";
+
+    // Waits without serving the main thread.
+    static bool sleepUntil(const std::function<bool()> &done)
+    {
+        for (int slept = 0; !done(); ++slept) {
+            if (slept > 5000)
+                return false;
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    // The entries published, in the order they were.
+    QList<int> publishedOrder() const
+    {
+        QList<int> order;
+        for (const QList<QVariant> &change : changes) {
+            if (change[1].value<HostList::Change>() == HostList::Change::Visit)
+                order << change[0].toInt();
+        }
+        return order;
+    }
+
+    QSignalSpy changes{&hosts, &HostList::entryChanged};
+};
+
+TEST_F(QueuedWorker, GoesOnToItsNextHostWhileTheMainThreadIsBusyAndItsVisitsArePublishedInOrder)
+{
+    load(Lab + QStringList{QStringLiteral("d = 10.0.0.4")});
+    network.script(QStringLiteral("10.0.0.2"), {lost(), lost()});
+    start(1);
+    // A worker that waited for the main thread would still be at its first claim.
+    ASSERT_TRUE(sleepUntil([&] { return network.requests() == 4 + 2 + 4 + 4; }));
+    EXPECT_TRUE(publishedOrder().isEmpty());
     EXPECT_FALSE(entry(2).Visit.visited());
+    EXPECT_EQ(pool.liveWorkers(), 1) << "the end comes after the visits";
+
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(publishedOrder(), (QList<int>{2, 3, 5, 6}));
+    EXPECT_EQ(pool.visitCount(), 4);
+    EXPECT_EQ(pool.liveWorkers(), 0);
+    EXPECT_EQ(pool.board()->cursor(), 6);
+    EXPECT_EQ(status(3), QStringLiteral("Request timed out"));
+    EXPECT_EQ(model.rowImage(2), HostTableModel::BadImage);
+    EXPECT_EQ(model.rowImage(4), HostTableModel::GoodImage);
+}
+
+// A visit with neither a reply from the host nor a failed request shows the status the host
+// had: the board keeps it from one visit of the host to the next, whether or not the main
+// thread has published the first.
+TEST_F(QueuedWorker, AVisitWithoutNewsKeepsTheStatusOfTheHostsLastVisit)
+{
+    load({QStringLiteral("a = 10.0.0.1"), QStringLiteral("b = 10.0.0.2"),
+          QStringLiteral("c = 10.0.0.3")});
+    pool.params().Per = 1;
+    // After the failure, only replies from another address: bad, but no news of the host.
+    network.setDefaultStep(reply(4, QStringLiteral("10.0.0.9")));
+    network.script(QStringLiteral("10.0.0.1"), {lost()});
+    pool.StopAtListEnd = false; // round and round, as a nonstop run goes
+    pool.beginPass();
+    start(2);
+    ASSERT_TRUE(sleepUntil([&] { return network.requests(QStringLiteral("10.0.0.1")) >= 3; }));
+    for (const auto &handle : handles)
+        handle->stop.store(true);
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(status(1), QStringLiteral("Request timed out"));
+    EXPECT_EQ(entry(1).Visit.replyFrom.toIPv4(), parseDotted(QStringLiteral("10.0.0.9")));
+    EXPECT_EQ(model.rowImage(0), HostTableModel::BadImage);
 }
 
 } // namespace

@@ -27,7 +27,11 @@ bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
 
 bool waitForWorkers(int timeoutMs)
 {
-    return pumpUntil([] { return WorkerThread::liveThreads() == 0; }, timeoutMs);
+    if (!pumpUntil([] { return WorkerThread::liveThreads() == 0; }, timeoutMs))
+        return false;
+    // What the last workers handed off without waiting is posted by now: it runs here.
+    QCoreApplication::sendPostedEvents();
+    return true;
 }
 
 bool netlabRequired()

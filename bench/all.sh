@@ -10,8 +10,9 @@
 # 1000), from the click to the end of the last worker; beside it, over the same hosts with the
 # same threads and requests, the program's echo layer alone (no window) and the bare probe
 # (bench_probe: no Qt, no program, nothing read beyond a reply's type, id and sequence), which
-# is what the machine can do with one thread per request in flight. The program is measured
-# against the probe, not against other pingers: none is run here.
+# is what the machine can do with one thread per request in flight; and fping over the same
+# hosts and requests, as its users tune it for a large list (8 parts in parallel, -i 0 -p 10,
+# checked to have lost nothing).
 # Window commands over 65,536 entries: Open of a list until drawn, Generate, ">> Input  " of
 # the generator's lines, a forward DNS walk over dotted entries, ">> Input  " of the Ping view.
 # The history's graph of a day (86,400 visits of each of two hosts): from a selection to the
@@ -33,15 +34,20 @@ if [ "${1:-}" = --in-namespace ]; then
         tee "$parts/program.$kind"
     "$bin/bench_echo_layer" "$hosts" 128 4 1000 "$runs" | tee "$parts/echo.$kind"
     "$bin/bench_probe" "$kind" "$hosts" 128 4 1000 "$runs" | tee "$parts/probe.$kind"
+    for run in $(seq "$runs"); do
+        echo "fping run $run: $(fping_pass "$parts/hosts.IP" 8)" | tee -a "$parts/fping.$kind"
+    done
     exit 0
 fi
 
 need_root all.sh
+need_packages fping bc
 release_build vexmar bench_window bench_pingpass bench_echo_layer bench_probe bench_history_graph
 bin="$build/bench"
 
 parts=$(mktemp -d)
 trap 'rm -rf "$parts"' EXIT
+loopback_list "$hosts" >"$parts/hosts.IP"
 
 echo "== machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at start"
 for kind in dgram raw; do
@@ -70,9 +76,14 @@ for kind in dgram raw; do
     echo_layer=$(field "$parts/echo.$kind" median median_s)
     probe=$(field "$parts/probe.$kind" median median_s)
     rss=$(field "$parts/program.$kind" peak peak_rss_kb)
+    fping=$(grep -oE 'wall_s=[0-9.]+' "$parts/fping.$kind" | cut -d= -f2 | median)
     info "$kind: 1 x Ping pass over $hosts hosts" "$program" s
     info "$kind: echo layer alone, 128 threads" "$echo_layer" s
     info "$kind: bare probe, 128 threads (the limit)" "$probe" s
+    info "$kind: fping, 8 parts, -i 0 -p 10" "$fping" s
+    row "$kind:   requests fping lost (all runs)" "$(grep -oE 'lost=[0-9]+' "$parts/fping.$kind" |
+        cut -d= -f2 | paste -sd+ | bc)" "" "<=" 0
+    info "$kind: ratio program / fping" "$(ratio "$program" "$fping")" x
     row "$kind: ratio program / probe" "$(ratio "$program" "$probe")" x "<=" "${program_goal[$kind]}"
     if [ -n "${echo_goal[$kind]:-}" ]; then
         row "$kind: ratio echo layer / probe" "$(ratio "$echo_layer" "$probe")" x "<=" "${echo_goal[$kind]}"

@@ -11,6 +11,18 @@ need_root() {
     fi
 }
 
+# need_packages PACKAGE...: installs the Debian packages a benchmark runs beside the program
+# (the peers it is measured against), when they are missing; the scripts run as root.
+need_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
 # release_build TARGET...: the Release build of the program and the benchmarks, in build/bench.
 release_build() {
     build="$top/build/bench"
@@ -51,3 +63,42 @@ median() {
     values=$(sort -n)
     [ -n "$values" ] && sed -n "$((($(wc -l <<<"$values") + 1) / 2))p" <<<"$values" || true
 }
+
+# fping_pass LIST PARTS: one pass of fping over the hosts of LIST (an address a line), the
+# requests of the program's pass (4 a host, TimeOut 1000 ms), tuned as its users tune it for a
+# large list: the list cut into PARTS parts pinged by as many fpings in parallel, no pause
+# between requests (-i 0) and 10 ms between two to the same host (-p 10). Prints wall_s,
+# cpu_s, peak_rss_kb (the largest fping) and lost: requests without a reply, which must be 0
+# for the time to compare with a pass that lost nothing.
+fping_pass() {
+    python3 - "$@" <<'PY'
+import os, re, resource, subprocess, sys, tempfile, time
+hosts = [line.strip() for line in open(sys.argv[1]) if line.strip()]
+parts = int(sys.argv[2])
+with tempfile.TemporaryDirectory() as folder:
+    files = []
+    for part in range(parts):
+        path = os.path.join(folder, f"part{part}")
+        with open(path, "w") as out:
+            out.write("\n".join(hosts[part::parts]) + "\n")
+        files.append(path)
+    start = time.monotonic()
+    runs = [subprocess.Popen(["fping", "-q", "-c", "4", "-i", "0", "-p", "10", "-t", "1000",
+                              "-f", path], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             text=True) for path in files]
+    reports = [run.communicate()[1] for run in runs]
+    wall = time.monotonic() - start
+use = resource.getrusage(resource.RUSAGE_CHILDREN)
+sent = received = 0
+for report in reports:
+    for xmt, rcv in re.findall(r"xmt/rcv/%loss = (\d+)/(\d+)/", report):
+        sent += int(xmt)
+        received += int(rcv)
+# A host fping did not report lost every request to it.
+print(f"wall_s={wall:.3f} cpu_s={use.ru_utime + use.ru_stime:.2f} peak_rss_kb={use.ru_maxrss} "
+      f"sent={sent} lost={4 * len(hosts) - received}")
+PY
+}
+
+# loopback_list COUNT: COUNT loopback addresses from 127.1.0.0 upwards, an .IP list's lines.
+loopback_list() { seq 0 $(($1 - 1)) | awk '{ printf "127.1.%d.%d\r\n", int($1 / 256), $1 % 256 }'; }

@@ -56,7 +56,7 @@ if mode == "once":
 
 seconds = float(sys.argv[3])
 if mode == "serve":
-    counter, hosts_series = r"vexmar_host_requests_total\{.*\}", r"^vexmar_hosts (\d+)$"
+    counter, hosts_series = r"vexmar_host_requests_total\{.*\}", r"^vexmar_hosts\{[^}]*\} (\d+)$"
     command = sys.argv[4:]
 else:
     counter, hosts_series = r"smokeping_requests_total\{.*\}", None

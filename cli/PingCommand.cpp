@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QSet>
+#include <QSysInfo>
 #include <QTimer>
 #include <csignal>
 
@@ -36,6 +37,7 @@ struct PingOptions
     bool quiet = false;
     QString outputPath;
     std::optional<ListenAddress> metrics;
+    QString probe;
     SetupValues setup;
 };
 
@@ -75,6 +77,13 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                         "127.0.0.1), ADDRESS:PORT or [IPv6 ADDRESS]:PORT; port 0 picks a free "
                         "one. Only loopback unless another address is given."),
          QStringLiteral("address")});
+    parser.addOption(
+        {QStringLiteral("probe"),
+         QStringLiteral("Name this probe in the metrics: the label probe=\"<name>\" on every "
+                        "series served, so that one Prometheus scraping several probes tells "
+                        "their vantage points apart and counts the probes that see a host "
+                        "down. Default: this machine's host name."),
+         QStringLiteral("name")});
     parser.addOption(outputOption());
     if (!parser.parse(arguments, 1, 1))
         return std::nullopt;
@@ -101,6 +110,19 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         throw UsageError(QStringLiteral("--output needs a run that ends: --once or --passes"));
     if (parser.isSet(QStringLiteral("metrics-listen")))
         options.metrics = parseListenAddress(parser.value(QStringLiteral("metrics-listen")));
+    if (parser.isSet(QStringLiteral("probe"))) {
+        if (!options.metrics)
+            throw UsageError(QStringLiteral("--probe names the metrics: it goes with "
+                                            "--metrics-listen"));
+        options.probe = parser.value(QStringLiteral("probe")).trimmed();
+        // Prometheus takes an empty label for a missing one: the series would lose its probe.
+        if (options.probe.isEmpty())
+            throw UsageError(QStringLiteral("--probe needs a name"));
+    } else {
+        options.probe = QSysInfo::machineHostName();
+        if (options.probe.isEmpty())
+            options.probe = QStringLiteral("localhost");
+    }
     options.setup.read(parser, PingFields);
     return options;
 }
@@ -148,9 +170,9 @@ public:
         connect(&m_idlePoll, &QTimer::timeout, this, &PingCommand::pollIdle);
     }
 
-    void serveMetrics(const ListenAddress &where)
+    void serveMetrics(const ListenAddress &where, const QString &probe)
     {
-        m_metrics = std::make_unique<PingMetrics>(m_hosts);
+        m_metrics = std::make_unique<PingMetrics>(m_hosts, probe);
         m_server = std::make_unique<MetricsServer>(
             [this](const PieceSink &sink) { m_metrics->writePage(sink); });
         const quint16 port = m_server->listen(where);
@@ -443,7 +465,7 @@ int runPing(const QStringList &arguments)
     Output output(options->outputPath);
     PingCommand command(*options, session, output);
     if (options->metrics)
-        command.serveMetrics(*options->metrics);
+        command.serveMetrics(*options->metrics, options->probe);
     if (probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
     const int status = command.exec();

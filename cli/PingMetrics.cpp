@@ -14,7 +14,7 @@ namespace Cli {
 struct PingMetrics::Series
 {
     Labels labels;
-    QByteArray labelText; // name="...",address="...",description="..."
+    QByteArray labelText; // probe="...",name="...",address="...",description="..."
     quint64 requests = 0;
     quint64 replies = 0;
     std::array<quint64, BucketCount> buckets{}; // not cumulative; the page sums them up
@@ -102,7 +102,9 @@ const std::array<double, PingMetrics::BucketCount> &PingMetrics::bucketBounds()
     return bounds;
 }
 
-PingMetrics::PingMetrics(const HostList &hosts, QObject *parent) : QObject(parent), m_hosts(hosts)
+PingMetrics::PingMetrics(const HostList &hosts, const QString &probe, QObject *parent)
+    : QObject(parent), m_hosts(hosts),
+      m_probeLabel((QStringLiteral("probe=\"") + escapedLabel(probe) + u'"').toUtf8())
 {
     connect(&hosts, &HostList::replaced, this, &PingMetrics::rebuild);
     connect(&hosts, &HostList::entryChanged, this, [this](int index, HostList::Change change) {
@@ -161,7 +163,8 @@ void PingMetrics::rebuild()
             series = std::make_shared<Series>();
             series->labels = labels;
             series->labelText =
-                (QStringLiteral("name=\"") + escapedLabel(labels.name) +
+                m_probeLabel +
+                (QStringLiteral(",name=\"") + escapedLabel(labels.name) +
                  QStringLiteral("\",address=\"") + escapedLabel(labels.address) +
                  QStringLiteral("\",description=\"") + escapedLabel(labels.description) + u'"')
                     .toUtf8();
@@ -279,23 +282,25 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
     }
 
     family(page, "vexmar_hosts", "gauge", "Hosts in the list (comment lines not counted).");
-    sample(page, "vexmar_hosts", {}, QByteArray::number(m_hosts.hostCount()));
+    sample(page, "vexmar_hosts", m_probeLabel, QByteArray::number(m_hosts.hostCount()));
     family(page, "vexmar_visits_total", "counter", "Host visits published since the start.");
-    sample(page, "vexmar_visits_total", {}, QByteArray::number(m_visits));
+    sample(page, "vexmar_visits_total", m_probeLabel, QByteArray::number(m_visits));
     family(page, "vexmar_passes_total", "counter",
            "Passes over the whole list since the start; a nonstop run counts one each time "
            "every host has been visited again.");
-    sample(page, "vexmar_passes_total", {}, QByteArray::number(m_passes));
+    sample(page, "vexmar_passes_total", m_probeLabel, QByteArray::number(m_passes));
     family(page, "vexmar_workers", "gauge", "Ping workers running now.");
-    sample(page, "vexmar_workers", {}, QByteArray::number(m_workers));
+    sample(page, "vexmar_workers", m_probeLabel, QByteArray::number(m_workers));
     if (m_lastPassSeconds) {
         family(page, "vexmar_pass_duration_seconds", "gauge",
                "How long the last complete pass over the list took.");
-        sample(page, "vexmar_pass_duration_seconds", {}, number(*m_lastPassSeconds));
+        sample(page, "vexmar_pass_duration_seconds", m_probeLabel, number(*m_lastPassSeconds));
     }
     family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
     sample(page, "vexmar_build_info",
-           "version=\"" + escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"', "1");
+           m_probeLabel + ",version=\"" +
+               escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"',
+           "1");
     write(page);
 }
 

@@ -1,6 +1,7 @@
 // The metrics of a ping run in the Prometheus text format: per host the last visit's verdict
 // and reply share, its requests and replies, and a histogram of every reply's round trip;
-// for the run its visits, passes, workers and the duration of the last pass.
+// for the run its visits, passes, workers and the duration of the last pass. Every series
+// carries the probe's name, so that one Prometheus can compare the vantage points of many.
 #pragma once
 
 #include <QByteArray>
@@ -33,7 +34,8 @@ public:
     static constexpr int BucketCount = 20;
     static const std::array<double, BucketCount> &bucketBounds();
 
-    explicit PingMetrics(const HostList &hosts, QObject *parent = nullptr);
+    // probe: the label probe="..." on every series of the page.
+    PingMetrics(const HostList &hosts, const QString &probe, QObject *parent = nullptr);
     ~PingMetrics() override;
 
     // Figures of the run the list does not hold.
@@ -65,6 +67,7 @@ private:
     static Labels labelsOf(int index, const HostList &hosts);
 
     const HostList &m_hosts;
+    QByteArray m_probeLabel; // probe="..."
     // In list order, each host once; byIndex maps an entry to its series (null: a comment).
     QList<std::shared_ptr<Series>> m_series;
     QList<Series *> m_byIndex;

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -346,6 +347,8 @@ TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
         const QJsonObject metric = one[QStringLiteral("metric")].toObject();
         value.insert(metric[QStringLiteral("name")].toString(),
                      one[QStringLiteral("value")].toArray().at(1).toString());
+        EXPECT_EQ(metric[QStringLiteral("probe")].toString(), QSysInfo::machineHostName())
+            << "the probe is named after the machine unless --probe names it";
         if (metric[QStringLiteral("name")] == QStringLiteral("far")) {
             EXPECT_EQ(metric[QStringLiteral("address")].toString(), NetLab::value("FAR"));
             EXPECT_EQ(metric[QStringLiteral("description")].toString(),
@@ -378,23 +381,24 @@ TEST_F(CliLab, AReloadTakesTheNewListAndAHostThatLeftLeavesTheMetrics)
 {
     const QString path = list({labLine("target", "TARGET"), labLine("silent", "SILENT")});
     Background cli;
-    ASSERT_TRUE(
-        cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--nonstop"),
-                   QStringLiteral("--timeout"), QStringLiteral("200"),
-                   QStringLiteral("--metrics-listen"), QStringLiteral("0"), path}));
+    ASSERT_TRUE(cli.start(
+        {QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--nonstop"),
+         QStringLiteral("--timeout"), QStringLiteral("200"), QStringLiteral("--metrics-listen"),
+         QStringLiteral("0"), QStringLiteral("--probe"), QStringLiteral("lab"), path}));
     const auto has = [&cli](const char *text) {
         const std::optional<QByteArray> page = cli.metrics();
         return page && page->contains(text);
     };
-    ASSERT_TRUE(waitFor([&] { return has("vexmar_host_good{name=\"silent\""); }, 10000));
+    ASSERT_TRUE(
+        waitFor([&] { return has("vexmar_host_good{probe=\"lab\",name=\"silent\""); }, 10000));
 
     list({labLine("target", "TARGET"), labLine("far", "FAR")});
     ASSERT_EQ(::kill(pid_t(cli.pid()), SIGHUP), 0);
     ASSERT_TRUE(waitFor([&] { return cli.readErr().contains("read again: 2 hosts"); }, 10000))
         << cli.readErr().toStdString();
-    ASSERT_TRUE(waitFor([&] { return has("vexmar_host_good{name=\"far\""); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return has("vexmar_host_good{probe=\"lab\",name=\"far\""); }, 10000));
     EXPECT_FALSE(has("name=\"silent\""));
-    EXPECT_TRUE(has("vexmar_host_good{name=\"target\""));
+    EXPECT_TRUE(has("vexmar_host_good{probe=\"lab\",name=\"target\""));
     EXPECT_EQ(cli.stop(), 0);
 }
 

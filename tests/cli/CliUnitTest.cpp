@@ -236,10 +236,11 @@ protected:
     }
 
     HostList hosts;
-    Cli::PingMetrics metrics{hosts};
-    const QString a = QStringLiteral("name=\"a\",address=\"10.0.0.1\",description=\"first "
-                                     "\\\"one\\\"\"");
-    const QString b = QStringLiteral("name=\"b\",address=\"10.0.0.2\",description=\"\"");
+    Cli::PingMetrics metrics{hosts, QStringLiteral("site \"a\"")};
+    const QString probe = QStringLiteral("probe=\"site \\\"a\\\"\"");
+    const QString a = probe + QStringLiteral(",name=\"a\",address=\"10.0.0.1\",description=\"first "
+                                             "\\\"one\\\"\"");
+    const QString b = probe + QStringLiteral(",name=\"b\",address=\"10.0.0.2\",description=\"\"");
 };
 
 TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
@@ -273,7 +274,8 @@ TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{") + b).endsWith(u"} 0"));
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_last_visit_timestamp_seconds{") + b)
                     .endsWith(u"} 1700000000.5"));
-    EXPECT_EQ(sample(QStringLiteral("vexmar_hosts ")), QStringLiteral("vexmar_hosts 3"));
+    EXPECT_EQ(sample(QStringLiteral("vexmar_hosts{")),
+              QStringLiteral("vexmar_hosts{") + probe + QStringLiteral("} 3"));
     EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 2)
         << "one series per host, the list's two lines for a sharing one";
 }
@@ -284,10 +286,10 @@ TEST_F(Metrics, AHostNotVisitedYetHasCountersButNoVerdict)
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + b).endsWith(u"} 0"));
     EXPECT_TRUE(sample(QStringLiteral("vexmar_pass_duration_seconds")).isEmpty());
     metrics.passCompleted(1.25);
-    EXPECT_EQ(sample(QStringLiteral("vexmar_pass_duration_seconds ")),
-              QStringLiteral("vexmar_pass_duration_seconds 1.25"));
-    EXPECT_EQ(sample(QStringLiteral("vexmar_passes_total ")),
-              QStringLiteral("vexmar_passes_total 1"));
+    EXPECT_EQ(sample(QStringLiteral("vexmar_pass_duration_seconds{")),
+              QStringLiteral("vexmar_pass_duration_seconds{") + probe + QStringLiteral("} 1.25"));
+    EXPECT_EQ(sample(QStringLiteral("vexmar_passes_total{")),
+              QStringLiteral("vexmar_passes_total{") + probe + QStringLiteral("} 1"));
 }
 
 TEST_F(Metrics, AHostThatLeavesTheListLeavesTheMetricsAndOneThatStaysKeepsItsCounts)
@@ -298,7 +300,26 @@ TEST_F(Metrics, AHostThatLeavesTheListLeavesTheMetricsAndOneThatStaysKeepsItsCou
                hosts);
     EXPECT_TRUE(lines().filter(b).isEmpty());
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + a).endsWith(u"} 1"));
-    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{name=\"c\"")).endsWith(u"} 0"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + probe +
+                       QStringLiteral(",name=\"c\""))
+                    .endsWith(u"} 0"));
+}
+
+TEST_F(Metrics, EverySeriesNamesTheProbeFirstAndOnce)
+{
+    hosts.publishVisit(2, visit({5}, 1, HostVisit::Verdict::Good));
+    metrics.passCompleted(0.5);
+    int samples = 0;
+    for (const QString &line : lines()) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        ++samples;
+        const qsizetype brace = line.indexOf(u'{');
+        ASSERT_GT(brace, 0) << line.toStdString();
+        EXPECT_EQ(line.mid(brace + 1, probe.size()), probe) << line.toStdString();
+        EXPECT_EQ(line.count(QStringLiteral("probe=")), 1) << line.toStdString();
+    }
+    EXPECT_GT(samples, 50) << "host and run series both";
 }
 
 TEST_F(Metrics, ALongListsPageComesInPiecesThatJoinToThePage)

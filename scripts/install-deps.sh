@@ -14,8 +14,9 @@ packages=(
     libgtest-dev libgmock-dev
     libcap2-bin
     # vexmar-cli's metrics server (zlib for its gzip answers), and the Prometheus server and promtool its tests scrape with
-    # (its CMake files look for the WebSockets module, which the package does not pull in)
-    qt6-httpserver-dev qt6-websockets-dev zlib1g-dev prometheus python3
+    # (its CMake files look for the WebSockets module, which the package does not pull in);
+    # Alertmanager and amtool for the shipped rules' lab test and the alerting example
+    qt6-httpserver-dev qt6-websockets-dev zlib1g-dev prometheus prometheus-alertmanager python3
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks

@@ -40,7 +40,8 @@ for needed in xdg-utils libc6 libqt6widgets6 qt6-qpa-plugins libqt6sql6-sqlite; 
 done
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/vexmar ./usr/share/doc/vexmar/copyright ./usr/share/doc/vexmar/changelog.gz \
-    ./usr/share/vexmar/Example.IP ./usr/share/vexmar/Vexmar.html; do
+    ./usr/share/vexmar/Example.IP ./usr/share/vexmar/Vexmar.html \
+    ./usr/share/vexmar/prometheus/vexmar-rules.yml; do
     grep -q " $path\$" <<<"$contents" || fail "the package holds no $path"
 done
 

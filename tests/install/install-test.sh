@@ -48,7 +48,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 chmod 755 "$prefix"
 id=invalid.vexmar.Vexmar
 for path in bin/vexmar share/vexmar/Example.IP share/vexmar/Vexmar.html \
-    share/vexmar/prometheus/vexmar-rules.yml \
+    share/vexmar/prometheus/vexmar-rules.yml share/vexmar/prometheus/vexmar-dashboard.json \
     share/vexmar/prometheus/alertmanager-example.yml \
     "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
     share/man/man1/vexmar.1.gz share/mime/packages/vexmar.xml \

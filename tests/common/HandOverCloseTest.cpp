@@ -47,8 +47,10 @@ protected:
                 refused->fetch_add(1);
                 return;
             }
-            if (!waits && i % 64 == 63)
-                QThread::usleep(100); // room for the window thread
+            // A step every 50 us at most: as many as the window thread takes, so that none of
+            // these workers ends its count before the close, however slow the build.
+            if (!waits)
+                QThread::usleep(50);
         }
     }
 };

@@ -29,15 +29,18 @@ seconds=${3:-60}
 . "$top/bench/lib.sh"
 
 # How long the prober may take to serve its first page.
-prober_wait=300
+prober_wait=${VEXMAR_BENCH_PROBER_WAIT:-300}
 prober_port=19374
 
 # measure once CMD...               : wall_s, cpu_s, peak_rss_kb of one run of CMD (stdout
 #                                     discarded)
 # measure serve SECONDS CMD...      : CMD serves metrics (its address on the first line of its
-#                                     stderr); first_page_s, then cpu_s, peak_rss_kb, requests
-#                                     sent, requests per host and second, processor time per
-#                                     request after SECONDS of serving, then SIGTERM
+#                                     stderr) and ends by itself after its --passes; first_page_s,
+#                                     cpu_s, peak_rss_kb, requests sent, requests per host and
+#                                     second, processor time per request. The rate is that of
+#                                     whole passes (--passes times --per requests a host over
+#                                     the run's time): requests come a pass at a time, and a
+#                                     counter read at a moment would count a part of one
 # measure prober SECONDS URL CMD... : the same for the smokeping-style prober at URL, which may
 #                                     take up to its own wait to serve a page at all
 measure() {
@@ -86,11 +89,19 @@ while page is None and time.monotonic() - start < (seconds if mode == "serve" el
         time.sleep(0.1)
 if page is not None:
     served = time.monotonic()
-    while time.monotonic() - served < seconds:
-        time.sleep(min(5, max(0.1, seconds - (time.monotonic() - served))))
-        page = fetch(url)
+    # Every 5 s, as Prometheus scrapes; vexmar-cli until it ends, the prober for the seconds.
+    while program.poll() is None if mode == "serve" else time.monotonic() - served < seconds:
+        asked = time.monotonic()
+        while program.poll() is None and time.monotonic() - asked < 5:
+            time.sleep(0.1)
+        try:
+            last = fetch(url)
+            page = last
+        except OSError:
+            pass  # it ended meanwhile
 elapsed = time.monotonic() - start
-program.send_signal(signal.SIGTERM)
+if program.poll() is None:
+    program.send_signal(signal.SIGTERM)
 program.wait()
 use = resource.getrusage(resource.RUSAGE_CHILDREN)
 cpu = use.ru_utime + use.ru_stime
@@ -101,6 +112,9 @@ if page is None:
 requests = sum(int(float(v)) for v in re.findall(r"^" + counter + r" (\S+)$", page, re.M))
 hosts = (int(re.search(hosts_series, page, re.M).group(1)) if hosts_series
          else len(re.findall(r"^" + counter + " ", page, re.M)))
+if mode == "serve":
+    option = lambda name: int(command[command.index(name) + 1])
+    requests = option("--passes") * option("--per") * hosts
 print(f"{line} first_page_s={first_page:.2f} requests={requests} "
       f"per_host_s={requests / hosts / elapsed:.2f} cpu_us_per_request={cpu / requests * 1e6:.1f} "
       f"status={program.returncode}")
@@ -109,11 +123,13 @@ PY
 
 value() { sed -nE "s/.*[ :]?$2=([0-9.]+|none).*/\1/p" <<<"$1" | head -1; }
 
-# serve COUNT LABEL: vexmar-cli serving COUNT hosts for the benchmark's seconds.
+# serve COUNT LABEL: vexmar-cli serving COUNT hosts for about the benchmark's seconds: as many
+# passes as fit in them (a pass and its wait take some 6.5 s).
 serve() {
     local line
     line=$(measure serve "$seconds" "$cli" ping --quiet --per 5 --wait 5 --threads 128 \
-        --timeout 1000 --metrics-listen 0 "$parts/hosts$1.IP")
+        --timeout 1000 --passes $((seconds * 2 / 13 > 2 ? seconds * 2 / 13 : 2)) \
+        --metrics-listen 0 "$parts/hosts$1.IP")
     echo "serving $1 hosts$2 for $seconds s: $line" | tee -a "$parts/serve.$kind"
 }
 

@@ -224,7 +224,7 @@ private:
         if (m_options.format == Format::Jsonl && !m_options.quiet) {
             QJsonObject object = hostObject(entry);
             object.insert(QStringLiteral("pass"), m_pass + 1);
-            m_output.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
+            m_output.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
             m_output.flush();
         }
         showProgress();

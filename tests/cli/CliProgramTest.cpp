@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -310,6 +311,44 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
     EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,time,"));
     EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,\" OK \","));
     EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,\" OK \","));
+}
+
+// A nonstop run's jsonl as a pipe reader meets it: each object on its own line, the line there
+// as soon as the visit is, so a reader gets lines while the run goes on.
+TEST_F(CliProgram, JsonlOfANonstopRunComesLineByLine)
+{
+    requireIcmp();
+    QProcess cli;
+    cli.start(CliSupport::program(),
+              {QStringLiteral("ping"), QStringLiteral("--nonstop"), QStringLiteral("--per"),
+               QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("jsonl"),
+               list("a = 127.0.0.1\nb = 127.0.0.2\n")});
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (out.count('\n') < 3 && clock.elapsed() < 20000) {
+        cli.waitForReadyRead(200);
+        out += cli.readAllStandardOutput();
+    }
+    cli.terminate();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    out += cli.readAllStandardOutput();
+    ASSERT_GE(out.count('\n'), 3) << "the lines did not come while the run went on: "
+                                  << out.left(300).toStdString();
+    ASSERT_TRUE(out.endsWith('\n')) << "the run ended in the middle of a line";
+    QList<QByteArray> lines = out.split('\n');
+    lines.removeLast();
+    for (const QByteArray &line : lines) {
+        QJsonParseError error{};
+        const QJsonDocument object = QJsonDocument::fromJson(line, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_TRUE(object.isObject());
+        EXPECT_TRUE(QStringList({QStringLiteral("a"), QStringLiteral("b")})
+                        .contains(object[QStringLiteral("name")].toString()))
+            << line.toStdString();
+    }
 }
 
 } // namespace

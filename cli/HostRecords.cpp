@@ -15,7 +15,10 @@ QList<Column> hostColumns()
         {QStringLiteral("name"), QStringLiteral("IP Name"), Column::FreeText},
         {QStringLiteral("number"), QStringLiteral("IP Number"), Column::FreeText},
         {QStringLiteral("status"), QStringLiteral("Status"), Column::Text},
-        {QStringLiteral("time"), QStringLiteral("Time [ms]"), Column::Text},
+        {QStringLiteral("status_text"), QStringLiteral("Status"), Column::Text, false},
+        {QStringLiteral("outcome"), QStringLiteral("Outcome"), Column::Text},
+        {QStringLiteral("time"), QStringLiteral("Time [ms]"), Column::Number},
+        {QStringLiteral("time_text"), QStringLiteral("Time [ms]"), Column::Text, false},
         {QStringLiteral("requests"), QStringLiteral("Sent"), Column::Number},
         {QStringLiteral("good"), QStringLiteral("Good"), Column::Number},
         {QStringLiteral("bad"), QStringLiteral("Bad"), Column::Number},
@@ -28,6 +31,33 @@ QList<Column> hostColumns()
         {QStringLiteral("when"), QStringLiteral("Visited"), Column::Text},
         {QStringLiteral("description"), QStringLiteral("Description"), Column::FreeText},
     };
+}
+
+QString outcomeName(const HostVisit &visit)
+{
+    if (!visit.visited())
+        return {};
+    if (visit.good > 0)
+        return visit.bad == 0 ? QStringLiteral("ok") : QStringLiteral("partial");
+    switch (visit.failure) {
+    case 0:
+        // Nothing failed and nothing came from the host: every reply came from another address.
+        return visit.replyFrom.isNull() ? QStringLiteral("error") : QStringLiteral("not_own_reply");
+    case 11010:
+        return QStringLiteral("timeout");
+    case 11002:
+    case 11003:
+    case 11004:
+    case 11005:
+        return QStringLiteral("unreachable");
+    case 11013:
+    case 11014:
+        return QStringLiteral("ttl_expired");
+    case 11018:
+        return QStringLiteral("bad_destination");
+    default:
+        return QStringLiteral("error");
+    }
 }
 
 QString verdictName(const TIPadr &entry)
@@ -83,22 +113,30 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
     const auto milliseconds = [](qint64 value) {
         return value >= 0 ? QJsonValue(value) : QJsonValue();
     };
+    const auto textOrNull = [](const QString &text) {
+        return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+    };
+    const QString statusText = VisitText::status(visit);
+    const qint64 average = visited ? visit.averageMs() : -1;
     return {
         entry.IPName,
         entry.IPNumber,
-        VisitText::status(visit),
+        textOrNull(statusText.trimmed()),
+        statusText,
+        textOrNull(outcomeName(visit)),
+        milliseconds(average),
         VisitText::time(visit),
         count(visit.requests),
         count(visit.good),
         count(visit.bad),
         count(visit.percent()),
         milliseconds(visit.minMs),
-        milliseconds(visited ? visit.averageMs() : -1),
+        milliseconds(average),
         milliseconds(visit.maxMs),
         !visit.replyFrom.isNull() ? QJsonValue(visit.replyFrom.text()) : QJsonValue(),
         verdictName(entry),
         visited ? QJsonValue(isoUtcText(visit.whenMs)) : QJsonValue(),
-        entry.Description,
+        entry.Description.trimmed(),
     };
 }
 

@@ -5,12 +5,16 @@
 #include "cli/Records.h"
 
 class HostList;
+struct HostVisit;
 struct TIPadr;
 
 namespace Cli {
 
-// name, number, description, status, time, requests, good, bad, reply_percent, min_ms,
-// avg_ms, max_ms, reply_from, verdict, when.
+// name, number, status, status_text, outcome, time, time_text, requests, good, bad,
+// reply_percent, min_ms, avg_ms, max_ms, reply_from, verdict, when, description.
+// The typed fields are clean: status without the Ping view's padding (null before a visit),
+// time and the round trips as numbers (null without a reply), the description without the
+// blanks around it. status_text and time_text are the Ping view's texts as it shows them.
 QList<Column> hostColumns();
 QList<QJsonValue> hostRow(const TIPadr &entry);
 // Every host of the list (comments left out), in list order.
@@ -25,5 +29,15 @@ QString isoUtcText(qint64 msSinceEpoch);
 
 // "good", "bad" or "not_visited".
 QString verdictName(const TIPadr &entry);
+// What the last visit came to, one word of a fixed set; empty before a visit:
+//   ok               every request got the host's own reply
+//   partial          some did, some did not
+//   timeout          none did, the last failed request timed out
+//   unreachable      ... a router or the host said it cannot be reached
+//   ttl_expired      ... the request's TTL ran out on the way
+//   bad_destination  ... the address cannot be sent to
+//   not_own_reply    no request failed, but every reply came from another address
+//   error            none did, for another reason
+QString outcomeName(const HostVisit &visit);
 
 } // namespace Cli

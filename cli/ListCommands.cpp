@@ -33,6 +33,17 @@ void writeList(const QString &path, const QStringList &lines)
         throw UsageError(error);
 }
 
+// An entry's list line that reads back to the same entry: the description is everything after
+// the ';' as written, so the line joins it with " ;" and not with the Input tab's " ; ", which
+// adds a blank before it each time the list goes round.
+QString roundTripLine(const TIPadr &entry)
+{
+    if (entry.Comment || entry.Description.isEmpty())
+        return ListLine(entry);
+    return entry.IPName + QLatin1String(" = ") + entry.IPNumber + QLatin1String(" ;") +
+           entry.Description;
+}
+
 // The four numbers of a dotted address, each 0..255, or a usage error naming the option.
 std::array<int, 4> octets(const QString &option, const QString &text)
 {
@@ -112,7 +123,7 @@ int runLookups(const QStringList &arguments, bool forward)
     const HostList &hosts = session.hosts();
     lines.reserve(hosts.IPCount());
     for (int index = 1; index <= hosts.IPCount(); ++index)
-        lines.append(ListLine(hosts.entry(index)));
+        lines.append(roundTripLine(hosts.entry(index)));
     writeList(outputPath, lines);
     return anyFailed ? ExitBad : ExitOk;
 }

@@ -117,17 +117,22 @@ QByteArray Records::csvRows() const
 
 QByteArray Records::table() const
 {
-    const qsizetype columns = m_columns.size();
+    QList<qsizetype> shown; // the columns the table has, by their index in a row
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].inTable)
+            shown.append(i);
+    }
+    const qsizetype columns = shown.size();
     QList<QStringList> cells;
     cells.reserve(m_rows.size());
     QList<qsizetype> widths(columns);
     for (qsizetype i = 0; i < columns; ++i)
-        widths[i] = m_columns[i].caption.size();
+        widths[i] = m_columns[shown[i]].caption.size();
     for (const QList<QJsonValue> &row : m_rows) {
         QStringList texts;
         for (qsizetype i = 0; i < columns; ++i) {
-            QString text = cellText(row.value(i));
-            if (m_columns[i].kind == Column::FreeText)
+            QString text = cellText(row.value(shown[i]));
+            if (m_columns[shown[i]].kind == Column::FreeText)
                 text = shownInTerminal(text);
             widths[i] = qMax(widths[i], text.size());
             texts.append(text);
@@ -140,7 +145,7 @@ QByteArray Records::table() const
             if (i > 0)
                 text += QStringLiteral("  ");
             const bool last = i == columns - 1;
-            if (m_columns[i].kind == Column::Number)
+            if (m_columns[shown[i]].kind == Column::Number)
                 text += texts[i].rightJustified(widths[i]);
             else
                 text += last ? texts[i] : texts[i].leftJustified(widths[i]);
@@ -150,8 +155,8 @@ QByteArray Records::table() const
         return text.toUtf8() + '\n';
     };
     QStringList captions;
-    for (const Column &column : m_columns)
-        captions.append(column.caption);
+    for (const qsizetype i : shown)
+        captions.append(m_columns[i].caption);
     QByteArray bytes = line(captions);
     for (const QStringList &texts : cells)
         bytes += line(texts);

@@ -23,6 +23,7 @@ struct Column
     QString key;     // the CSV header and the JSON key
     QString caption; // the table's heading
     Kind kind = Text;
+    bool inTable = true; // false: in CSV and JSON only (a text the table already shows cleaner)
 };
 
 // Values are strings, numbers, booleans or null (no value: empty in the table and in CSV).

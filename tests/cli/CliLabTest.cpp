@@ -39,18 +39,45 @@ struct LabHost
 {
     const char *name;
     const char *key;
-    const char *status;
-    bool timed; // a whole number of ms, else "----"
+    const char *status; // the Ping view's text
+    bool timed;         // a whole number of ms, else "----"
     const char *verdict;
+    const char *outcome;
 };
 
 const QList<LabHost> LabHosts{
-    {"target", "TARGET", " OK ", true, "good"},
-    {"silent", "SILENT", "Request timed out", false, "bad"},
-    {"lossy", "LOSSY", "50 %", true, "bad"},
-    {"masq", "MASQ", "", false, "bad"}, // its replies come from another address
-    {"refuse", "UNREACHABLE", "Destination host unreachable", false, "bad"},
+    {"target", "TARGET", " OK ", true, "good", "ok"},
+    {"silent", "SILENT", "Request timed out", false, "bad", "timeout"},
+    {"lossy", "LOSSY", "50 %", true, "bad", "partial"},
+    {"masq", "MASQ", "", false, "bad", "not_own_reply"}, // its replies come from another address
+    {"refuse", "UNREACHABLE", "Destination host unreachable", false, "bad", "unreachable"},
 };
+
+// The clean fields of a row, as a program reads them: read by JSON's reader (numbers are
+// numbers) or by CSV's (every field a text).
+void expectCleanFields(const LabHost &want, const QJsonObject &row, bool csv)
+{
+    const QString status = QString::fromLatin1(want.status).trimmed();
+    if (csv)
+        EXPECT_EQ(row[QStringLiteral("status")].toString(), status);
+    else
+        EXPECT_EQ(row[QStringLiteral("status")],
+                  status.isEmpty() ? QJsonValue() : QJsonValue(status));
+    EXPECT_EQ(row[QStringLiteral("status_text")].toString().toStdString(), want.status);
+    EXPECT_EQ(row[QStringLiteral("outcome")].toString().toStdString(), want.outcome);
+    const QJsonValue time = row[QStringLiteral("time")];
+    const QString timeText = row[QStringLiteral("time_text")].toString();
+    if (!want.timed) {
+        EXPECT_EQ(timeText, QStringLiteral("----"));
+        EXPECT_TRUE(csv ? time.toString().isEmpty() : time.isNull());
+    } else if (csv) {
+        EXPECT_EQ(time.toString(), timeText);
+    } else {
+        EXPECT_TRUE(time.isDouble());
+        EXPECT_EQ(QString::number(time.toInteger()), timeText);
+        EXPECT_TRUE(row[QStringLiteral("requests")].isDouble());
+    }
+}
 
 const QStringList PassOptions{QStringLiteral("--per"),     QStringLiteral("2"),
                               QStringLiteral("--per-bad"), QStringLiteral("2"),
@@ -225,9 +252,10 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
         const TIPadr &entry = session.hosts().entry(row + 2);
         const QJsonObject host = cliHosts[row].toObject();
         ASSERT_EQ(host[QStringLiteral("name")].toString(), entry.IPName);
+        expectCleanFields(want, host, false);
         for (const auto &[front, status, time, verdict] :
-             {std::tuple{"vexmar-cli", host[QStringLiteral("status")].toString(),
-                         host[QStringLiteral("time")].toString(),
+             {std::tuple{"vexmar-cli", host[QStringLiteral("status_text")].toString(),
+                         host[QStringLiteral("time_text")].toString(),
                          host[QStringLiteral("verdict")].toString()},
               std::tuple{"engine", VisitText::status(entry.Visit), VisitText::time(entry.Visit),
                          Cli::verdictName(entry)}}) {
@@ -249,6 +277,25 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
     EXPECT_TRUE(cliHosts[1][QStringLiteral("reply_from")].isNull());
 }
 
+// What Python's standard reader makes of the bytes: the script reads stdin and writes one
+// JSON array of the rows it read.
+QJsonArray readWithPython(const QString &python, const QString &script, const QByteArray &bytes)
+{
+    QProcess reader;
+    reader.start(python,
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, io, json, sys\n"
+                                 "text = io.TextIOWrapper(sys.stdin.buffer, encoding='utf-8', "
+                                 "newline='')\n") +
+                      script});
+    EXPECT_TRUE(reader.waitForStarted());
+    reader.write(bytes);
+    reader.closeWriteChannel();
+    EXPECT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
 TEST_F(CliLab, CsvIsReadByPythonsCsvReader)
 {
     const QString python = required("python3");
@@ -258,28 +305,62 @@ TEST_F(CliLab, CsvIsReadByPythonsCsvReader)
                                     QStringLiteral("--format"), QStringLiteral("csv")} +
                         PassOptions + QStringList{list(labLines())});
     EXPECT_EQ(cli.status, 1);
-    QProcess reader;
-    reader.start(python, {QStringLiteral("-c"),
-                          QStringLiteral("import csv, io, json, sys\n"
-                                         "text = io.TextIOWrapper(sys.stdin.buffer, "
-                                         "encoding='utf-8', newline='')\n"
-                                         "json.dump(list(csv.DictReader(text, strict=True)), "
-                                         "sys.stdout)\n")});
-    ASSERT_TRUE(reader.waitForStarted());
-    reader.write(cli.out);
-    reader.closeWriteChannel();
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray rows = readWithPython(
+        python, QStringLiteral("json.dump(list(csv.DictReader(text, strict=True)), sys.stdout)\n"),
+        cli.out);
     ASSERT_EQ(rows.size(), LabHosts.size());
     for (int row = 0; row < LabHosts.size(); ++row) {
         SCOPED_TRACE(LabHosts[row].name);
         const QJsonObject fields = rows[row].toObject();
         EXPECT_EQ(fields[QStringLiteral("pass")].toString(), QStringLiteral("1"));
         EXPECT_EQ(fields[QStringLiteral("name")].toString().toStdString(), LabHosts[row].name);
-        EXPECT_EQ(fields[QStringLiteral("status")].toString().toStdString(), LabHosts[row].status);
+        expectCleanFields(LabHosts[row], fields, true);
         EXPECT_EQ(fields[QStringLiteral("verdict")].toString().toStdString(),
                   LabHosts[row].verdict);
+    }
+}
+
+// A nonstop run's jsonl read line by line while it runs, each line by Python's JSON reader.
+TEST_F(CliLab, JsonlOfANonstopRunIsReadLineByLine)
+{
+    const QString python = required("python3");
+    ASSERT_FALSE(python.isEmpty());
+    QProcess cli;
+    cli.start(CliSupport::program(),
+              QStringList{QStringLiteral("ping"), QStringLiteral("--nonstop"),
+                          QStringLiteral("--format"), QStringLiteral("jsonl")} +
+                  PassOptions + QStringList{list(labLines())});
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    QByteArray out;
+    const bool whole = waitFor(
+        [&] {
+            cli.waitForReadyRead(100);
+            out += cli.readAllStandardOutput();
+            return std::all_of(LabHosts.begin(), LabHosts.end(), [&](const LabHost &host) {
+                return out.contains(QByteArray(QByteArray("\"name\":\"") + host.name + "\""));
+            });
+        },
+        20000);
+    cli.terminate();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    ASSERT_TRUE(whole) << out.left(2000).toStdString();
+    const QJsonArray rows =
+        readWithPython(python,
+                       QStringLiteral("rows = []\n"
+                                      "for line in text:\n"
+                                      "    assert line.endswith('\\n'), repr(line)\n"
+                                      "    rows.append(json.loads(line))\n"
+                                      "json.dump(rows, sys.stdout)\n"),
+                       out.left(out.lastIndexOf('\n') + 1)); // the whole lines
+    ASSERT_GE(rows.size(), LabHosts.size());
+    for (const LabHost &want : LabHosts) {
+        SCOPED_TRACE(want.name);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const QJsonValue &value) {
+            return value[QStringLiteral("name")].toString() == QLatin1String(want.name);
+        });
+        ASSERT_NE(row, rows.end());
+        expectCleanFields(want, row->toObject(), false);
+        EXPECT_EQ((*row)[QStringLiteral("pass")].toInt(), 1);
     }
 }
 
@@ -439,7 +520,7 @@ TEST_F(CliLab, WalksFillInNumbersAndNames)
     EXPECT_EQ(dns.status, 1) << "one name was not found";
     EXPECT_EQ(QString::fromUtf8(dns.out),
               NetLab::value("NAME_TARGET") + QStringLiteral(" = ") + NetLab::value("TARGET") +
-                  QStringLiteral(" ;  web\n") + NetLab::value("NAME_MISSING") +
+                  QStringLiteral(" ; web\n") + NetLab::value("NAME_MISSING") +
                   QStringLiteral(" = ") + NetLab::value("NAME_MISSING") + u'\n');
     EXPECT_TRUE(dns.err.contains("NOT FOUND, ERROR #11001")) << dns.err.toStdString();
 

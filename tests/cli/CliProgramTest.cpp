@@ -226,12 +226,24 @@ TEST_F(CliProgram, GenerateIntoAFileWritesAListFile)
 
 TEST_F(CliProgram, DnsOfDottedNamesFillsTheNumbersInTheListsOwnForm)
 {
-    const QString path = list("; routers\r\n10.1.2.3 ; core\r\n10.1.2.4 = old\r\n;\r\n");
+    const QString path =
+        list("; routers\r\n10.1.2.3 ; core\r\n10.1.2.4 = old\r\n10.1.2.5 ;  two blanks\r\n;\r\n");
     const Result run = CliSupport::run({QStringLiteral("dns"), path});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out.toStdString(), "; routers\n10.1.2.3 = 10.1.2.3 ;  core\n"
-                                     "10.1.2.4 = 10.1.2.4\n;\n");
-    EXPECT_EQ(run.errLines(), args({"10.1.2.3", "10.1.2.4"}));
+    const std::string written = "; routers\n10.1.2.3 = 10.1.2.3 ; core\n"
+                                "10.1.2.4 = 10.1.2.4\n10.1.2.5 = 10.1.2.5 ;  two blanks\n;\n";
+    EXPECT_EQ(run.out.toStdString(), written);
+    EXPECT_EQ(run.errLines(), args({"10.1.2.3", "10.1.2.4", "10.1.2.5"}));
+
+    // The list it writes reads back to the same entries, however often it goes round.
+    QByteArray current = run.out;
+    for (const char *round : {"second", "third"}) {
+        SCOPED_TRACE(round);
+        const Result next = CliSupport::run({QStringLiteral("dns"), list(current, "again.IP")});
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(next.out.toStdString(), written);
+        current = next.out;
+    }
 }
 
 TEST_F(CliProgram, LinksNoGuiOrWidgetsLibrary)
@@ -276,7 +288,10 @@ TEST_P(CliSetup, DecidesTheRequestsOfEachVisit)
     ASSERT_EQ(hosts.size(), 3) << run.out.toStdString();
     for (const QJsonValue &host : hosts) {
         EXPECT_EQ(host[QStringLiteral("requests")].toInt(), GetParam().requests);
-        EXPECT_EQ(host[QStringLiteral("status")].toString(), QStringLiteral(" OK "));
+        EXPECT_EQ(host[QStringLiteral("status")].toString(), QStringLiteral("OK"));
+        EXPECT_EQ(host[QStringLiteral("status_text")].toString(), QStringLiteral(" OK "));
+        EXPECT_EQ(host[QStringLiteral("outcome")].toString(), QStringLiteral("ok"));
+        EXPECT_TRUE(host[QStringLiteral("time")].isDouble());
         EXPECT_EQ(host[QStringLiteral("verdict")].toString(), QStringLiteral("good"));
     }
 }
@@ -308,9 +323,9 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     const QStringList lines = QString::fromUtf8(run.out).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,time,"));
-    EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,\" OK \","));
-    EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,\" OK \","));
+    EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,status_text,outcome,time,"));
+    EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,OK,\" OK \",ok,"));
+    EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,OK,\" OK \",ok,"));
 }
 
 // A nonstop run's jsonl as a pipe reader meets it: each object on its own line, the line there

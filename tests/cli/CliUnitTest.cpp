@@ -74,6 +74,114 @@ TEST(HostRows, TimeTextIsQtsIsoDateWithMilliseconds)
     }
 }
 
+// A visit and the clean fields of its row beside the Ping view's texts.
+struct RowCase
+{
+    const char *name;
+    HostVisit visit;
+    QJsonValue status; // null: none
+    QString statusText;
+    QString outcome; // empty: null
+    QJsonValue time;
+    QString timeText;
+};
+
+HostVisit visitOf(int good, int bad, HostVisit::Status status, int statusValue, int failure,
+                  bool otherReply = false)
+{
+    HostVisit v;
+    v.requests = good + bad;
+    v.good = good;
+    v.bad = bad;
+    v.status = status;
+    v.statusValue = statusValue;
+    v.failure = failure;
+    v.sumMs = good * 3;
+    if (good > 0 || otherReply) {
+        v.minMs = 3;
+        v.maxMs = 3;
+        v.replyFrom = IpAddress::fromIPv4(0x0A000009);
+    }
+    v.verdict = good > 0 && bad == 0 ? HostVisit::Verdict::Good : HostVisit::Verdict::Bad;
+    return v;
+}
+
+class HostRowFields : public ::testing::TestWithParam<RowCase>
+{};
+
+TEST_P(HostRowFields, AreCleanAndKeepThePingViewsTexts)
+{
+    const RowCase &c = GetParam();
+    TIPadr entry;
+    entry.IPName = QStringLiteral("a");
+    entry.IPNumber = QStringLiteral("10.0.0.1");
+    entry.Description = QStringLiteral("  second host \t");
+    entry.Visit = c.visit;
+    const QJsonObject row = Cli::hostObject(entry);
+    EXPECT_EQ(row[QStringLiteral("status")], c.status);
+    EXPECT_EQ(row[QStringLiteral("status_text")].toString().toStdString(),
+              c.statusText.toStdString());
+    EXPECT_EQ(row[QStringLiteral("status_text")].toString(), VisitText::status(c.visit));
+    EXPECT_EQ(row[QStringLiteral("outcome")],
+              c.outcome.isEmpty() ? QJsonValue() : QJsonValue(c.outcome));
+    EXPECT_EQ(row[QStringLiteral("time")], c.time);
+    EXPECT_EQ(row[QStringLiteral("time_text")].toString(), c.timeText);
+    EXPECT_EQ(row[QStringLiteral("description")].toString(), QStringLiteral("second host"));
+    // The counts are numbers or null, never texts.
+    for (const char *key :
+         {"requests", "good", "bad", "reply_percent", "min_ms", "avg_ms", "max_ms"}) {
+        const QJsonValue value = row[QLatin1String(key)];
+        EXPECT_TRUE(value.isDouble() || value.isNull()) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostRowFields,
+    ::testing::Values(
+        RowCase{"not visited", HostVisit(), QJsonValue(), QString(), QString(), QJsonValue(),
+                QString()},
+        RowCase{"every reply", visitOf(2, 0, HostVisit::Status::Ok, 0, 0), QStringLiteral("OK"),
+                QStringLiteral(" OK "), QStringLiteral("ok"), 3, QStringLiteral("3")},
+        RowCase{"half the replies", visitOf(1, 1, HostVisit::Status::Share, 50, 11010),
+                QStringLiteral("50 %"), QStringLiteral("50 %"), QStringLiteral("partial"), 3,
+                QStringLiteral("3")},
+        RowCase{"timed out", visitOf(0, 2, HostVisit::Status::Failure, 11010, 11010),
+                QStringLiteral("Request timed out"), QStringLiteral("Request timed out"),
+                QStringLiteral("timeout"), QJsonValue(), QStringLiteral("----")},
+        RowCase{"host unreachable", visitOf(0, 2, HostVisit::Status::Failure, 11003, 11003),
+                QStringLiteral("Destination host unreachable"),
+                QStringLiteral("Destination host unreachable"), QStringLiteral("unreachable"),
+                QJsonValue(), QStringLiteral("----")},
+        RowCase{"bad destination", visitOf(0, 1, HostVisit::Status::Failure, 11018, 11018),
+                QStringLiteral("Bad Destination"), QStringLiteral("Bad Destination"),
+                QStringLiteral("bad_destination"), QJsonValue(), QStringLiteral("----")},
+        RowCase{"another ICMP error", visitOf(0, 1, HostVisit::Status::Failure, 11050, 11050),
+                QStringLiteral("General failure"), QStringLiteral("General failure"),
+                QStringLiteral("error"), QJsonValue(), QStringLiteral("----")},
+        RowCase{"replies from another address only",
+                visitOf(0, 2, HostVisit::Status::None, 0, 0, true), QJsonValue(), QString(),
+                QStringLiteral("not_own_reply"), QJsonValue(), QStringLiteral("----")}),
+    NamedRow());
+
+TEST(Records, TheTableLeavesOutTheColumnsOnlyForPrograms)
+{
+    TIPadr entry;
+    entry.IPName = QStringLiteral("a");
+    entry.IPNumber = QStringLiteral("10.0.0.1");
+    entry.Visit = visitOf(2, 0, HostVisit::Status::Ok, 0, 0);
+    Cli::Records records(Cli::hostColumns());
+    records.append(Cli::hostRow(entry));
+    const QStringList lines = QString::fromUtf8(records.table()).split(u'\n');
+    EXPECT_TRUE(lines[0].startsWith(u"IP Name  IP Number  Status  Outcome  Time [ms]  Sent"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[0].count(QStringLiteral("Status")), 1);
+    EXPECT_EQ(lines[0].count(QStringLiteral("Time [ms]")), 1);
+    EXPECT_TRUE(records.csvHeader().startsWith(
+        "name,number,status,status_text,outcome,time,time_text,requests,"));
+    EXPECT_TRUE(records.csvRows().startsWith("a,10.0.0.1,OK,\" OK \",ok,3,3,2,"))
+        << records.csvRows().toStdString();
+}
+
 TEST(Records, FreeTextCannotBecomeAFormulaOrATerminalCommand)
 {
     Cli::Records records({{QStringLiteral("name"), QStringLiteral("Name"), Cli::Column::FreeText},

@@ -26,6 +26,8 @@ packages=(
     # installing and packaging: xdg-open (which the program runs), the validators of the
     # desktop files, the Debian package's checker and the manual page's
     xdg-utils desktop-file-utils appstream shared-mime-info lintian man-db file
+    # systemd-analyze, which checks the service unit as installed
+    systemd
 )
 
 missing=()

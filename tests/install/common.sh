@@ -21,3 +21,17 @@ require_tools() {
         command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
     done
 }
+
+# verify_unit <installed unit> <program it must start>: the service example as installed names
+# that program, and systemd finds nothing wrong with it (a template is checked as an instance).
+verify_unit() {
+    local unit=$1 program=$2 folder
+    [ -f "$unit" ] || fail "no service unit at $unit"
+    grep -q "^ExecStart=$program " "$unit" || fail "$unit does not start $program: $(grep ExecStart= "$unit")"
+    folder=$(mktemp -d /tmp/vexmar-unit.XXXXXX)
+    cp "$unit" "$folder/vexmar-cli@check.service"
+    if ! systemd-analyze verify "$folder/vexmar-cli@check.service" >"$folder/verify.log" 2>&1; then
+        fail "systemd-analyze verify $unit: $(cat "$folder/verify.log"; rm -rf "$folder")"
+    fi
+    rm -rf "$folder"
+}

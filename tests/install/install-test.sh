@@ -22,7 +22,7 @@ build=${1:?usage: install-test.sh <build dir>}
 . "$(dirname "$0")/common.sh"
 require_root "installing for a new user"
 require_tools useradd userdel setpriv ip nft desktop-file-validate appstreamcli \
-    update-mime-database man file
+    update-mime-database man file systemd-analyze
 
 user=vxinst$$
 ns=vxinst-$$
@@ -70,7 +70,8 @@ grep -q ":$mime:\*\.ip$" "$prefix/share/mime/globs2" || fail "no glob of $mime f
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 -Z \
     "$prefix/share/man/man1/vexmar.1.gz" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
-echo "installed tree and desktop files: fine"
+verify_unit "$prefix/lib/systemd/system/vexmar-cli@.service" "$prefix/bin/vexmar-cli"
+echo "installed tree, desktop files and service unit: fine"
 
 # --- a new ordinary user in a namespace of its own ----------------------------------------
 useradd --create-home --shell /usr/sbin/nologin "$user"

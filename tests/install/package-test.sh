@@ -13,7 +13,7 @@ build=${1:?usage: package-test.sh <build dir>}
 
 . "$(dirname "$0")/common.sh"
 require_root "installing a package"
-require_tools cpack dpkg-deb lintian apt-get getcap
+require_tools cpack dpkg-deb lintian apt-get getcap systemd-analyze
 if dpkg-query -W -f='${Status}' vexmar 2>/dev/null | grep -q 'installed'; then
     fail "a vexmar package is installed on this machine already; remove it first"
 fi
@@ -74,6 +74,8 @@ getcap /usr/bin/vexmar | grep -q 'cap_net_raw' || fail "no cap_net_raw: $(getcap
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM vexmar --version)
 [ "$version" = "vexmar 0.97" ] || fail "vexmar --version said: $version"
 echo "installed: $version, with cap_net_raw"
+verify_unit /lib/systemd/system/vexmar-cli@.service /usr/bin/vexmar-cli
+echo "the service unit starts /usr/bin/vexmar-cli and systemd-analyze verify finds no fault"
 
 apt-get remove --purge -y -qq vexmar >"$work/apt.log" 2>&1 || fail "apt-get remove: $(cat "$work/apt.log")"
 installed=

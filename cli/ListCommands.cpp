@@ -7,6 +7,7 @@
 #include "iplist/ListFile.h"
 #include "iplist/ListText.h"
 #include "lookup/DnsWalk.h"
+#include "lookup/ResolverBackend.h"
 #include "session/Session.h"
 
 #include <QEventLoop>
@@ -15,8 +16,6 @@
 namespace Cli {
 
 namespace {
-
-const QString NotFound = QStringLiteral("NOT FOUND, ERROR #");
 
 // The list lines to stdout, or to a list file (UTF-8, CR LF) written whole.
 void writeList(const QString &path, const QStringList &lines)
@@ -64,6 +63,26 @@ std::array<int, 4> octets(const QString &option, const QString &text)
 
 } // namespace
 
+QString lookupFailureText(quint16 errCode)
+{
+    switch (errCode) {
+    case DnsError::HostNotFound:
+        return QStringLiteral("no such host");
+    case DnsError::NoData:
+        return QStringLiteral("no address associated with the name");
+    case DnsError::TryAgain:
+        return QStringLiteral("temporary failure in name resolution");
+    case DnsError::NoRecovery:
+        return QStringLiteral("the name server failed");
+    case DnsError::Abandoned:
+        return QStringLiteral("lookup cancelled");
+    case DnsError::InvalidArgument:
+        return QStringLiteral("not a name or address that can be looked up");
+    default:
+        return QStringLiteral("lookup failed (error %1)").arg(errCode);
+    }
+}
+
 int runLookups(const QStringList &arguments, bool forward)
 {
     const QString name = forward ? QStringLiteral("dns") : QStringLiteral("revdns");
@@ -71,14 +90,15 @@ int runLookups(const QStringList &arguments, bool forward)
         name,
         forward ? QStringLiteral("Looks up the name of every host of the list, one after another, "
                                  "and prints the list with the first address found as each "
-                                 "host's number. Each lookup's answer (every address, or NOT "
-                                 "FOUND, ERROR # and its number) goes to stderr.\n"
+                                 "host's number. Each lookup's answer (every address, or the "
+                                 "name and why it was not found, as in \"nosuch.invalid: no "
+                                 "such host\") goes to stderr.\n"
                                  "Exit status: 0 when every lookup was answered, 1 when any was "
                                  "not, 2 for a usage error or a list that cannot be read.")
                 : QStringLiteral("Looks up the address of every host of the list, one after "
                                  "another, and prints the list with the first name found as "
                                  "each host's name. Each lookup's answer (the name and its "
-                                 "aliases, or NOT FOUND, ERROR # and its number) goes to "
+                                 "aliases, or the address and why nothing was found) goes to "
                                  "stderr.\n"
                                  "Exit status: 0 when every lookup was answered, 1 when any was "
                                  "not, 2 for a usage error or a list that cannot be read."),
@@ -94,12 +114,17 @@ int runLookups(const QStringList &arguments, bool forward)
         throw UsageError(error);
     DnsWalk &walk = session.lookups();
     bool anyFailed = false;
-    QObject::connect(&walk, &DnsWalk::outputLines, &walk, [&anyFailed](const QStringList &lines) {
-        for (const QString &line : lines) {
-            anyFailed = anyFailed || line.startsWith(NotFound);
-            printStderr(line);
-        }
-    });
+    QObject::connect(
+        &walk, &DnsWalk::answered, &walk,
+        [&anyFailed](const QString &query, quint16 errCode, const QStringList &answers) {
+            if (errCode != 0) {
+                anyFailed = true;
+                printStderr(query + QStringLiteral(": ") + lookupFailureText(errCode));
+                return;
+            }
+            for (const QString &answer : answers)
+                printStderr(answer);
+        });
     QEventLoop loop;
     QObject::connect(&walk, &DnsWalk::cancelDnsEnabledChanged, &loop, [&loop](bool running) {
         if (!running)

@@ -120,6 +120,7 @@ void DnsWalk::WSocketDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
 
 void DnsWalk::takeAnswer(quint16 ErrCode)
 {
+    Q_EMIT answered(m_query, ErrCode, ErrCode == 0 ? m_socket->DnsResultList() : QStringList());
     if (ErrCode != 0) {
         logLine(QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode));
     } else {
@@ -149,6 +150,7 @@ bool DnsWalk::startAndSeeAnswered()
     // Copied: the answer that comes inside the call writes into the entry.
     const TIPadr &entry = m_hosts.entry(DnsIndex);
     const QString text = DnsForward ? entry.IPName : entry.IPNumber;
+    m_query = text;
     // A name whose entry already holds an IPv6 address is asked for its IPv6 ones again.
     m_socket->PreferIPv6 = m_preferIPv6 || IpAddress::fromText(entry.IPNumber).isIPv6();
     m_inStart = true;

@@ -77,6 +77,9 @@ Q_SIGNALS:
     // that came at once only the end could be seen, and a pane grown and a selection moved
     // once per entry would make such a run take many times as long.
     void outputLines(const QStringList &lines);
+    // Each lookup's answer as it is taken, typed: what was asked (the entry's name, or its
+    // number for RevDNS), the completion code (0, or DnsError's numbers) and the answers.
+    void answered(const QString &query, quint16 errCode, const QStringList &answers);
     // Select this row of the Ping view (single selection), or clear the selection.
     void selectRowRequested(int row);
     void clearSelectionRequested();
@@ -110,6 +113,7 @@ private:
 
     int DnsIndex = 1;
     bool DnsForward = true;
+    QString m_query; // the text of the pending lookup
     bool m_dnsEnabled = true;
     bool m_revDnsEnabled = true;
     bool m_cancelDnsEnabled = false;

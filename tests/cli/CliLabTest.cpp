@@ -522,7 +522,10 @@ TEST_F(CliLab, WalksFillInNumbersAndNames)
               NetLab::value("NAME_TARGET") + QStringLiteral(" = ") + NetLab::value("TARGET") +
                   QStringLiteral(" ; web\n") + NetLab::value("NAME_MISSING") +
                   QStringLiteral(" = ") + NetLab::value("NAME_MISSING") + u'\n');
-    EXPECT_TRUE(dns.err.contains("NOT FOUND, ERROR #11001")) << dns.err.toStdString();
+    EXPECT_TRUE(
+        dns.errLines().contains(NetLab::value("NAME_MISSING") + QStringLiteral(": no such host")))
+        << dns.err.toStdString();
+    EXPECT_FALSE(dns.err.contains("ERROR #")) << "the window's numbered text";
 
     const Result rev = CliSupport::run(
         {QStringLiteral("revdns"), list({labLine("x", "TARGET"), labLine("y", "FAR")}, "rev.IP")});

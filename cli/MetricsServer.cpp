@@ -111,6 +111,15 @@ ListenAddress parseListenAddress(const QString &text)
 MetricsServer::MetricsServer(PageSource page, QObject *parent)
     : QObject(parent), m_page(std::move(page))
 {
+    // Where a person's browser lands first, as with other exporters: what this is, and the link.
+    m_server.route(QStringLiteral("/"), QHttpServerRequest::Method::Get, [] {
+        return QHttpServerResponse(
+            QByteArrayLiteral("text/html; charset=utf-8"),
+            QByteArrayLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
+                              "<title>vexmar-cli</title></head>\n<body>\n<h1>vexmar-cli</h1>\n"
+                              "<p>Pings the hosts of a list; its metrics for Prometheus are at "
+                              "<a href=\"/metrics\">/metrics</a>.</p>\n</body>\n</html>\n"));
+    });
     // A page of thousands of hosts is tens of megabytes of text that compresses well; Prometheus
     // asks for gzip.
     m_server.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,

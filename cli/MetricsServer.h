@@ -33,7 +33,7 @@ class MetricsServer : public QObject
 {
     Q_OBJECT
 public:
-    // page is written on each request for /metrics.
+    // page is written on each request for /metrics; / is a small page that links to it.
     explicit MetricsServer(PageSource page, QObject *parent = nullptr);
     // Listens, or throws UsageError (an address in use, one not on this machine). Gives the
     // port, which the system picks when the address asks for port 0.

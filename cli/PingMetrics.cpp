@@ -13,8 +13,19 @@ namespace Cli {
 
 struct PingMetrics::Series
 {
-    Labels labels;
+    Labels labels;        // the series' identity: the list's name, number and description
+    QString address;      // the address label: the number, or the address a name resolved to
     QByteArray labelText; // probe="...",name="...",address="...",description="..."
+
+    void setAddress(const QByteArray &probeLabel, const QString &text)
+    {
+        address = text;
+        labelText = probeLabel +
+                    (QStringLiteral(",name=\"") + escapedLabel(labels.name) +
+                     QStringLiteral("\",address=\"") + escapedLabel(address) +
+                     QStringLiteral("\",description=\"") + escapedLabel(labels.description) + u'"')
+                        .toUtf8();
+    }
     quint64 requests = 0;
     quint64 replies = 0;
     std::array<quint64, BucketCount> buckets{}; // not cumulative; the page sums them up
@@ -162,12 +173,10 @@ void PingMetrics::rebuild()
         if (!series) {
             series = std::make_shared<Series>();
             series->labels = labels;
-            series->labelText =
-                m_probeLabel +
-                (QStringLiteral(",name=\"") + escapedLabel(labels.name) +
-                 QStringLiteral("\",address=\"") + escapedLabel(labels.address) +
-                 QStringLiteral("\",description=\"") + escapedLabel(labels.description) + u'"')
-                    .toUtf8();
+            // A name has no address until a visit has resolved it.
+            series->setAddress(m_probeLabel, IpAddress::fromText(labels.address).isNull()
+                                                 ? QString()
+                                                 : labels.address);
         }
         m_series.append(series);
         placed.insert(labels, series.get());
@@ -181,6 +190,8 @@ void PingMetrics::observe(int index)
     if (!series)
         return;
     const HostVisit &visit = m_hosts.entry(index).Visit;
+    if (!visit.target.isNull() && visit.target.text() != series->address)
+        series->setAddress(m_probeLabel, visit.target.text());
     series->requests += quint64(qMax(0, visit.requests));
     series->replies += quint64(qMax(0, visit.good));
     const std::array<double, BucketCount> &bounds = bucketBounds();

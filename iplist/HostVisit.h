@@ -29,6 +29,7 @@ struct HostVisit
     int maxMs = -1;
     int failure = 0;     // outcome code of the visit's last failed request; 0: none failed
     IpAddress replyFrom; // source of the last reply; no address: no reply
+    IpAddress target;    // where the requests went (a name's address); none: not resolved
     qint64 whenMs = 0;   // when the visit was published, ms since the epoch
     // The round trip of each reply from the host itself, in order (a latency histogram takes
     // every one of them; the sum and the extremes above take every reply).

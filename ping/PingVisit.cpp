@@ -51,6 +51,7 @@ HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &p
         visit.status = HostVisit::Status::Share;
         visit.statusValue = percent;
     }
+    visit.target = echo.TargetAddress();
     visit.whenMs = QDateTime::currentMSecsSinceEpoch();
     return visit;
 }

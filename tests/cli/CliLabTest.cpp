@@ -458,6 +458,35 @@ TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
     EXPECT_EQ(cli.stop(), 0) << "SIGTERM ends a repeating run cleanly";
 }
 
+// A host given by name has the address the name resolved to in its series, and the server
+// has a landing page that links the metrics.
+TEST_F(CliLab, AHostGivenByNameIsLabelledWithItsAddress)
+{
+    Background cli;
+    ASSERT_TRUE(cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"),
+                           QStringLiteral("--wait"), QStringLiteral("5"),
+                           QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"),
+                           list({QStringLiteral("web = ") + NetLab::value("NAME_TARGET"),
+                                 labLine("target", "TARGET")})}))
+        << cli.readErr().toStdString();
+    const QString labels = QStringLiteral("{name=\"web\",address=\"") + NetLab::value("TARGET") +
+                           QStringLiteral("\",description=\"\"} ");
+    QString page;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            page = QString::fromUtf8(cli.metrics().value_or(QByteArray()));
+            return page.contains(QStringLiteral("vexmar_host_good") + labels + u'1');
+        },
+        15000))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains(NetLab::value("NAME_TARGET"))) << "the name is not an address";
+    const std::optional<QByteArray> landing =
+        fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(cli.port())));
+    ASSERT_TRUE(landing.has_value());
+    EXPECT_TRUE(landing->contains("href=\"/metrics\"")) << landing->toStdString();
+    EXPECT_EQ(cli.stop(), 0);
+}
+
 TEST_F(CliLab, AReloadTakesTheNewListAndAHostThatLeftLeavesTheMetrics)
 {
     const QString path = list({labLine("target", "TARGET"), labLine("silent", "SILENT")});

@@ -12,10 +12,14 @@
 #include "support/RowName.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -398,6 +402,53 @@ TEST_F(Metrics, AHostNotVisitedYetHasCountersButNoVerdict)
               QStringLiteral("vexmar_pass_duration_seconds{") + probe + QStringLiteral("} 1.25"));
     EXPECT_EQ(sample(QStringLiteral("vexmar_passes_total{")),
               QStringLiteral("vexmar_passes_total{") + probe + QStringLiteral("} 1"));
+}
+
+TEST_F(Metrics, AHostGivenByNameCarriesTheAddressItResolvedTo)
+{
+    ParseInput({QStringLiteral("loop = localhost"), QStringLiteral("b = 10.0.0.2")}, hosts);
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{name=\"loop\""))
+                    .startsWith(u"vexmar_host_requests_total{name=\"loop\",address=\"\","))
+        << "no address before the name is resolved";
+    HostVisit resolved = visit({1}, 1, HostVisit::Verdict::Good);
+    resolved.target = IpAddress::fromIPv4(0x7F000001);
+    hosts.publishVisit(1, resolved);
+    hosts.publishVisit(1, resolved);
+    const QString loop = QStringLiteral("name=\"loop\",address=\"127.0.0.1\",description=\"\"");
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + loop).endsWith(u"} 2"))
+        << lines().filter(QStringLiteral("loop")).join(u'\n').toStdString();
+    EXPECT_TRUE(lines().filter(QStringLiteral("localhost")).isEmpty());
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{") + b).isEmpty());
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + b).endsWith(u"} 0"))
+        << "a host given by its address has it from the start";
+}
+
+// The server as a browser and Prometheus meet it: a landing page at / that links the metrics,
+// the metrics, and nothing elsewhere.
+TEST(MetricsServer, LandsOnAPageThatLinksTheMetrics)
+{
+    Cli::MetricsServer server([](const Cli::PieceSink &sink) { sink("up 1\n"); });
+    const quint16 port =
+        server.listen({QHostAddress(QHostAddress::LocalHost), 0}); // a free port of loopback
+    QNetworkAccessManager manager;
+    const auto get = [&](const char *path) {
+        QNetworkReply *reply = manager.get(QNetworkRequest(
+            QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)))));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                         reply->readAll()};
+    };
+    const auto [landingStatus, landing] = get("/");
+    EXPECT_EQ(landingStatus, 200);
+    EXPECT_TRUE(landing.contains("<a href=\"/metrics\">")) << landing.toStdString();
+    const auto [metricsStatus, metrics] = get("/metrics");
+    EXPECT_EQ(metricsStatus, 200);
+    EXPECT_EQ(metrics, "up 1\n");
+    EXPECT_EQ(get("/nothing").first, 404);
 }
 
 TEST_F(Metrics, AHostThatLeavesTheListLeavesTheMetricsAndOneThatStaysKeepsItsCounts)

@@ -95,11 +95,11 @@ for p in "${probes[@]}"; do
     ip -n "$ns" link set eth0 up
     ip -n "$ns" route add 198.18.0.0/15 via "$net.1"
     ip netns exec "$ns" "$cli" ping --quiet --wait 5 --timeout 300 \
-        --metrics-listen "$net.2:9374" --probe "site-$p" "$work/fleet.IP" \
+        --metrics-listen "$net.2:19374" --probe "site-$p" "$work/fleet.IP" \
         >"$work/probe-$p.log" 2>&1 &
     pids+=($!)
     probe_pid[$p]=$!
-    targets+="'$net.2:9374',"
+    targets+="'$net.2:19374',"
 done
 
 # --- Prometheus with the rules, Alertmanager with the routing, the receiver -----------------

@@ -1,6 +1,8 @@
 // vexmar-cli as a user runs it: its help, its refusals of bad input, the generator's lists,
 // a forward walk over dotted names, the Setup values it pings with and what it links.
 #include "CliSupport.h"
+#include "cli/PingMetrics.h"
+#include "iplist/HostList.h"
 #include "iplist/ListFile.h"
 #include "ping/IcmpAccess.h"
 #include "support/RowName.h"
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -326,6 +329,54 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
     EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,status_text,outcome,time,"));
     EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,OK,\" OK \",ok,"));
     EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,OK,\" OK \",ok,"));
+}
+
+// The manual page as its reader needs it: every option of every command's --help, the exit
+// statuses, the signals, every metric the page serves, the files, examples and the pages to
+// see also; and the window's page points to it.
+TEST_F(CliProgram, TheManualPageDocumentsEveryOptionAndMetric)
+{
+    const auto read = [](const char *name) {
+        QFile file(QStringLiteral(VEXMAR_MAN_FOLDER "/") + QLatin1String(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        // Roff's escaped minus signs read as the options are typed.
+        return QString::fromUtf8(file.readAll())
+            .replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    };
+    const QString page = read("vexmar-cli.1");
+    static const QRegularExpression longOption(QStringLiteral("--([a-z][a-z-]+)"));
+    for (const char *command : {"ping", "dns", "revdns", "trace", "generate"}) {
+        SCOPED_TRACE(command);
+        const Result help = CliSupport::run({QLatin1String(command), QStringLiteral("--help")});
+        ASSERT_EQ(help.status, 0);
+        const QString options = QString::fromUtf8(help.out).section(QStringLiteral("Options:"), 1);
+        QStringList found;
+        for (const QRegularExpressionMatch &match : longOption.globalMatch(options))
+            found.append(match.captured(1));
+        EXPECT_GE(found.size(), 2) << help.out.toStdString();
+        for (const QString &option : found)
+            EXPECT_TRUE(page.contains(QStringLiteral("--") + option)) << option.toStdString();
+    }
+    for (const char *section : {".SH EXIT STATUS", ".SH SIGNALS", ".SH METRICS", ".SH FILES",
+                                ".SH EXAMPLES", ".SH SEE ALSO", ".SH FIELDS"})
+        EXPECT_TRUE(page.contains(QLatin1String(section))) << section;
+    for (const char *text : {"SIGHUP", "SIGINT", "SIGTERM", ".B 3", ".BR vexmar (1)",
+                             ".BR fping (8)", ".BR prometheus (1)"})
+        EXPECT_TRUE(page.contains(QLatin1String(text))) << text;
+
+    HostList hosts;
+    const QString metrics = QString::fromUtf8(Cli::PingMetrics(hosts).page());
+    static const QRegularExpression family(QStringLiteral("^# TYPE (\\S+) "),
+                                           QRegularExpression::MultilineOption);
+    int families = 0;
+    for (const QRegularExpressionMatch &match : family.globalMatch(metrics)) {
+        ++families;
+        EXPECT_TRUE(page.contains(match.captured(1))) << match.captured(1).toStdString();
+    }
+    EXPECT_GE(families, 10);
+
+    const QString window = read("vexmar.1");
+    EXPECT_TRUE(window.contains(QStringLiteral(".SH SEE ALSO\n.BR vexmar-cli (1)")));
 }
 
 // A nonstop run's jsonl as a pipe reader meets it: each object on its own line, the line there

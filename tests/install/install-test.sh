@@ -67,9 +67,11 @@ grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || fail "the entry 
 update-mime-database "$prefix/share/mime" >>"$work/install.log" 2>&1
 mime=$(grep -x 'MimeType=.*' "$prefix/share/applications/$id.desktop" | cut -d= -f2 | tr -d ';')
 grep -q ":$mime:\*\.ip$" "$prefix/share/mime/globs2" || fail "no glob of $mime for *.ip"
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 -Z \
-    "$prefix/share/man/man1/vexmar.1.gz" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+for page in vexmar vexmar-cli; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l -Tutf8 -Z \
+        "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "the manual page $page.1 has warnings: $warnings"
+done
 verify_unit "$prefix/lib/systemd/system/vexmar-cli@.service" "$prefix/bin/vexmar-cli"
 echo "installed tree, desktop files and service unit: fine"
 

@@ -36,13 +36,21 @@ int desktopOpener(const QString &target)
 class BackgroundRequest : public WorkerThread
 {
 public:
-    explicit BackgroundRequest(const QString &target) : m_target(target) {}
+    BackgroundRequest(const QString &target, std::function<void(int code)> failed)
+        : m_target(target), m_failed(std::move(failed))
+    {}
 
 protected:
-    void body() override { OpenThroughShell(m_target); }
+    void body() override
+    {
+        const int code = OpenThroughShell(m_target);
+        if (code <= 32 && m_failed)
+            handOver([this, code] { m_failed(code); });
+    }
 
 private:
     QString m_target;
+    std::function<void(int code)> m_failed;
 };
 
 } // namespace
@@ -112,5 +120,10 @@ int OpenThroughShell(const QString &target)
 
 void OpenThroughShellInBackground(const QString &target)
 {
-    (new ShellOpener::BackgroundRequest(target))->start();
+    OpenThroughShellInBackground(target, {});
+}
+
+void OpenThroughShellInBackground(const QString &target, std::function<void(int code)> failed)
+{
+    (new ShellOpener::BackgroundRequest(target, std::move(failed)))->start();
 }

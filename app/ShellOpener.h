@@ -13,6 +13,10 @@ int OpenThroughShell(const QString &target);
 // Runs OpenThroughShell on a worker thread of its own, so the window stays live while the
 // desktop answers; the result is not looked at.
 void OpenThroughShellInBackground(const QString &target);
+// The same, and when the desktop did not take the request (a result code of 32 or less: no
+// program opens it, or no opener at all) failed runs on the window thread with the code; it
+// is dropped when the program is ending meanwhile.
+void OpenThroughShellInBackground(const QString &target, std::function<void(int code)> failed);
 
 namespace ShellOpener {
 using Opener = std::function<int(const QString &target)>;

@@ -42,8 +42,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -342,7 +345,23 @@ void TForm_Main::ToolButton11Click()
 
 void TForm_Main::ToolButton13Click()
 {
-    OpenThroughShellInBackground(ProgramFiles::helpPath(AppDir));
+    // Where no browser is installed the desktop cannot open the manual; the user is told
+    // where it is, rather than left with nothing but a line on stderr.
+    const QString manual = ProgramFiles::helpPath(AppDir);
+    OpenThroughShellInBackground(manual, [window = QPointer<TForm_Main>(this), manual](int) {
+        if (!window)
+            return;
+        auto *box = new QMessageBox(
+            QMessageBox::Information, QStringLiteral("Help"),
+            QStringLiteral("No program on this computer could open the manual; a web browser "
+                           "may not be installed. The manual is at:\n\n%1")
+                .arg(QDir::toNativeSeparators(manual)),
+            QMessageBox::Ok, window);
+        box->setObjectName(QStringLiteral("ManualNotOpened"));
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 void TForm_Main::Button_NewVersionClick()

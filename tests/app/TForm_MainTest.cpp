@@ -40,7 +40,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -549,6 +551,41 @@ TEST_F(MainWindow, HelpOpensTheManualBesideTheProgram)
     form->ToolButton13->click();
     EXPECT_TRUE(TestSupport::waitForWorkers());
     EXPECT_EQ(takeOpened(), QStringList{manual.fileName()});
+}
+
+// Where the desktop cannot open the manual (no browser, no opener), a message box tells the
+// user where the manual is; where it can, nothing more is shown.
+TEST_F(MainWindow, HelpWithoutABrowserSaysWhereTheManualIs)
+{
+    const QString manual = folder.filePath(QStringLiteral("Vexmar.html"));
+    const auto boxes = [this] {
+        return form->findChildren<QMessageBox *>(QStringLiteral("ManualNotOpened"));
+    };
+    struct Case
+    {
+        const char *name;
+        int code;
+        bool told;
+    };
+    for (const Case &c : {Case{"opened", 42, false}, Case{"no program for it", 31, true},
+                          Case{"no opener at all", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        openerCode = c.code;
+        form->ToolButton13->click();
+        EXPECT_TRUE(TestSupport::waitForWorkers());
+        EXPECT_EQ(takeOpened(), QStringList{manual});
+        TestSupport::pumpUntil([&] { return !boxes().isEmpty(); }, c.told ? 5000 : 200);
+        const QList<QMessageBox *> shown = boxes();
+        ASSERT_EQ(shown.size(), c.told ? 1 : 0);
+        if (!c.told)
+            continue;
+        EXPECT_TRUE(shown[0]->isVisible());
+        EXPECT_TRUE(shown[0]->text().contains(manual)) << shown[0]->text().toStdString();
+        const QPointer<QMessageBox> box = shown[0];
+        box->accept();
+        EXPECT_TRUE(TestSupport::pumpUntil([&] { return !box || !box->isVisible(); }));
+        delete box; // what its close would delete at the event loop's next turn
+    }
 }
 
 // Each command of the tool bar answers the desktop's keys wherever the focus is, as its

@@ -51,10 +51,19 @@ EventsBinding::EventsBinding(TForm_Main &form)
     // which every host changes kept the window busy for seconds.
     m_shownLater.setSingleShot(true);
     m_shownLater.setInterval(0);
-    connect(&m_shownLater, &QTimer::timeout, m_tab,
-            [this] { m_tab->Events->add(std::exchange(m_unshown, {})); });
+    connect(&m_shownLater, &QTimer::timeout, m_tab, [this] {
+        if (!m_unshown.isEmpty())
+            m_tab->Events->add(std::exchange(m_unshown, {}));
+        if (!m_unshownFirst.isEmpty())
+            m_tab->FirstStates->add(std::exchange(m_unshownFirst, {}));
+    });
     connect(&m_watch, &HostWatch::event, this, [this](const HostEvent &event) {
         m_unshown.append(event);
+        if (!m_shownLater.isActive())
+            m_shownLater.start();
+    });
+    connect(&m_watch.states(), &HostStates::firstState, this, [this](const HostEvent &event) {
+        m_unshownFirst.append(event);
         if (!m_shownLater.isActive())
             m_shownLater.start();
     });

@@ -73,7 +73,8 @@ private:
     QLabel *m_upDown = nullptr;
     QAction *m_export = nullptr;
     QList<QAction *> m_columnActions;
-    HostEvents m_unshown; // for the tab, at the next turn of the event loop
+    HostEvents m_unshown;      // for the tab, at the next turn of the event loop
+    HostEvents m_unshownFirst; // first states, likewise
     QTimer m_shownLater;
     std::function<QString()> m_askPath;
     std::function<void(const QString &)> m_showError;

@@ -79,11 +79,13 @@ void HostStates::judge(int index)
         t.lastChangeMs = visit.whenMs;
     Q_EMIT trackChanged(index);
     Q_EMIT countsChanged(m_up, m_down);
+    const HostEvent event{visit.whenMs,      entry.Id, entry.IPName, entry.IPNumber,
+                          entry.Description, before,   said,         VisitText::status(visit)};
     // The first state a host shows is no change: only what comes after it is.
     if (before == HostState::Unknown)
-        return;
-    Q_EMIT changed(HostEvent{visit.whenMs, entry.Id, entry.IPName, entry.IPNumber,
-                             entry.Description, before, said, VisitText::status(visit)});
+        Q_EMIT firstState(event);
+    else
+        Q_EMIT changed(event);
 }
 
 void HostStates::keepTracks()

@@ -48,6 +48,8 @@ public:
 Q_SIGNALS:
     // A host changed state after its first one was set.
     void changed(const HostEvent &event);
+    // A host's first state was set (from is Unknown): no change, the state the host starts in.
+    void firstState(const HostEvent &event);
     // Entry index's state, its since or its last change time changed.
     void trackChanged(int index);
     void countsChanged(int up, int down);

@@ -36,27 +36,24 @@ EventsTab::EventsTab(QWidget *parent) : QWidget(parent)
     Events = new EventTableModel(this);
     m_shown = new QSortFilterProxyModel(this);
     m_shown->setSourceModel(Events);
-    m_shown->setFilterRole(EventTableModel::HostRole);
-    m_shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    View_Events = new QTableView(this);
-    View_Events->setObjectName(QStringLiteral("View_Events"));
-    View_Events->setAccessibleName(QStringLiteral("Events"));
-    View_Events->setModel(m_shown);
-    View_Events->setSelectionBehavior(QAbstractItemView::SelectRows);
-    View_Events->setSelectionMode(QAbstractItemView::SingleSelection);
-    View_Events->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    View_Events->setShowGrid(false);
-    View_Events->setWordWrap(false);
-    View_Events->verticalHeader()->hide();
-    View_Events->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    View_Events->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    View_Events->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {140, 120, 100, 110, 130};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        View_Events->setColumnWidth(c, widths[c]);
-    page->addWidget(View_Events, 1);
-    connect(Edit_HostFilter, &QLineEdit::textChanged, m_shown,
-            &QSortFilterProxyModel::setFilterFixedString);
+    View_Events = eventTable(QStringLiteral("View_Events"), QStringLiteral("Events"), m_shown);
+    page->addWidget(View_Events, 3);
+
+    FirstStates = new EventTableModel(this);
+    m_firstShown = new QSortFilterProxyModel(this);
+    m_firstShown->setSourceModel(FirstStates);
+    View_FirstStates = eventTable(QStringLiteral("View_FirstStates"),
+                                  QStringLiteral("First states of this run"), m_firstShown);
+    auto *firstLabel = new QLabel(QStringLiteral("&First states of this run:"), this);
+    firstLabel->setBuddy(View_FirstStates);
+    page->addWidget(firstLabel);
+    page->addWidget(View_FirstStates, 1);
+    for (QSortFilterProxyModel *shown : {m_shown, m_firstShown}) {
+        shown->setFilterRole(EventTableModel::HostRole);
+        shown->setFilterCaseSensitivity(Qt::CaseInsensitive);
+        connect(Edit_HostFilter, &QLineEdit::textChanged, shown,
+                &QSortFilterProxyModel::setFilterFixedString);
+    }
 
     auto *settings = new QGridLayout;
     SpinBox_Damping = new QSpinBox(this);
@@ -101,6 +98,28 @@ EventsTab::EventsTab(QWidget *parent) : QWidget(parent)
     connect(CheckBox_Notify, &QCheckBox::toggled, this, edited);
     connect(CheckBox_CloseToTray, &QCheckBox::toggled, this, edited);
     connect(Edit_Command, &QLineEdit::editingFinished, this, edited);
+}
+
+QTableView *EventsTab::eventTable(const QString &name, const QString &accessibleName,
+                                  QSortFilterProxyModel *model)
+{
+    auto *view = new QTableView(this);
+    view->setObjectName(name);
+    view->setAccessibleName(accessibleName);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    view->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {140, 120, 100, 110, 130};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        view->setColumnWidth(c, widths[c]);
+    return view;
 }
 
 void EventsTab::showSettings(const EventSettings &settings)

@@ -23,6 +23,10 @@ public:
     EventTableModel *Events = nullptr; // every event the tab knows, newest first
     QLineEdit *Edit_HostFilter = nullptr;
     QTableView *View_Events = nullptr; // Events, filtered
+    // Each host's first known state in this run (no change, so not an event), filtered alike:
+    // the tab never stands empty beside a status bar that counts hosts up and down.
+    EventTableModel *FirstStates = nullptr;
+    QTableView *View_FirstStates = nullptr;
     QSpinBox *SpinBox_Damping = nullptr;
     QCheckBox *CheckBox_Notify = nullptr;
     QCheckBox *CheckBox_CloseToTray = nullptr;
@@ -30,6 +34,7 @@ public:
     QLabel *Label_EventsNote = nullptr; // a failure of the log or of the command, or nothing
 
     QSortFilterProxyModel *shownEvents() const { return m_shown; }
+    QSortFilterProxyModel *shownFirstStates() const { return m_firstShown; }
     // Shows settings in the controls without announcing them as the user's.
     void showSettings(const EventSettings &settings);
     EventSettings settings() const;
@@ -42,6 +47,10 @@ Q_SIGNALS:
     void settingsEdited(const EventSettings &settings);
 
 private:
+    QTableView *eventTable(const QString &name, const QString &accessibleName,
+                           QSortFilterProxyModel *model);
+
     QSortFilterProxyModel *m_shown = nullptr;
+    QSortFilterProxyModel *m_firstShown = nullptr;
     bool m_showing = false;
 };

@@ -18,6 +18,7 @@
 #include "session/Session.h"
 #include "support/RowName.h"
 #include "support/StartedWindow.h"
+#include "support/TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,9 +26,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QTableView>
 
 namespace {
 
@@ -95,6 +98,36 @@ TEST_F(EventsWindow, TheEventsTabListsChangesNewestFirstAndFiltersByHost)
     EXPECT_EQ(tab().shownEvents()->index(0, EventTableModel::HostColumn).data().toString(), "lo3");
     tab().Edit_HostFilter->setText(QStringLiteral("LO1"));
     EXPECT_EQ(tab().shownEvents()->rowCount(), 2);
+}
+
+// After the first pass the tab has each host's first state beside the status bar's counts,
+// as the state it starts in: no change, so neither an event nor kept in the log.
+TEST_F(EventsWindow, TheTabShowsEachHostsFirstStateBesideTheCounts)
+{
+    const auto firstStates = [this] { return tab().FirstStates; };
+    pass("ggb");
+    EXPECT_EQ(firstStates()->rowCount(), 0) << "no state is known after one visit";
+    pass("ggb");
+    EXPECT_EQ(upDown(), QStringLiteral("Up 2  Down 1"));
+    TestSupport::pumpUntil([&] { return firstStates()->rowCount() == 3; });
+    ASSERT_EQ(firstStates()->rowCount(), 3);
+    EXPECT_EQ(tab().Events->rowCount(), 0);
+    EXPECT_TRUE(tab().View_FirstStates->isVisibleTo(&tab()));
+    QMap<QString, QString> started;
+    for (int row = 0; row < 3; ++row)
+        started.insert(firstStates()->index(row, EventTableModel::HostColumn).data().toString(),
+                       firstStates()->index(row, EventTableModel::ChangeColumn).data().toString());
+    EXPECT_EQ(started, (QMap<QString, QString>{{QStringLiteral("lo1"), QStringLiteral("Up")},
+                                               {QStringLiteral("lo2"), QStringLiteral("Up")},
+                                               {QStringLiteral("lo3"), QStringLiteral("Down")}}));
+    tab().Edit_HostFilter->setText(QStringLiteral("127.0.0.3"));
+    EXPECT_EQ(tab().shownFirstStates()->rowCount(), 1);
+
+    pass("bgg");
+    pass("bgg");
+    TestSupport::pumpUntil([&] { return tab().Events->rowCount() == 2; });
+    EXPECT_EQ(tab().Events->rowCount(), 2);
+    EXPECT_EQ(firstStates()->rowCount(), 3) << "a change is no first state";
 }
 
 TEST_F(EventsWindow, TheEventsOfEarlierRunsShowAfterARestart)

@@ -26,6 +26,9 @@ QList<Column> hostColumns()
         {QStringLiteral("min_ms"), QStringLiteral("Min"), Column::Number},
         {QStringLiteral("avg_ms"), QStringLiteral("Avg"), Column::Number},
         {QStringLiteral("max_ms"), QStringLiteral("Max"), Column::Number},
+        {QStringLiteral("rtt_min_us"), QStringLiteral("Min [us]"), Column::Number, false},
+        {QStringLiteral("rtt_avg_us"), QStringLiteral("Avg [us]"), Column::Number, false},
+        {QStringLiteral("rtt_max_us"), QStringLiteral("Max [us]"), Column::Number, false},
         {QStringLiteral("reply_from"), QStringLiteral("Reply from"), Column::Text},
         {QStringLiteral("verdict"), QStringLiteral("Verdict"), Column::Text},
         {QStringLiteral("when"), QStringLiteral("Visited"), Column::Text},
@@ -110,9 +113,7 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
     const HostVisit &visit = entry.Visit;
     const bool visited = visit.visited();
     const auto count = [visited](int value) { return visited ? QJsonValue(value) : QJsonValue(); };
-    const auto milliseconds = [](qint64 value) {
-        return value >= 0 ? QJsonValue(value) : QJsonValue();
-    };
+    const auto orNull = [](qint64 value) { return value >= 0 ? QJsonValue(value) : QJsonValue(); };
     const auto textOrNull = [](const QString &text) {
         return text.isEmpty() ? QJsonValue() : QJsonValue(text);
     };
@@ -124,15 +125,18 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
         textOrNull(statusText.trimmed()),
         statusText,
         textOrNull(outcomeName(visit)),
-        milliseconds(average),
+        orNull(average),
         VisitText::time(visit),
         count(visit.requests),
         count(visit.good),
         count(visit.bad),
         count(visit.percent()),
-        milliseconds(visit.minMs),
-        milliseconds(average),
-        milliseconds(visit.maxMs),
+        orNull(visit.minMs),
+        orNull(average),
+        orNull(visit.maxMs),
+        orNull(visit.minUs),
+        orNull(visited ? visit.averageUs() : -1),
+        orNull(visit.maxUs),
         !visit.replyFrom.isNull() ? QJsonValue(visit.replyFrom.text()) : QJsonValue(),
         verdictName(entry),
         visited ? QJsonValue(isoUtcText(visit.whenMs)) : QJsonValue(),

@@ -11,7 +11,9 @@ struct TIPadr;
 namespace Cli {
 
 // name, number, status, status_text, outcome, time, time_text, requests, good, bad,
-// reply_percent, min_ms, avg_ms, max_ms, reply_from, verdict, when, description.
+// reply_percent, min_ms, avg_ms, max_ms, rtt_min_us, rtt_avg_us, rtt_max_us, reply_from,
+// verdict, when, description. The _ms round trips are the Ping view's whole milliseconds; the
+// _us ones the same in microseconds (CSV and JSON only).
 // The typed fields are clean: status without the Ping view's padding (null before a visit),
 // time and the round trips as numbers (null without a reply), the description without the
 // blanks around it. status_text and time_text are the Ping view's texts as it shows them.

@@ -30,7 +30,7 @@ struct PingMetrics::Series
     quint64 replies = 0;
     std::array<quint64, BucketCount> buckets{}; // not cumulative; the page sums them up
     quint64 observations = 0;
-    qint64 sumMs = 0;
+    qint64 sumUs = 0;
     bool visited = false;
     bool good = false;
     double replyRatio = 0;
@@ -195,13 +195,13 @@ void PingMetrics::observe(int index)
     series->requests += quint64(qMax(0, visit.requests));
     series->replies += quint64(qMax(0, visit.good));
     const std::array<double, BucketCount> &bounds = bucketBounds();
-    for (const int ms : visit.ownRoundTripsMs) {
-        const double seconds = ms / 1000.0;
+    for (const int us : visit.ownRoundTripsUs) {
+        const double seconds = us / 1e6;
         const auto bucket = std::lower_bound(bounds.begin(), bounds.end(), seconds);
         if (bucket != bounds.end())
             ++series->buckets[std::size_t(bucket - bounds.begin())];
         ++series->observations;
-        series->sumMs += ms;
+        series->sumUs += us;
     }
     series->visited = true;
     series->good = visit.verdict == HostVisit::Verdict::Good;
@@ -287,7 +287,7 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
         }
         sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText, Count(s->observations),
                le[BucketCount]);
-        sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumMs / 1000.0));
+        sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumUs / 1e6));
         sample(page, "vexmar_host_round_trip_seconds_count", s->labelText, Count(s->observations));
         pieceDone();
     }

@@ -30,7 +30,7 @@ class PingMetrics : public QObject
 public:
     // Upper bounds of the round-trip buckets in seconds: 50 µs doubling twenty times, up to
     // about 26 s, the buckets probers of this kind use, so that dashboards carry over. Round
-    // trips are measured in whole milliseconds.
+    // trips are measured in microseconds, so the buckets below a millisecond count too.
     static constexpr int BucketCount = 20;
     static const std::array<double, BucketCount> &bucketBounds();
 

@@ -31,9 +31,13 @@ struct HostVisit
     IpAddress replyFrom; // source of the last reply; no address: no reply
     IpAddress target;    // where the requests went (a name's address); none: not resolved
     qint64 whenMs = 0;   // when the visit was published, ms since the epoch
-    // The round trip of each reply from the host itself, in order (a latency histogram takes
-    // every one of them; the sum and the extremes above take every reply).
-    QList<int> ownRoundTripsMs;
+    // The same in microseconds, for what is not bound to the Ping view's whole milliseconds.
+    qint64 sumUs = 0;
+    int minUs = -1;
+    int maxUs = -1;
+    // The round trip of each reply from the host itself in microseconds, in order (a latency
+    // histogram takes every one of them; the sums and the extremes above take every reply).
+    QList<int> ownRoundTripsUs;
 
     bool visited() const { return requests > 0; }
     // The share of replies from the host itself, 0..100.
@@ -41,6 +45,8 @@ struct HostVisit
     // The average round trip of the host's own replies (the sum takes every reply); -1 when
     // none came from the host.
     qint64 averageMs() const { return good > 0 ? sumMs / good : -1; }
+    // The same average in microseconds.
+    qint64 averageUs() const { return good > 0 ? sumUs / good : -1; }
 
     bool operator==(const HostVisit &) const = default;
 };

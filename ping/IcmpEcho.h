@@ -22,6 +22,7 @@ struct EchoReply
 {
     IpAddress SourceAddress; // who answered
     int RoundTripMs = 0;     // whole milliseconds, rounded down
+    int RoundTripUs = 0;     // the same in microseconds, rounded down (monotonic clock)
 };
 
 // Outcome codes with a meaning the callers rely on.

@@ -306,8 +306,11 @@ void LinuxIcmpEcho::SendEcho()
     if (raw ? awaitRawAnswer(*channel, deadline, match)
             : awaitDatagramAnswer(*channel, deadline, match)) {
         m_reply.SourceAddress = match.source;
-        m_reply.RoundTripMs = int(
-            std::chrono::duration_cast<std::chrono::milliseconds>(match.received - start).count());
+        const auto roundTrip = match.received - start;
+        m_reply.RoundTripMs =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(roundTrip).count());
+        m_reply.RoundTripUs =
+            int(std::chrono::duration_cast<std::chrono::microseconds>(roundTrip).count());
     }
     m_outcome = match.outcome;
 }

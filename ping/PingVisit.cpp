@@ -32,7 +32,7 @@ HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &p
             visit.replyFrom = reply.SourceAddress;
             if (reply.SourceAddress == echo.TargetAddress()) {
                 ++visit.good;
-                visit.ownRoundTripsMs.append(reply.RoundTripMs);
+                visit.ownRoundTripsUs.append(reply.RoundTripUs);
             } else {
                 ++visit.bad;
             }
@@ -40,6 +40,10 @@ HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &p
             visit.minMs =
                 visit.minMs < 0 ? reply.RoundTripMs : qMin(visit.minMs, reply.RoundTripMs);
             visit.maxMs = qMax(visit.maxMs, reply.RoundTripMs);
+            visit.sumUs += reply.RoundTripUs;
+            visit.minUs =
+                visit.minUs < 0 ? reply.RoundTripUs : qMin(visit.minUs, reply.RoundTripUs);
+            visit.maxUs = qMax(visit.maxUs, reply.RoundTripUs);
         }
     } while (k < per && !stopRequested());
 

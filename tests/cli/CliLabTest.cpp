@@ -76,6 +76,13 @@ void expectCleanFields(const LabHost &want, const QJsonObject &row, bool csv)
         EXPECT_TRUE(time.isDouble());
         EXPECT_EQ(QString::number(time.toInteger()), timeText);
         EXPECT_TRUE(row[QStringLiteral("requests")].isDouble());
+        // A reply over the lab's links takes well under a millisecond, which the microseconds
+        // keep: never 0 as the whole milliseconds are.
+        const QJsonValue average = row[QStringLiteral("rtt_avg_us")];
+        EXPECT_TRUE(average.isDouble());
+        EXPECT_GT(average.toInteger(), 0);
+        EXPECT_LE(row[QStringLiteral("rtt_min_us")].toInteger(), average.toInteger());
+        EXPECT_GE(row[QStringLiteral("rtt_max_us")].toInteger(), average.toInteger() / 2);
     }
 }
 

@@ -330,7 +330,8 @@ protected:
         v.requests = requests;
         v.good = int(ownMs.size());
         v.bad = requests - v.good;
-        v.ownRoundTripsMs = ownMs;
+        for (const int ms : ownMs)
+            v.ownRoundTripsUs.append(ms * 1000);
         v.verdict = verdict;
         v.whenMs = 1700000000500;
         return v;
@@ -390,6 +391,28 @@ TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
               QStringLiteral("vexmar_hosts{") + probe + QStringLiteral("} 3"));
     EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 2)
         << "one series per host, the list's two lines for a sharing one";
+}
+
+// A loopback or LAN reply takes a fraction of a millisecond: it lands in its own bucket, not in
+// the first one as a round trip of 0 ms would.
+TEST_F(Metrics, ARoundTripBelowAMillisecondLandsInItsBucket)
+{
+    HostVisit v = visit({}, 2, HostVisit::Verdict::Good);
+    v.good = 2;
+    v.bad = 0;
+    v.ownRoundTripsUs = {120, 700};
+    hosts.publishVisit(2, v);
+    const auto bucket = [&](const char *le) {
+        return sample(QStringLiteral("vexmar_host_round_trip_seconds_bucket{") + a +
+                      QStringLiteral(",le=\"") + QLatin1String(le) + u'"');
+    };
+    EXPECT_TRUE(bucket("0.0001").endsWith(u" 0"));
+    EXPECT_TRUE(bucket("0.0002").endsWith(u" 1")) << "120 us";
+    EXPECT_TRUE(bucket("0.0004").endsWith(u" 1"));
+    EXPECT_TRUE(bucket("0.0008").endsWith(u" 2")) << "700 us";
+    EXPECT_EQ(sample(QStringLiteral("vexmar_host_round_trip_seconds_sum{") + a),
+              QStringLiteral("vexmar_host_round_trip_seconds_sum{") + a +
+                  QStringLiteral("} 0.00082"));
 }
 
 TEST_F(Metrics, AHostNotVisitedYetHasCountersButNoVerdict)

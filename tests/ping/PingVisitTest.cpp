@@ -146,16 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VisitRoundTrips, KeepsEachOfTheHostsOwnRepliesInOrderAndNoOtherAddresss)
 {
     ScriptedNetwork network;
-    network.script(Target, {reply(7), reply(30, Other), lost(), reply(0), reply(12)});
+    EchoStep fast = reply(0);
+    fast.roundTripUs = 180;
+    network.script(Target, {reply(7), reply(30, Other), lost(), fast, reply(12)});
     const std::unique_ptr<IcmpEcho> echo = network.opener()();
     echo->SetTarget(Target);
     PingParams params;
     params.Per = 5;
     params.PerBad = 5;
     const HostVisit visit = PingVisit(*echo, {}, params, [] { return false; });
-    EXPECT_EQ(visit.ownRoundTripsMs, (QList<int>{7, 0, 12}));
+    EXPECT_EQ(visit.ownRoundTripsUs, (QList<int>{7000, 180, 12000}));
     EXPECT_EQ(visit.good, 3);
     EXPECT_EQ(visit.sumMs, 49) << "the sum takes every reply";
+    EXPECT_EQ(visit.sumUs, 49180);
+    EXPECT_EQ(visit.minMs, 0);
+    EXPECT_EQ(visit.minUs, 180) << "a reply under a millisecond keeps its time";
+    EXPECT_EQ(visit.maxUs, 30000);
+    EXPECT_EQ(visit.averageUs(), 16393);
 }
 
 VisitCase to(const char *ipNumber, VisitCase c)

@@ -60,6 +60,7 @@ public:
         m_outcome = m_address.isNull() ? EchoOutcome::BadDestination : step.outcome;
         m_reply.SourceAddress = step.from.isEmpty() ? m_address : IpAddress::fromText(step.from);
         m_reply.RoundTripMs = step.roundTripMs;
+        m_reply.RoundTripUs = step.roundTripUs >= 0 ? step.roundTripUs : step.roundTripMs * 1000;
     }
     int Outcome() const override { return m_outcome; }
     EchoReply LastReply() const override { return m_reply; }

@@ -13,6 +13,7 @@ struct EchoStep
     int outcome = EchoOutcome::NoError;
     QString from; // the source address of a reply as text; empty: the target itself
     int roundTripMs = 1;
+    int roundTripUs = -1; // -1: roundTripMs whole
 };
 
 // A reply after ms milliseconds, from the target or from another address.

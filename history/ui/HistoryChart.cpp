@@ -64,7 +64,36 @@ HistoryChart::HistoryChart(QWidget *parent) : QChartView(parent)
     graph->addAxis(m_time, Qt::AlignBottom);
     graph->addAxis(m_roundTrip, Qt::AlignLeft);
     graph->addAxis(m_loss, Qt::AlignRight);
+    connect(graph, &QChart::plotAreaChanged, this, &HistoryChart::fitLabels);
     clear();
+}
+
+void HistoryChart::fitLabels()
+{
+    constexpr int Gap = 16; // between two labels
+    const QRectF plot = chart()->plotArea();
+    const QFontMetrics metrics(m_time->labelsFont());
+    // The widest a label of the format gets: two-digit fields with wide digits.
+    const QString widest =
+        QDateTime(QDate(2000, 12, 28), QTime(20, 48, 58)).toString(m_time->format());
+    const int label = metrics.horizontalAdvance(widest) + Gap;
+    const int timeTicks = qBound(2, int(plot.width()) / qMax(1, label) + 1, 7);
+    if (timeTicks != m_time->tickCount())
+        m_time->setTickCount(timeTicks);
+
+    const int line = QFontMetrics(m_roundTrip->labelsFont()).height() + 4;
+    const int sideTicks = qBound(2, int(plot.height()) / line + 1, 5);
+    for (QValueAxis *side : {m_roundTrip, m_loss}) {
+        if (sideTicks != side->tickCount())
+            side->setTickCount(sideTicks);
+        const int title = QFontMetrics(side->titleFont()).horizontalAdvance(side->titleText());
+        side->setTitleVisible(title <= int(plot.height()));
+    }
+    // The round trip's top is a multiple of its steps, so that its labels stay whole numbers.
+    const int steps = m_roundTrip->tickCount() - 1;
+    const int top = int(m_roundTrip->max());
+    if (top % steps != 0)
+        m_roundTrip->setRange(0, (top / steps + 1) * steps);
 }
 
 void HistoryChart::clear()
@@ -91,6 +120,7 @@ void HistoryChart::show(const HistoryReader::GraphAnswer &answer, const QStringL
     m_names = names;
     const qint64 bucketMs = answer.query.bucketMs;
     m_time->setFormat(QLatin1String(timeFormat(range)));
+    fitLabels();
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(answer.query.fromMs),
                      QDateTime::fromMSecsSinceEpoch(answer.query.toMs));
     int highest = 0;

@@ -39,6 +39,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // As many labels as the plot's size shows whole (at most seven along the time, five up the
+    // sides), and the sides' titles only where they fit: at the window's first size a graph
+    // with all of them had every label cut to "...".
+    void fitLabels();
     void addHost(int host, const QList<HistorySample> &buckets, qint64 bucketMs,
                  const QString &name);
 

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -147,6 +148,10 @@ HostListView::HostListView(QWidget *parent)
 
 void HostListView::setModel(QAbstractItemModel *model)
 {
+    if (m_proxy->sourceModel())
+        disconnect(m_proxy->sourceModel(), &QAbstractItemModel::dataChanged, this, nullptr);
+    // A status such as "Destination host unreachable" is wider than its designed column.
+    connect(model, &QAbstractItemModel::dataChanged, this, &HostListView::fitChangedTexts);
     m_proxy->setSourceModel(model);
     m_table->setModel(m_proxy);
     m_list->setModel(m_proxy);
@@ -304,6 +309,41 @@ void HostListView::applyColumnWidths(QTableView *view, const ColumnSet &columns)
     QHeaderView *header = view->horizontalHeader();
     for (int i = 0; i < header->count() && i < columns.size(); ++i)
         header->resizeSection(i, columns[i].Width);
+}
+
+void HostListView::fitChangedTexts(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!m_fitChangedTexts || m_style != ViewStyle::Report || !m_table->isVisible())
+        return;
+    QHeaderView *header = m_table->horizontalHeader();
+    int room = m_table->viewport()->width() - header->length();
+    if (room <= 0)
+        return;
+    const QAbstractItemModel *model = topLeft.model();
+    const QFontMetrics metrics = m_table->fontMetrics();
+    // The cell's margins as the style draws them, and a little air.
+    const int margins =
+        2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 6;
+    for (int column = topLeft.column(); column <= bottomRight.column() && room > 0; ++column) {
+        if (column >= header->count() || header->isSectionHidden(column))
+            continue;
+        int needed = 0;
+        // A step changes a row or a few; a reload is a reset, not a change of cells.
+        const int last = qMin(bottomRight.row(), topLeft.row() + 63);
+        for (int row = topLeft.row(); row <= last; ++row) {
+            const QModelIndex cell = model->index(row, column);
+            const int picture =
+                cell.data(Qt::DecorationRole).isValid() ? m_table->iconSize().width() + 4 : 0;
+            needed = qMax(
+                needed, picture + metrics.horizontalAdvance(cell.data(Qt::DisplayRole).toString()));
+        }
+        const int size = header->sectionSize(column);
+        if (needed + margins <= size)
+            continue;
+        const int grown = qMin(needed + margins, size + room);
+        header->resizeSection(column, grown);
+        room -= grown - size;
+    }
 }
 
 ColumnSet HostListView::fittedToCaptions(const QTableView *view, ColumnSet columns)

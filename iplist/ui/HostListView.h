@@ -75,6 +75,10 @@ public:
     static void applyColumnWidths(QTableView *view, const ColumnSet &columns);
     // columns with each width grown where the view's header needs room for the caption.
     static ColumnSet fittedToCaptions(const QTableView *view, ColumnSet columns);
+    // When on, a change of the model's cells widens the report columns whose texts they cut,
+    // as far as the room the columns leave free in the view allows (never narrowing one); off
+    // (the default), the columns keep their widths and a cut text shows whole as the tooltip.
+    void setFitChangedTexts(bool on) { m_fitChangedTexts = on; }
 
     QTableView *tableView() const { return m_table; }
     QListView *listView() const { return m_list; }
@@ -83,6 +87,7 @@ public:
     QIcon imageFor(const QVariant &index, bool big) const;
 
 private:
+    void fitChangedTexts(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void showPopup(QAbstractItemView *view, const QPoint &viewportPos);
 
     QTableView *m_table;
@@ -90,6 +95,7 @@ private:
     QSortFilterProxyModel *m_proxy;
     QMenu *m_popup = nullptr;
     ViewStyle m_style = ViewStyle::Report;
+    bool m_fitChangedTexts = false;
     QList<QIcon> m_small;
     QList<QIcon> m_big;
     ColumnLayout *m_columns;

@@ -42,6 +42,9 @@ PingTab::PingTab(HostList &hosts, PingRun &run, DnsWalk &lookups, InputWriter &i
         [hosts = Hosts](const ColumnSet &columns) { hosts->setColumns(columns); });
     ListView->setColumns(
         HostListView::fittedToCaptions(ListView->tableView(), HostTableModel::defaultColumns()));
+    // The designed widths cut texts such as "Destination host unreachable"; where the window
+    // has room, the columns grow to show them whole.
+    ListView->setFitChangedTexts(true);
 
     m_pingController =
         new PingController(run, PingWidgets{CheckBox_Ping, Button_1Ping, StatusBar_Ping}, this);

@@ -14,6 +14,8 @@
 #include "documents/ui/InputTab.h"
 #include "events/ui/EventsTab.h"
 #include "generator/ui/GeneratorTab.h"
+#include "history/ui/HistoryChart.h"
+#include "history/ui/HistoryPane.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
@@ -31,10 +33,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -431,6 +437,53 @@ TEST_F(MainWindow, ColumnsHaveTheirDesignedWidthsOrRoomForTheirCaptions)
         const QVariant align = view->model()->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole);
         EXPECT_TRUE(align.value<Qt::Alignment>() & Qt::AlignRight);
     }
+}
+
+// At the window's first size the History pane's time labels are whole, and a status wider than
+// its designed column widens it where the view has room.
+TEST_F(MainWindow, AtTheFirstSizeLabelsAndStatusTextsAreWhole)
+{
+    showOn(form->TabSheet_Ping);
+    QCoreApplication::processEvents();
+    QChart *graph = form->Panel_History->Chart->chart();
+    ASSERT_TRUE(form->Panel_History->Chart->isVisible());
+    int timeLabels = 0;
+    int sideLabels = 0;
+    for (QGraphicsItem *item : graph->scene()->items()) {
+        QString text;
+        if (const auto *rich = dynamic_cast<QGraphicsTextItem *>(item))
+            text = rich->toPlainText();
+        else if (const auto *simple = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            text = simple->text();
+        if (!item->isVisible() || text.isEmpty())
+            continue;
+        // The charts cut a label that does not fit with "...".
+        EXPECT_FALSE(text.contains(QStringLiteral("...")) || text.contains(QChar(0x2026)))
+            << "cut: " << text.toStdString();
+        timeLabels += text.contains(u':');
+        sideLabels += text.size() <= 3 && text.front().isDigit();
+    }
+    EXPECT_GE(timeLabels, 2) << "the time axis has labels";
+    EXPECT_GE(sideLabels, 4) << "each side has labels";
+
+    ParseInput({QStringLiteral("far = 198.18.1.13"), QStringLiteral("near = 127.0.0.1")},
+               form->session().hosts());
+    HostVisit unreachable;
+    unreachable.requests = 1;
+    unreachable.bad = 1;
+    unreachable.failure = unreachable.statusValue = 11003;
+    unreachable.status = HostVisit::Status::Failure;
+    unreachable.verdict = HostVisit::Verdict::Bad;
+    form->session().hosts().publishVisit(1, unreachable);
+    QCoreApplication::processEvents();
+    QTableView *view = form->TabSheet_Ping->ListView->tableView();
+    const QString status = QStringLiteral("Destination host unreachable");
+    ASSERT_EQ(view->model()->index(0, HostTableModel::StatusColumn).data().toString(), status);
+    EXPECT_GE(view->horizontalHeader()->sectionSize(HostTableModel::StatusColumn),
+              view->fontMetrics().horizontalAdvance(status))
+        << "the view is " << view->viewport()->width() << " wide";
+    EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width())
+        << "only into the room the columns left";
 }
 
 TEST_F(MainWindow, PopupCaptionsNameTheSelectedRowAndStayWithoutOne)

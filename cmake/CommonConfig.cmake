@@ -19,3 +19,16 @@ elseif(VEXMAR_SANITIZE STREQUAL "thread")
 elseif(NOT VEXMAR_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VEXMAR_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# The hardening Debian's dpkg-buildflags gives packaged programs: fortified libc calls, the
+# strong stack protector, position-independent executables, and a read-only relocation table
+# bound at start-up. Both programs carry the raw-socket capability, which is reason enough.
+# Sanitizer builds leave them out (fortified calls hide errors from AddressSanitizer).
+if(VEXMAR_SANITIZE STREQUAL "")
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(vexmar_flags INTERFACE -fstack-protector-strong -fstack-clash-protection)
+    target_compile_definitions(vexmar_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_link_options(vexmar_flags INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()

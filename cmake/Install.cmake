@@ -11,13 +11,41 @@ file(RELATIVE_PATH VEXMAR_DATA_FROM_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}
 target_compile_definitions(vexmar_settings PRIVATE
                            VEXMAR_DATA_FROM_PROGRAM="${VEXMAR_DATA_FROM_PROGRAM}")
 
+set(VEXMAR_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
+
+# Manual pages are installed compressed, without a name or a time in the archive: vexmar-cli's
+# with the command-line program (component cli), the window's with the window (component gui).
+set(man_pages "")
+foreach(page vexmar.1 vexmar-cli.1)
+    set(man_page ${CMAKE_BINARY_DIR}/man/${page})
+    add_custom_command(OUTPUT ${man_page}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${VEXMAR_RESOURCES}/${page} ${man_page}
+        COMMAND gzip -9nf ${man_page}
+        DEPENDS ${VEXMAR_RESOURCES}/${page}
+        COMMENT "Compressing the manual page ${page}")
+    list(APPEND man_pages ${man_page}.gz)
+endforeach()
+# The copyright and the changelog, where Debian's tools look for them, in each package's folder.
+set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)
+add_custom_command(OUTPUT ${changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${VEXMAR_RESOURCES}/debian/changelog ${changelog}
+    COMMAND gzip -9nf ${changelog}
+    DEPENDS ${VEXMAR_RESOURCES}/debian/changelog
+    COMMENT "Compressing the changelog")
+add_custom_target(vexmar_manual_pages ALL DEPENDS ${man_pages} ${changelog}.gz)
+
+install(FILES ${CMAKE_BINARY_DIR}/man/vexmar-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT cli)
+install(FILES ${VEXMAR_RESOURCES}/debian/copyright ${changelog}.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexmar-cli COMPONENT cli)
+
 if(NOT VEXMAR_GUI)
     return()
 endif()
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME gui)
 
 # The desktop entry, the metainfo and the icons share one name, the program's id.
 set(VEXMAR_APP_ID invalid.vexmar.Vexmar)
-set(VEXMAR_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
 set(VEXMAR_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 # The icons in the sizes of the icon theme, drawn from the program's own picture.
@@ -35,19 +63,7 @@ add_custom_command(OUTPUT ${icon_files}
     DEPENDS vexmar_render_icons
     COMMENT "Drawing the program's icons")
 
-# Manual pages are installed compressed, without a name or a time in the archive.
-set(man_pages "")
-foreach(page vexmar.1 vexmar-cli.1)
-    set(man_page ${CMAKE_BINARY_DIR}/man/${page})
-    add_custom_command(OUTPUT ${man_page}.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${VEXMAR_RESOURCES}/${page} ${man_page}
-        COMMAND gzip -9nf ${man_page}
-        DEPENDS ${VEXMAR_RESOURCES}/${page}
-        COMMENT "Compressing the manual page ${page}")
-    list(APPEND man_pages ${man_page}.gz)
-endforeach()
-
-add_custom_target(vexmar_desktop_files ALL DEPENDS ${icon_files} ${man_pages})
+add_custom_target(vexmar_desktop_files ALL DEPENDS ${icon_files})
 
 install(TARGETS vexmar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VEXMAR_RESOURCES}/Example.IP ${VEXMAR_RESOURCES}/Vexmar.html
@@ -61,15 +77,7 @@ install(FILES ${VEXMAR_RESOURCES}/vexmar-mime.xml
 install(FILES ${VEXMAR_RESOURCES}/icons/vexmar.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${VEXMAR_APP_ID}.svg)
 install(DIRECTORY ${icon_folder} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/man/vexmar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The copyright and the changelog, where Debian's tools look for them.
-set(changelog ${CMAKE_BINARY_DIR}/doc/changelog)
-add_custom_command(OUTPUT ${changelog}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${VEXMAR_RESOURCES}/debian/changelog ${changelog}
-    COMMAND gzip -9nf ${changelog}
-    DEPENDS ${VEXMAR_RESOURCES}/debian/changelog
-    COMMENT "Compressing the changelog")
-add_custom_target(vexmar_changelog ALL DEPENDS ${changelog}.gz)
 install(FILES ${VEXMAR_RESOURCES}/debian/copyright ${changelog}.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexmar)

@@ -1,32 +1,61 @@
-# The Debian package, made by CPack from the install rules of cmake/Install.cmake:
+# The Debian packages, made by CPack from the install rules (cmake/Install.cmake, cli/):
 #
 #   cpack -G DEB --config <build>/CPackConfig.cmake
 #
-# Its dependencies are computed from the libraries the program links (dpkg-shlibdeps), plus
-# xdg-utils, whose xdg-open hands hosts and the manual to the desktop, and the two plugins Qt
-# loads at run time, which no linked library names: the platform plugins that show the window
-# and the SQLite driver of the history and the event log. After the install the
-# program file gets cap_net_raw (resources/debian/postinst).
-if(NOT VEXMAR_GUI)
-    return()
-endif()
-
+# Two packages, so that a server needs no GUI stack: vexmar-cli (the command-line program, its
+# manual page and the service example; Qt Core, Network and the HTTP server module only) and
+# vexmar (the window). Their dependencies are computed from the libraries each program links
+# (dpkg-shlibdeps); the window's add xdg-utils, whose xdg-open hands hosts and the manual to the
+# desktop, and the two plugins Qt loads at run time, which no linked library names: the
+# platform plugins that show the window and the SQLite driver of the history and the event log.
+# After the install each program file gets cap_net_raw (resources/debian/postinst.in).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexmar)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vexmar developers")
 set(CPACK_PACKAGE_CONTACT "The Vexmar developers <developers@vexmar.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop network checker that pings the hosts of a list")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL cli)
+if(VEXMAR_GUI)
+    list(APPEND CPACK_COMPONENTS_ALL gui)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE http://www.vexmar.invalid/)
-# The long description below the summary; CPack indents it and marks the empty line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Vexmar keeps a list of hosts as plain text and pings every host of the list
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+foreach(program vexmar-cli vexmar)
+    set(VEXMAR_PROGRAM ${program})
+    configure_file(${PROJECT_SOURCE_DIR}/resources/debian/postinst.in
+                   ${CMAKE_BINARY_DIR}/debian/${program}/postinst @ONLY)
+endforeach()
+
+# The summary, then the long description below it; CPack indents it and marks the empty line.
+set(CPACK_DEBIAN_CLI_PACKAGE_NAME vexmar-cli)
+set(CPACK_DEBIAN_CLI_DESCRIPTION
+    "network checker that pings the hosts of a list, from the command line
+vexmar-cli keeps a list of hosts as plain text and pings every host of the
+list once, again and again or without a break, with a pool of worker threads,
+and prints each host's visit as a table, CSV, JSON or JSON lines. It serves
+the hosts' metrics to Prometheus while it pings, and comes with a systemd
+service example that runs it for a list as a user of its own.
+
+It also looks up the names or addresses of the whole list, traces the route to
+one host hop by hop and writes lists of addresses over a range or a subnet.
+It needs no graphical desktop and never needs to run as root.")
+# setcap, which the postinst uses when it is there.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS libcap2-bin)
+set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/vexmar-cli/postinst)
+
+set(CPACK_DEBIAN_GUI_PACKAGE_NAME vexmar)
+set(CPACK_DEBIAN_GUI_DESCRIPTION
+    "desktop network checker that pings the hosts of a list
+Vexmar keeps a list of hosts as plain text and pings every host of the list
 again and again with a pool of worker threads. For each host it shows whether
 it answers, the share of replies that came from the host itself and the
 average round-trip time, and marks it good or bad.
@@ -34,12 +63,9 @@ average round-trip time, and marks it good or bad.
 It also looks up the names or addresses of the whole list, traces the route to
 one host hop by hop, writes lists of addresses over a range or a subnet, and
 opens a host's shares or web page on the desktop. It never needs to run as
-root.")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, qt6-qpa-plugins, libqt6sql6-sqlite")
-# setcap, which the postinst uses when it is there.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcap2-bin)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/postinst)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+root. The same checks from the command line are in the package vexmar-cli.")
+set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "xdg-utils, qt6-qpa-plugins, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "libcap2-bin, vexmar-cli")
+set(CPACK_DEBIAN_GUI_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/vexmar/postinst)
 
 include(CPack)

@@ -22,15 +22,18 @@ require_tools() {
     done
 }
 
-# verify_unit <installed unit> <program it must start>: the service example as installed names
-# that program, and systemd finds nothing wrong with it (a template is checked as an instance).
+# verify_unit <installed unit> <program it must start> [systemd-analyze option]...: the service
+# example as installed names that program, and systemd finds nothing wrong with it (a template
+# is checked as an instance; its manual page too, unless --man=no says it is not where man
+# looks).
 verify_unit() {
     local unit=$1 program=$2 folder
+    shift 2
     [ -f "$unit" ] || fail "no service unit at $unit"
     grep -q "^ExecStart=$program " "$unit" || fail "$unit does not start $program: $(grep ExecStart= "$unit")"
     folder=$(mktemp -d /tmp/vexmar-unit.XXXXXX)
     cp "$unit" "$folder/vexmar-cli@check.service"
-    if ! systemd-analyze verify "$folder/vexmar-cli@check.service" >"$folder/verify.log" 2>&1; then
+    if ! systemd-analyze verify "$@" "$folder/vexmar-cli@check.service" >"$folder/verify.log" 2>&1; then
         fail "systemd-analyze verify $unit: $(cat "$folder/verify.log"; rm -rf "$folder")"
     fi
     rm -rf "$folder"

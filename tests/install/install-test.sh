@@ -72,7 +72,7 @@ for page in vexmar vexmar-cli; do
         "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "the manual page $page.1 has warnings: $warnings"
 done
-verify_unit "$prefix/lib/systemd/system/vexmar-cli@.service" "$prefix/bin/vexmar-cli"
+verify_unit "$prefix/lib/systemd/system/vexmar-cli@.service" "$prefix/bin/vexmar-cli" --man=no
 echo "installed tree, desktop files and service unit: fine"
 
 # --- a new ordinary user in a namespace of its own ----------------------------------------

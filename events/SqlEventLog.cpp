@@ -74,7 +74,7 @@ bool SqlEventLog::open()
         return fail(m_path, query.lastError().text());
     }
     const int version = query.value(0).toInt();
-    if (version > SchemaVersion) {
+    if (version > NewestFileVersion) {
         db.close();
         return fail(m_path, QStringLiteral("the event log was written by a later version"));
     }

@@ -15,6 +15,10 @@ class SqlEventLog : public EventLog
 public:
     static constexpr const char *Table = "host_events";
     static constexpr int SchemaVersion = 1;
+    // The file's user_version counts the layout of the whole file, and the history keeps its
+    // events in its own file: its version 2 (round trips in microseconds) holds this table
+    // unchanged. The log reads and writes files up to it, and gives a version only to a new file.
+    static constexpr int NewestFileVersion = 2;
 
     explicit SqlEventLog(const QString &path);
     ~SqlEventLog() override;

@@ -39,15 +39,15 @@ QString tierColumns()
 {
     return QStringLiteral("slot INTEGER NOT NULL, host INTEGER NOT NULL, at INTEGER NOT NULL, "
                           "visits INTEGER NOT NULL, requests INTEGER NOT NULL, "
-                          "good INTEGER NOT NULL, bad INTEGER NOT NULL, sum_ms INTEGER NOT NULL, "
-                          "min_ms INTEGER NOT NULL, max_ms INTEGER NOT NULL, "
+                          "good INTEGER NOT NULL, bad INTEGER NOT NULL, sum_us INTEGER NOT NULL, "
+                          "min_us INTEGER NOT NULL, max_us INTEGER NOT NULL, "
                           "failure INTEGER NOT NULL, PRIMARY KEY (slot, host, at)");
 }
 
 const QString &valueColumns()
 {
     static const QString columns = QStringLiteral(
-        "slot, host, at, visits, requests, good, bad, sum_ms, min_ms, max_ms, failure");
+        "slot, host, at, visits, requests, good, bad, sum_us, min_us, max_us, failure");
     return columns;
 }
 
@@ -223,6 +223,29 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
                                       "name TEXT NOT NULL, number TEXT NOT NULL, "
                                       "occurrence INTEGER NOT NULL, "
                                       "UNIQUE (name, number, occurrence))")};
+    // A file of version 1 kept whole milliseconds: its round trips become microseconds, every
+    // visit and roll-up kept.
+    const auto tableExists = [this](const QString &name) {
+        QSqlQuery query(m_db);
+        query.prepare(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        query.addBindValue(name);
+        return query.exec() && query.next();
+    };
+    if (version == 1) {
+        for (const TierInfo &tier : Info) {
+            if (!tableExists(QLatin1String(tier.table)))
+                continue;
+            for (const char *column : {"sum", "min", "max"})
+                schema << QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2_ms TO %2_us")
+                              .arg(QLatin1String(tier.table), QLatin1String(column));
+            schema << QStringLiteral(
+                          "UPDATE %1 SET sum_us = sum_us * 1000, "
+                          "min_us = CASE WHEN min_us >= 0 THEN min_us * 1000 ELSE -1 END, "
+                          "max_us = CASE WHEN max_us >= 0 THEN max_us * 1000 ELSE -1 END")
+                          .arg(QLatin1String(tier.table));
+        }
+    }
     for (const TierInfo &tier : Info) {
         schema << QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2) WITHOUT ROWID")
                       .arg(QLatin1String(tier.table), tierColumns());
@@ -258,7 +281,7 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
                                        .toUtf8();
     const QByteArray updateVisit =
         QByteArrayLiteral("UPDATE visits SET visits = ?4, requests = ?5, good = ?6, bad = ?7, "
-                          "sum_ms = ?8, min_ms = ?9, max_ms = ?10, failure = ?11 "
+                          "sum_us = ?8, min_us = ?9, max_us = ?10, failure = ?11 "
                           "WHERE slot = ?1 AND host = ?2 AND at = ?3");
     bool prepared =
         s.handle &&
@@ -354,9 +377,9 @@ HistoryDatabase::Result HistoryDatabase::writeVisit(sqlite3_stmt *statement, qin
                              sample.requests,
                              sample.good,
                              sample.bad,
-                             sample.sumMs,
-                             sample.minMs,
-                             sample.maxMs,
+                             sample.sumUs,
+                             sample.minUs,
+                             sample.maxUs,
                              sample.failure};
     for (int i = 0; i < int(std::size(values)); ++i)
         sqlite3_bind_int64(statement, i + 1, values[i]);
@@ -616,17 +639,17 @@ HistoryDatabase::Result HistoryDatabase::rollHosts(Tier tier, qint64 slot, qint6
         const bool rolled = roll.exec(
             QStringLiteral(
                 "INSERT INTO %1(%2) SELECT (at / %4 * %4) / %5, host, at / %4 * %4 AS start, "
-                "sum(visits), sum(requests), sum(good), sum(bad), sum(sum_ms), "
-                "coalesce(min(CASE WHEN min_ms >= 0 THEN min_ms END), -1), max(max_ms), "
+                "sum(visits), sum(requests), sum(good), sum(bad), sum(sum_us), "
+                "coalesce(min(CASE WHEN min_us >= 0 THEN min_us END), -1), max(max_us), "
                 "coalesce(max(CASE WHEN failure <> 0 THEN at * %6 + failure END) % %6, 0) "
                 "FROM %3 WHERE slot = %7 AND host >= %8 AND host < %9 GROUP BY host, start "
                 "ON CONFLICT (slot, host, at) DO UPDATE SET "
                 "visits = visits + excluded.visits, requests = requests + excluded.requests, "
                 "good = good + excluded.good, bad = bad + excluded.bad, "
-                "sum_ms = sum_ms + excluded.sum_ms, "
-                "min_ms = CASE WHEN excluded.min_ms < 0 THEN min_ms WHEN min_ms < 0 "
-                "THEN excluded.min_ms ELSE min(min_ms, excluded.min_ms) END, "
-                "max_ms = max(max_ms, excluded.max_ms), "
+                "sum_us = sum_us + excluded.sum_us, "
+                "min_us = CASE WHEN excluded.min_us < 0 THEN min_us WHEN min_us < 0 "
+                "THEN excluded.min_us ELSE min(min_us, excluded.min_us) END, "
+                "max_us = max(max_us, excluded.max_us), "
                 "failure = CASE WHEN excluded.failure <> 0 THEN excluded.failure ELSE failure END")
                 .arg(QLatin1String(next.table), valueColumns(), table)
                 .arg(next.intervalMs)

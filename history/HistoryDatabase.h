@@ -70,7 +70,8 @@ public:
     };
 
     // The newest file layout this program reads and writes (PRAGMA user_version).
-    static constexpr int SchemaVersion = 1;
+    // 2: round trips in microseconds (sum_us, min_us, max_us); 1 kept whole milliseconds.
+    static constexpr int SchemaVersion = 2;
 
     explicit HistoryDatabase(const QString &connectionName);
     ~HistoryDatabase();

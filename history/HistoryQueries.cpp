@@ -110,7 +110,7 @@ bool samples(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, QList<St
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.prepare(slotSearch(tier, QStringLiteral("t.at, t.visits, t.requests, t.good, "
-                                                      "t.bad, t.sum_ms, t.min_ms, t.max_ms, "
+                                                      "t.bad, t.sum_us, t.min_us, t.max_us, "
                                                       "t.failure")));
         bindSearch(query, span, host, fromMs, toMs);
         if (!query.exec()) {
@@ -126,9 +126,8 @@ bool samples(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, QList<St
             s.requests = query.value(2).toInt();
             s.good = query.value(3).toInt();
             s.bad = query.value(4).toInt();
-            s.sumMs = query.value(5).toLongLong();
-            s.minMs = query.value(6).toInt();
-            s.maxMs = query.value(7).toInt();
+            s.setRoundTripsUs(query.value(5).toLongLong(), query.value(6).toInt(),
+                              query.value(7).toInt());
             s.failure = query.value(8).toInt();
             out->append(stored);
         }
@@ -167,9 +166,9 @@ bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 b
         QStringLiteral("sum(t.requests)"),
         QStringLiteral("sum(t.good)"),
         QStringLiteral("sum(t.bad)"),
-        QStringLiteral("sum(t.sum_ms)"),
-        QStringLiteral("coalesce(min(t.min_ms) FILTER (WHERE t.min_ms >= 0), -1)"),
-        QStringLiteral("max(t.max_ms)"),
+        QStringLiteral("sum(t.sum_us)"),
+        QStringLiteral("coalesce(min(t.min_us) FILTER (WHERE t.min_us >= 0), -1)"),
+        QStringLiteral("max(t.max_us)"),
         QStringLiteral("coalesce(max(t.at * %1 + t.failure) FILTER (WHERE t.failure <> 0), 0)")
             .arg(FailureShift)};
     // The sums of one stretch of time, the bucket that holds it given by its start.
@@ -181,9 +180,7 @@ bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 b
         s.requests = int(values[1]);
         s.good = int(values[2]);
         s.bad = int(values[3]);
-        s.sumMs = values[4];
-        s.minMs = int(values[5]);
-        s.maxMs = int(values[6]);
+        s.setRoundTripsUs(values[4], int(values[5]), int(values[6]));
         if (const qint64 key = values[7]; key != 0) {
             const qint64 code = (key % FailureShift + FailureShift) % FailureShift;
             s.failure = int(code);

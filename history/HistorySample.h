@@ -18,8 +18,15 @@ struct HistorySample
     int minMs = -1;   // shortest and longest round trip of a reply; -1: no reply
     int maxMs = -1;
     int failure = 0; // outcome code of the last failed request; 0: none failed
+    // The same round trips in microseconds, which the file keeps; the milliseconds above are
+    // what the pane shows, made from them when the file is read.
+    qint64 sumUs = 0;
+    int minUs = -1;
+    int maxUs = -1;
 
     static HistorySample fromVisit(const HostVisit &visit);
+    // The round trips as the file gives them, in microseconds, and the milliseconds from them.
+    void setRoundTripsUs(qint64 sum, int min, int max);
 
     bool hasData() const { return visits > 0; }
     bool hasReply() const { return minMs >= 0; }

@@ -9,6 +9,7 @@
 #include "iplist/HostList.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
@@ -108,6 +109,32 @@ TEST_F(EventsInHistory, AreWrittenByTheHistorysWriterShownBeforeAndSurviveAResta
     auto again = start();
     EXPECT_EQ(again->log->newest(10), (HostEvents{later, up, down}))
         << again->log->errorString().toStdString();
+}
+
+// A history file of the version that kept whole milliseconds, read by the event log before the
+// history opens it (as the window shows the earlier events at once): the log leaves the file's
+// version alone, and the history still migrates it and keeps its visits.
+TEST_F(EventsInHistory, AFileOfTheMillisecondVersionIsStillMigratedAfterTheLogReadIt)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXMAR_HISTORY_DATA "/history-v1.db"), historyPath()));
+    ASSERT_TRUE(QFile::setPermissions(historyPath(), QFile::ReadOwner | QFile::WriteOwner));
+    {
+        SqlEventLog first(historyPath());
+        ASSERT_TRUE(first.open()) << first.errorString().toStdString();
+        EXPECT_EQ(HistoryProbe(historyPath()).scalar(QStringLiteral("PRAGMA user_version")), 1);
+    }
+    {
+        auto run = start();
+        ASSERT_TRUE(run->log->append({down}));
+        ASSERT_TRUE(waitWritten(run->store()));
+    }
+    HistoryProbe probe(historyPath());
+    EXPECT_EQ(probe.scalar(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT sum(sum_us) FROM visits")), 756000);
+    EXPECT_EQ(probe.count(QStringLiteral("visits")), 36);
+    EXPECT_EQ(rowsInHistory(), 1);
+    SqlEventLog again(historyPath());
+    EXPECT_TRUE(again.open()) << "the log reads the migrated file";
 }
 
 TEST_F(EventsInHistory, AnEarlierVersionsFileIsCarriedOverOnceWhenTheHistoryRecords)

@@ -105,9 +105,8 @@ inline HistorySample sampleAt(qint64 atMs, int requests = 4, int good = 4, int m
     sample.requests = requests;
     sample.good = good;
     sample.bad = requests - good;
-    sample.minMs = minMs;
-    sample.maxMs = maxMs;
-    sample.sumMs = sumMs;
+    sample.setRoundTripsUs(sumMs * 1000, minMs < 0 ? -1 : minMs * 1000,
+                           maxMs < 0 ? -1 : maxMs * 1000);
     sample.failure = failure;
     return sample;
 }

@@ -5,8 +5,10 @@
 #include "history/HistoryDatabase.h"
 #include "history/HistoryTiers.h"
 #include "history/HistoryWriter.h"
+#include "iplist/HostVisit.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -146,6 +148,88 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
     EXPECT_EQ(queue.visits[2].sample.visits, 2);
     EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + 3 * VisitRowMs));
     EXPECT_EQ(queue.visits[4].sample, sampleAt(T0 + VisitRowMs + 3000));
+}
+
+// A file written by the version that kept whole milliseconds (data/history-v1.db: three hosts,
+// twelve visits each, made by that version's own writer) opens, is migrated to microseconds,
+// and keeps every visit with its figures.
+TEST_F(HistoryStoreTest, AFileOfTheMillisecondVersionIsMigratedAndKeepsEveryVisit)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VEXMAR_HISTORY_DATA "/history-v1.db"), path()));
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner));
+    const HostKey good{QStringLiteral("good"), QStringLiteral("198.18.1.10"), 0};
+    const HostKey lossy{QStringLiteral("lossy"), QStringLiteral("198.18.1.11"), 0};
+    {
+        HistoryProbe before(path());
+        ASSERT_EQ(before.scalar(QStringLiteral("PRAGMA user_version")), 1);
+        ASSERT_EQ(before.count(QStringLiteral("visits")), 36);
+        ASSERT_EQ(before.scalar(QStringLiteral("SELECT sum(sum_ms) FROM visits")), 756);
+    }
+    constexpr qint64 Start = 1797571200000; // the fixture's first visit, 2026-12-18T04:00Z
+    HistoryStore::Options options = quick();
+    options.clock = [] { return Start + HourMs; }; // nothing old enough to roll up
+    auto store = makeStore(options);
+    store->queueVisit(a, sampleAt(Start + HourMs - 1000));
+    ASSERT_TRUE(waitWritten(*store));
+    store.reset();
+
+    HistoryProbe after(path());
+    EXPECT_EQ(after.integrity().toStdString(), "ok");
+    EXPECT_EQ(after.scalar(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(after.count(QStringLiteral("visits")), 37) << "every visit kept, the new one added";
+    EXPECT_EQ(after.scalar(QStringLiteral("SELECT sum(sum_us) FROM visits WHERE host IN (SELECT "
+                                          "id FROM hosts WHERE name <> 'a')")),
+              756000);
+    EXPECT_EQ(after.scalar(QStringLiteral(
+                  "SELECT count(*) FROM pragma_table_info('minutes') WHERE name = 'min_us'")),
+              1)
+        << "the roll-up tiers are migrated too";
+
+    const QList<StoredSample> goods = after.samples(good);
+    ASSERT_EQ(goods.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const HistorySample &s = goods[i].sample;
+        EXPECT_EQ(s.atMs, Start + i * 30000 + 10);
+        EXPECT_EQ(s.good, 4);
+        EXPECT_EQ(s.minUs, 4000);
+        EXPECT_EQ(s.maxUs, (14 + i) * 1000);
+        EXPECT_EQ(s.minMs, 4);
+        EXPECT_EQ(s.maxMs, 14 + i);
+        EXPECT_EQ(s.sumUs, s.sumMs * 1000);
+        EXPECT_EQ(s.averageMs(), (4 + 14 + i) / 2);
+    }
+    const QList<StoredSample> lossies = after.samples(lossy);
+    ASSERT_EQ(lossies.size(), 12);
+    EXPECT_FALSE(lossies[0].sample.hasReply());
+    EXPECT_EQ(lossies[0].sample.minUs, -1) << "no reply stays no reply";
+    EXPECT_EQ(lossies[1].sample.minUs, 7000);
+    EXPECT_EQ(lossies[1].sample.failure, 11010);
+}
+
+// A visit measured in microseconds keeps them in the file; the pane's milliseconds are made
+// from them.
+TEST_F(HistoryStoreTest, RoundTripsBelowAMillisecondAreKept)
+{
+    auto store = makeStore(quick());
+    HostVisit visit;
+    visit.requests = 2;
+    visit.good = 2;
+    visit.sumMs = 0;
+    visit.minMs = visit.maxMs = 0;
+    visit.sumUs = 380;
+    visit.minUs = 150;
+    visit.maxUs = 230;
+    visit.whenMs = T0;
+    store->queueVisit(a, HistorySample::fromVisit(visit));
+    ASSERT_TRUE(waitWritten(*store));
+    HistoryProbe probe(path());
+    const QList<StoredSample> stored = probe.samples(a);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].sample.sumUs, 380);
+    EXPECT_EQ(stored[0].sample.minUs, 150);
+    EXPECT_EQ(stored[0].sample.maxUs, 230);
+    EXPECT_EQ(stored[0].sample.minMs, 0) << "the pane's whole milliseconds";
 }
 
 TEST_F(HistoryStoreTest, TheHistorySurvivesARestart)

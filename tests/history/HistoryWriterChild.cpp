@@ -34,9 +34,7 @@ int main(int argc, char **argv)
             sample.visits = 1;
             sample.requests = 4;
             sample.good = 4;
-            sample.minMs = 1;
-            sample.maxMs = 3;
-            sample.sumMs = 8;
+            sample.setRoundTripsUs(8000, 1000, 3000);
             store.queueVisit(key, sample);
         }
         if (queued >= most)

@@ -470,14 +470,15 @@ TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
 TEST_F(CliLab, AHostGivenByNameIsLabelledWithItsAddress)
 {
     Background cli;
-    ASSERT_TRUE(cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"),
-                           QStringLiteral("--wait"), QStringLiteral("5"),
-                           QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"),
-                           list({QStringLiteral("web = ") + NetLab::value("NAME_TARGET"),
-                                 labLine("target", "TARGET")})}))
+    ASSERT_TRUE(
+        cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--wait"),
+                   QStringLiteral("5"), QStringLiteral("--probe"), QStringLiteral("lab"),
+                   QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"),
+                   list({QStringLiteral("web = ") + NetLab::value("NAME_TARGET"),
+                         labLine("target", "TARGET")})}))
         << cli.readErr().toStdString();
-    const QString labels = QStringLiteral("{name=\"web\",address=\"") + NetLab::value("TARGET") +
-                           QStringLiteral("\",description=\"\"} ");
+    const QString labels = QStringLiteral("{probe=\"lab\",name=\"web\",address=\"") +
+                           NetLab::value("TARGET") + QStringLiteral("\",description=\"\"} ");
     QString page;
     EXPECT_TRUE(waitFor(
         [&] {

@@ -365,7 +365,8 @@ TEST_F(CliProgram, TheManualPageDocumentsEveryOptionAndMetric)
         EXPECT_TRUE(page.contains(QLatin1String(text))) << text;
 
     HostList hosts;
-    const QString metrics = QString::fromUtf8(Cli::PingMetrics(hosts).page());
+    const QString metrics =
+        QString::fromUtf8(Cli::PingMetrics(hosts, QStringLiteral("probe")).page());
     static const QRegularExpression family(QStringLiteral("^# TYPE (\\S+) "),
                                            QRegularExpression::MultilineOption);
     int families = 0;

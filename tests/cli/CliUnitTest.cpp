@@ -430,14 +430,17 @@ TEST_F(Metrics, AHostNotVisitedYetHasCountersButNoVerdict)
 TEST_F(Metrics, AHostGivenByNameCarriesTheAddressItResolvedTo)
 {
     ParseInput({QStringLiteral("loop = localhost"), QStringLiteral("b = 10.0.0.2")}, hosts);
-    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{name=\"loop\""))
-                    .startsWith(u"vexmar_host_requests_total{name=\"loop\",address=\"\","))
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + probe +
+                       QStringLiteral(",name=\"loop\""))
+                    .startsWith(QStringLiteral("vexmar_host_requests_total{") + probe +
+                                QStringLiteral(",name=\"loop\",address=\"\",")))
         << "no address before the name is resolved";
     HostVisit resolved = visit({1}, 1, HostVisit::Verdict::Good);
     resolved.target = IpAddress::fromIPv4(0x7F000001);
     hosts.publishVisit(1, resolved);
     hosts.publishVisit(1, resolved);
-    const QString loop = QStringLiteral("name=\"loop\",address=\"127.0.0.1\",description=\"\"");
+    const QString loop =
+        probe + QStringLiteral(",name=\"loop\",address=\"127.0.0.1\",description=\"\"");
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + loop).endsWith(u"} 2"))
         << lines().filter(QStringLiteral("loop")).join(u'\n').toStdString();
     EXPECT_TRUE(lines().filter(QStringLiteral("localhost")).isEmpty());

@@ -130,8 +130,16 @@ TEST_F(EventsInHistory, AFileOfTheMillisecondVersionIsStillMigratedAfterTheLogRe
     }
     HistoryProbe probe(historyPath());
     EXPECT_EQ(probe.scalar(QStringLiteral("PRAGMA user_version")), 2);
-    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT sum(sum_us) FROM visits")), 756000);
-    EXPECT_EQ(probe.count(QStringLiteral("visits")), 36);
+    // The fixture's visits are older than a day when the test runs, so the history rolls them
+    // up into minutes at once: the sums over every tier are what is kept.
+    const auto overTiers = [&](const char *column) {
+        return probe.scalar(QStringLiteral("SELECT sum(v) FROM (SELECT sum(%1) AS v FROM visits "
+                                           "UNION ALL SELECT sum(%1) FROM minutes UNION ALL "
+                                           "SELECT sum(%1) FROM hours)")
+                                .arg(QLatin1String(column)));
+    };
+    EXPECT_EQ(overTiers("sum_us"), 756000);
+    EXPECT_EQ(overTiers("visits"), 36);
     EXPECT_EQ(rowsInHistory(), 1);
     SqlEventLog again(historyPath());
     EXPECT_TRUE(again.open()) << "the log reads the migrated file";

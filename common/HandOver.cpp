@@ -85,6 +85,23 @@ bool HandOverHub::post(std::function<void()> step)
     Q_ASSERT(QThread::currentThread() != thread());
     if (m_closed.load())
         return false;
+    // A window thread that falls behind (a slow reader of the output, a busy machine) holds
+    // the workers back once PostedLimit steps wait: the queue, and the time a stop takes to
+    // work through it, stay bounded. The waiter counts itself before it looks, and the window
+    // thread lowers the count before it looks for waiters, so one of them sees the other.
+    if (m_posted.load() >= PostedLimit) {
+        m_postWaiters.fetch_add(1);
+        for (;;) {
+            const std::uint32_t seen = m_wakes.load(std::memory_order_acquire);
+            if (m_posted.load() < PostedLimit || m_closed.load())
+                break;
+            futex(&m_wakes, FUTEX_WAIT_PRIVATE, seen);
+        }
+        m_postWaiters.fetch_sub(1);
+        if (m_closed.load())
+            return false;
+    }
+    m_posted.fetch_add(1);
     auto *posted = new Step;
     posted->posted = std::move(step);
     posted->body = &posted->posted;
@@ -115,6 +132,7 @@ bool HandOverHub::finish(Step *step, bool ran)
 {
     if (step->body == &step->posted) {
         delete step;
+        m_posted.fetch_sub(1);
         return false;
     }
     step->ran = ran;
@@ -165,7 +183,7 @@ void HandOverHub::runHanded()
     }
     // The workers are woken once the steps taken are done: a pass of many hosts costs one
     // wake-up call per go instead of one per host.
-    if (m_unwoken != 0) {
+    if (m_unwoken != 0 || m_postWaiters.load() != 0) {
         m_unwoken = 0;
         wakeFinished();
     }

@@ -24,9 +24,11 @@ public:
 
     // Called from a worker thread. Returns true when the step ran on the window thread.
     bool run(const std::function<void()> &step);
-    // Called from a worker thread: hands step over and returns at once. Returns false when the
-    // hub is closed (the step is dropped unrun).
+    // Called from a worker thread: hands step over and returns at once, unless PostedLimit
+    // posted steps wait to run: then it waits until fewer do. Returns false when the hub is
+    // closed (the step is dropped unrun).
     bool post(std::function<void()> step);
+    static constexpr int PostedLimit = 4096;
     // Drops every pending and later step; the blocked workers go on with false.
     void close();
 
@@ -50,7 +52,7 @@ private:
     void hand(Step *step);
     // Ends a step: its worker may go on, with `ran` telling whether the step ran; a posted step
     // is freed. Gives whether a worker waits for it.
-    static bool finish(Step *step, bool ran);
+    bool finish(Step *step, bool ran);
     void wakeFinished();
 
     // Steps handed over and not yet taken, newest first; the worker whose step finds the
@@ -63,6 +65,11 @@ private:
     int m_takenTimer = 0;
     // Window thread only: steps finished whose workers were not woken yet.
     int m_unwoken = 0;
+
+    // Posted steps not yet run or dropped, and the workers waiting for their number to fall
+    // under PostedLimit.
+    std::atomic<int> m_posted{0};
+    std::atomic<int> m_postWaiters{0};
 
     std::atomic<bool> m_closed{false};
     // Keeps a worker from posting after close() has returned (the application object, whose

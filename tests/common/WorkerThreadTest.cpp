@@ -143,6 +143,37 @@ TEST(WorkerThread, StepsHandedOffRunLaterInTheirOrderWithTheWaitedOnes)
     }
 }
 
+// A window thread that does not keep up holds back the workers that hand off: no more than
+// the hub's limit of steps waits at once, and the worker goes on as soon as they have run, so
+// that neither the queue nor the time a stop takes to work through it can grow without end.
+TEST(WorkerThread, AWorkerHandingOffWaitsOnceTheLimitOfStepsWaitsAndGoesOnWhenTheyRan)
+{
+    constexpr int Limit = HandOverHub::PostedLimit;
+    constexpr int Steps = Limit + 100;
+    std::atomic<int> handed{0};
+    int ran = 0;
+    bool deleted = false;
+    auto *worker = new ProbeWorker(
+        [&](ProbeWorker &) {
+            for (int i = 0; i < Steps; ++i) {
+                ProbeWorker::handOff([&ran] { ++ran; });
+                handed.fetch_add(1);
+            }
+        },
+        &deleted);
+    worker->start();
+    // Unserved, the window thread runs nothing: the worker stops at the limit.
+    for (int slept = 0; handed.load() < Limit && slept < 10000; ++slept)
+        QThread::msleep(1);
+    QThread::msleep(50);
+    EXPECT_EQ(handed.load(), Limit);
+    EXPECT_EQ(ran, 0);
+    ASSERT_TRUE(TestSupport::waitForWorkers(60000));
+    EXPECT_EQ(handed.load(), Steps);
+    EXPECT_EQ(ran, Steps);
+    EXPECT_TRUE(deleted);
+}
+
 // A step may serve the window's queue in a wait of its own (a message box does). The steps of
 // other workers, handed over before it or while it waits, must run in that wait.
 TEST(WorkerThread, AStepThatServesTheQueueLetsTheOtherWorkersStepsRun)

@@ -13,7 +13,7 @@
 #include "events/ui/TrayStatus.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "session/Session.h"
 
@@ -77,7 +77,7 @@ EventsBinding::EventsBinding(TForm_Main &form)
     // A pass has ended when its last worker has; its changes are then told at once. A pass
     // starts with its first worker: its visits count from there, not from the stragglers of
     // a stopped one.
-    connect(&form.session().ping(), &PingRun::liveWorkersChanged, &m_watch,
+    connect(&form.session().ping(), &RunController::liveWorkersChanged, &m_watch,
             [this, before = 0](int live) mutable {
                 if (live == 0)
                     m_watch.passEnded();

@@ -30,7 +30,7 @@
 #include "lookup/SystemResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -420,7 +420,7 @@ void TForm_Main::FormActivate()
         return;
     m_activated = true;
     ListDocument &document = TabSheet_Input->document();
-    PingRun &ping = m_session->ping();
+    RunController &ping = m_session->ping();
     // The trace's history starts empty with its engine.
     document.setInputModified(false);
     // A failure has been shown; the user loads a list with Open.
@@ -485,7 +485,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 
 bool TForm_Main::FormClose()
 {
-    PingRun &ping = m_session->ping();
+    RunController &ping = m_session->ping();
     TraceEngine &trace = m_session->trace();
     ListDocument &document = TabSheet_Input->document();
     ping.StopPingThreads();

@@ -19,7 +19,7 @@
 #include "events/EventTableModel.h"
 #include "events/ui/EventsTab.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"

@@ -9,7 +9,7 @@
 #include "cli/SignalWatcher.h"
 #include "iplist/HostList.h"
 #include "ping/IcmpAccess.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
@@ -144,7 +144,7 @@ public:
                         visitPublished(index);
                 });
         connect(&m_hosts, &HostList::replaced, this, [this] { startRound(); });
-        connect(&m_ping, &PingRun::liveWorkersChanged, this, [this](int count) {
+        connect(&m_ping, &RunController::liveWorkersChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setWorkers(count);
             // A single pass whose every host was visited and whose workers have all ended has
@@ -157,7 +157,7 @@ public:
                 m_roundClock.start();
             m_liveWorkers = count;
         });
-        connect(&m_ping, &PingRun::visitCountChanged, this, [this](int count) {
+        connect(&m_ping, &RunController::visitCountChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setVisits(count);
         });
@@ -423,7 +423,7 @@ public:
 private:
     PingOptions m_options;
     Session &m_session;
-    PingRun &m_ping;
+    RunController &m_ping;
     HostList &m_hosts;
     Output &m_output;
     const bool m_progress;

@@ -5,7 +5,7 @@
 #include "cli/CommandLine.h"
 #include "common/IniFile.h"
 #include "common/SettingsValues.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 namespace Cli {
 
@@ -128,7 +128,7 @@ void SetupValues::readSettingsFile(const QString &path)
     }
 }
 
-void SetupValues::applyTo(PingRun &run) const
+void SetupValues::applyTo(RunController &run) const
 {
     for (const SetupParams::Param &param : SetupParams::all())
         run.setSetupValue(param.field, value(param.field));

@@ -6,7 +6,7 @@
 #include "lookup/DnsWalk.h"
 #include "lookup/SystemResolverBackend.h"
 #include "ping/LinuxIcmpEcho.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "trace/TraceEngine.h"
 
 Session::Session(QObject *parent)
@@ -16,7 +16,7 @@ Session::Session(QObject *parent)
 Session::Session(EchoOpener openEcho, std::shared_ptr<ResolverBackend> resolver, QObject *parent)
     : QObject(parent)
 {
-    m_ping = new PingRun(m_hosts, m_gate, openEcho, this);
+    m_ping = new RunController(m_hosts, m_gate, openEcho, this);
     m_lookups = new DnsWalk(m_hosts, resolver, this);
     m_trace = new TraceEngine(
         resolver, openEcho, [ping = m_ping] { return ping->params(); }, this);

@@ -14,7 +14,7 @@
 #include <memory>
 
 class DnsWalk;
-class PingRun;
+class RunController;
 class ResolverBackend;
 class TraceEngine;
 struct PingParams;
@@ -34,7 +34,7 @@ public:
     CommandGate &gate() { return m_gate; }
     HostList &hosts() { return m_hosts; }
     const HostList &hosts() const { return m_hosts; }
-    PingRun &ping() const { return *m_ping; }
+    RunController &ping() const { return *m_ping; }
     PingParams &params();
     DnsWalk &lookups() const { return *m_lookups; }
     TraceEngine &trace() const { return *m_trace; }
@@ -59,7 +59,7 @@ public:
 private:
     CommandGate m_gate;
     HostList m_hosts;
-    PingRun *m_ping = nullptr;
+    RunController *m_ping = nullptr;
     DnsWalk *m_lookups = nullptr;
     TraceEngine *m_trace = nullptr;
     bool m_preferIPv6 = false;

@@ -3,12 +3,12 @@
 
 #include "common/ui/PanelBar.h"
 #include "iplist/HostList.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
-PingController::PingController(PingRun &run, const PingWidgets &widgets, QObject *parent)
+PingController::PingController(RunController &run, const PingWidgets &widgets, QObject *parent)
     : QObject(parent), m_run(run), m_widgets(widgets)
 {
     Q_ASSERT(widgets.CheckBox_Ping && widgets.Button_1Ping && widgets.StatusBar_Ping);
@@ -52,13 +52,13 @@ void PingController::bindRunControls()
         m_run.setPingChecked(checked);
         box->setChecked(m_run.isPingChecked());
     });
-    connect(onePing, &QPushButton::clicked, &m_run, &PingRun::Button_1PingClick);
-    connect(&m_run, &PingRun::pingCheckedChanged, box, &QCheckBox::setChecked);
-    connect(&m_run, &PingRun::pingEnabledChanged, box, &QCheckBox::setEnabled);
-    connect(&m_run, &PingRun::onePingEnabledChanged, onePing, &QPushButton::setEnabled);
-    connect(&m_run, &PingRun::runMessageChanged, bar,
+    connect(onePing, &QPushButton::clicked, &m_run, &RunController::Button_1PingClick);
+    connect(&m_run, &RunController::pingCheckedChanged, box, &QCheckBox::setChecked);
+    connect(&m_run, &RunController::pingEnabledChanged, box, &QCheckBox::setEnabled);
+    connect(&m_run, &RunController::onePingEnabledChanged, onePing, &QPushButton::setEnabled);
+    connect(&m_run, &RunController::runMessageChanged, bar,
             [bar](const QString &text) { bar->setPanelText(RunMessagePanel, text); });
-    connect(&m_run, &PingRun::liveWorkersChanged, bar, showNumber(LiveWorkersPanel));
-    connect(&m_run, &PingRun::visitCountChanged, bar, showNumber(VisitCountPanel));
+    connect(&m_run, &RunController::liveWorkersChanged, bar, showNumber(LiveWorkersPanel));
+    connect(&m_run, &RunController::visitCountChanged, bar, showNumber(VisitCountPanel));
     connect(&m_run.hosts(), &HostList::hostCountChanged, bar, showNumber(HostCountPanel));
 }

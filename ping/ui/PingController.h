@@ -4,7 +4,7 @@
 #include <QObject>
 
 class PanelBar;
-class PingRun;
+class RunController;
 class QCheckBox;
 class QPushButton;
 
@@ -38,7 +38,7 @@ public:
 
     // A status bar without panels gets the layout's seven; the engine's current state is
     // shown at once.
-    PingController(PingRun &run, const PingWidgets &widgets, QObject *parent = nullptr);
+    PingController(RunController &run, const PingWidgets &widgets, QObject *parent = nullptr);
 
     // Adds the seven panels of the Ping status bar with their widths and start texts.
     static void addStatusPanels(PanelBar &bar);
@@ -48,6 +48,6 @@ public:
 private:
     void bindRunControls();
 
-    PingRun &m_run;
+    RunController &m_run;
     PingWidgets m_widgets;
 };

@@ -14,7 +14,7 @@
 #include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "lookup/ScriptedResolverBackend.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"

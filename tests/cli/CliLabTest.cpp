@@ -6,7 +6,7 @@
 #include "cli/HostRecords.h"
 #include "iplist/HostList.h"
 #include "netlab/NetLab.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 #include "support/RowName.h"
 
@@ -245,7 +245,7 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
     // The window's pass: the same engine, driven as the Ping tab drives it.
     Session session;
     session.setListText(lines);
-    PingRun &ping = session.ping();
+    RunController &ping = session.ping();
     ping.setSetupValue(SetupParams::Per, 2);
     ping.setSetupValue(SetupParams::PerBad, 2);
     ping.setSetupValue(SetupParams::TimeOut, 300);

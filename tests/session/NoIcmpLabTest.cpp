@@ -4,7 +4,7 @@
 // runs itself once more without the raw-socket capability.
 #include "netlab/NetLab.h"
 #include "ping/IcmpAccess.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
@@ -79,7 +79,7 @@ protected:
     }
 
     Session session;
-    PingRun &ping = session.ping();
+    RunController &ping = session.ping();
 };
 
 TEST_F(NoIcmpHere, PingingStopsAndTheReasonStaysWithTheFix)
@@ -97,7 +97,7 @@ TEST_F(NoIcmpHere, PingingStopsAndTheReasonStaysWithTheFix)
     // The next command takes the panel back (its workers may fail and say so again before
     // the click returns).
     QStringList messages;
-    QObject::connect(&ping, &PingRun::runMessageChanged,
+    QObject::connect(&ping, &RunController::runMessageChanged,
                      [&](const QString &text) { messages.append(text); });
     ping.Button_1PingClick();
     EXPECT_TRUE(messages.startsWith(QStringLiteral("Pinging 1x ... ")))

@@ -1,6 +1,6 @@
 // The run control: worker counts, the repeating, nonstop and single passes, stopping, the
 // wait, the counters and the Setup parameters. The timer is stopped; the tests tick it.
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "common/Pump.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
@@ -67,7 +67,7 @@ protected:
     HostList list;
     ScriptedNetwork network;
     CommandGate gate;
-    PingRun run{list, gate, network.opener()};
+    RunController run{list, gate, network.opener()};
 };
 
 // The runs that hold for both ways a visit reaches the list: the window's, whose workers wait
@@ -115,15 +115,15 @@ TEST_P(WorkerCount, AlwaysFewerWorkersThanHostsAndNoMoreThanTheSlots)
     load(c.hosts, c.comments);
     run.RxSpinEdit_ThreadsChange(c.threads);
     network.closeGate();
-    QSignalSpy live(&run, &PingRun::liveWorkersChanged);
+    QSignalSpy live(&run, &RunController::liveWorkersChanged);
     run.setPingChecked(true);
 
     EXPECT_EQ(run.workerCount(), c.workers);
     EXPECT_EQ(run.liveWorkers(), c.workers);
     EXPECT_TRUE(run.passRunning());
-    for (int slot = 1; slot <= PingRun::MaxWorkers; ++slot)
+    for (int slot = 1; slot <= RunController::MaxWorkers; ++slot)
         EXPECT_EQ(run.worker(slot) != nullptr, slot <= c.workers) << slot;
-    EXPECT_EQ(run.worker(PingRun::MaxWorkers + 1), nullptr);
+    EXPECT_EQ(run.worker(RunController::MaxWorkers + 1), nullptr);
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == c.workers; }));
     if (c.workers == 0) {
         EXPECT_EQ(live.count(), 0) << "panel 3 stays 0";
@@ -178,7 +178,7 @@ TEST_P(PassBothWays, RepeatingPassesWaitTheValueReadWhenThePassCloses)
 
 TEST_P(PassBothWays, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
 {
-    QSignalSpy waitEnabled(&run, &PingRun::waitEnabledChanged);
+    QSignalSpy waitEnabled(&run, &RunController::waitEnabledChanged);
     run.CheckBox_NonstopClick(true);
     EXPECT_FALSE(run.isWaitEnabled());
     ASSERT_EQ(waitEnabled.count(), 1);
@@ -254,7 +254,7 @@ TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
     std::vector<std::shared_ptr<WorkerThread::Handle>> workers;
     for (int slot = 1; slot <= 4; ++slot)
         workers.push_back(run.worker(slot));
-    QSignalSpy checked(&run, &PingRun::pingCheckedChanged);
+    QSignalSpy checked(&run, &RunController::pingCheckedChanged);
 
     if (std::get<0>(GetParam()) == StopBy::Unchecking)
         run.setPingChecked(false);
@@ -307,7 +307,7 @@ TEST_F(PingRunTest, UncheckingDuringTheWaitIdlesAtOnce)
 
 TEST_F(PingRunTest, TheVisitCountNeverResets)
 {
-    QSignalSpy visits(&run, &PingRun::visitCountChanged);
+    QSignalSpy visits(&run, &RunController::visitCountChanged);
     load(3);
     run.Button_1PingClick();
     ASSERT_TRUE(waitForPassEnd());
@@ -323,7 +323,7 @@ TEST_F(PingRunTest, TheVisitCountNeverResets)
 
 TEST_F(PingRunTest, LoweringPerBelowPerBadKeepsPerBadAndEveryVisitSendsPer)
 {
-    QSignalSpy maximum(&run, &PingRun::perBadMaximumChanged);
+    QSignalSpy maximum(&run, &RunController::perBadMaximumChanged);
     run.RxSpinEdit_PerBadChange(3);
     run.RxSpinEdit_PerChange(2);
     EXPECT_EQ(run.params().PerBad, 3);
@@ -362,7 +362,7 @@ TEST_F(PingRunTest, StartsWithTheStartUpValues)
     EXPECT_EQ(run.waitValue(), 15);
     EXPECT_EQ(run.perBadMaximum(), 4);
     expectIdle();
-    PingRun fresh(list, gate, network.opener());
+    RunController fresh(list, gate, network.opener());
     EXPECT_TRUE(fresh.refreshTimer().isActive());
     EXPECT_EQ(fresh.refreshTimer().interval(), 1000);
 }
@@ -372,7 +372,7 @@ TEST_F(PingRunTest, ATickThatClosesThePassInsideTheStopLeavesTheControlsEnabled)
     load(4);
     run.Button_1PingClick();
     ASSERT_TRUE(waitForPassEnd()); // the workers are gone, the pass not yet closed
-    QMetaObject::invokeMethod(&run, &PingRun::Timer_RefreshTimer, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&run, &RunController::Timer_RefreshTimer, Qt::QueuedConnection);
     run.StopPingThreads(); // its first pump runs the tick
     run.Timer_RefreshTimer();
     expectIdle();

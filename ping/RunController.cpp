@@ -1,5 +1,5 @@
 // Run control of the ping pool.
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 #include "common/Pump.h"
 #include "iplist/HostList.h"
@@ -16,11 +16,12 @@ const QString ShuttingThreads = QStringLiteral("Shutting threads ... ");
 
 } // namespace
 
-PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObject *parent)
+RunController::RunController(HostList &hosts, CommandGate &gate, EchoOpener openEcho,
+                             QObject *parent)
     : QObject(parent), m_pool(hosts), m_gate(gate), m_openEcho(std::move(openEcho))
 {
-    connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
-    connect(&m_pool, &PingPool::visitCountChanged, this, &PingRun::visitCountChanged);
+    connect(&m_pool, &PingPool::liveWorkersChanged, this, &RunController::liveWorkersChanged);
+    connect(&m_pool, &PingPool::visitCountChanged, this, &RunController::visitCountChanged);
     // A worker that cannot open its echo facility ends before it claims anything; the
     // reason goes to the run message, where the user looks when nothing is pinged. When no
     // worker of a pass could open one, the pass's close ends pinging (see Timer_RefreshTimer).
@@ -30,11 +31,11 @@ PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObjec
         setRunMessage(text);
     });
     Timer_Refresh.setInterval(1000);
-    connect(&Timer_Refresh, &QTimer::timeout, this, &PingRun::Timer_RefreshTimer);
+    connect(&Timer_Refresh, &QTimer::timeout, this, &RunController::Timer_RefreshTimer);
     Timer_Refresh.start();
 }
 
-PingRun::~PingRun()
+RunController::~RunController()
 {
     // Workers still running find the pool gone at their next step and end.
     for (const auto &handle : Workers) {
@@ -43,12 +44,12 @@ PingRun::~PingRun()
     }
 }
 
-std::shared_ptr<WorkerThread::Handle> PingRun::worker(int slot) const
+std::shared_ptr<WorkerThread::Handle> RunController::worker(int slot) const
 {
     return slot >= 1 && slot <= MaxWorkers ? Workers[slot] : nullptr;
 }
 
-void PingRun::setPingChecked(bool checked)
+void RunController::setPingChecked(bool checked)
 {
     if (checked == m_pingChecked)
         return;
@@ -56,38 +57,38 @@ void PingRun::setPingChecked(bool checked)
     CheckBox_PingClick();
 }
 
-void PingRun::restorePingChecked(bool checked)
+void RunController::restorePingChecked(bool checked)
 {
-    update(m_pingChecked, checked, &PingRun::pingCheckedChanged);
+    update(m_pingChecked, checked, &RunController::pingCheckedChanged);
 }
 
-void PingRun::setPingEnabled(bool enabled)
+void RunController::setPingEnabled(bool enabled)
 {
-    update(m_pingEnabled, enabled, &PingRun::pingEnabledChanged);
+    update(m_pingEnabled, enabled, &RunController::pingEnabledChanged);
 }
 
-void PingRun::setOnePingEnabled(bool enabled)
+void RunController::setOnePingEnabled(bool enabled)
 {
-    update(m_onePingEnabled, enabled, &PingRun::onePingEnabledChanged);
+    update(m_onePingEnabled, enabled, &RunController::onePingEnabledChanged);
 }
 
-void PingRun::setWaitEnabled(bool enabled)
+void RunController::setWaitEnabled(bool enabled)
 {
-    update(m_waitEnabled, enabled, &PingRun::waitEnabledChanged);
+    update(m_waitEnabled, enabled, &RunController::waitEnabledChanged);
 }
 
-void PingRun::setRunMessage(const QString &text)
+void RunController::setRunMessage(const QString &text)
 {
-    update(m_runMessage, text, &PingRun::runMessageChanged);
+    update(m_runMessage, text, &RunController::runMessageChanged);
 }
 
-void PingRun::clearWorkers()
+void RunController::clearWorkers()
 {
     WorkerCount = 0;
     Workers.fill(nullptr);
 }
 
-void PingRun::StartPingPass()
+void RunController::StartPingPass()
 {
     setPingEnabled(false);
     setOnePingEnabled(false);
@@ -135,7 +136,7 @@ void PingRun::StartPingPass()
     PassRunning = true;
 }
 
-void PingRun::StopPingThreads()
+void RunController::StopPingThreads()
 {
     // When the box was checked, its unchecked handling calls this again; that inner call
     // does the work and this one then finds no workers.
@@ -162,7 +163,7 @@ void PingRun::StopPingThreads()
     }
 }
 
-void PingRun::CheckBox_PingClick()
+void RunController::CheckBox_PingClick()
 {
     if (m_pingChecked) {
         // Only reachable from code while a pool runs; the running pass goes on.
@@ -181,7 +182,7 @@ void PingRun::CheckBox_PingClick()
     }
 }
 
-void PingRun::Button_1PingClick()
+void RunController::Button_1PingClick()
 {
     if (!m_onePingEnabled)
         return; // a pass is running or closing
@@ -191,7 +192,7 @@ void PingRun::Button_1PingClick()
     StartPingPass();
 }
 
-void PingRun::closePass()
+void RunController::closePass()
 {
     clearWorkers();
     PassRunning = false;
@@ -204,7 +205,7 @@ void PingRun::closePass()
     setRunMessage({});
 }
 
-void PingRun::Timer_RefreshTimer()
+void RunController::Timer_RefreshTimer()
 {
     if (PassRunning && m_pool.liveWorkers() == 0) {
         closePass();
@@ -230,55 +231,56 @@ void PingRun::Timer_RefreshTimer()
     }
 }
 
-void PingRun::RxSpinEdit_BytesChange(int value)
+void RunController::RxSpinEdit_BytesChange(int value)
 {
     params().Bytes = value;
 }
 
-void PingRun::RxSpinEdit_TimeOutChange(int value)
+void RunController::RxSpinEdit_TimeOutChange(int value)
 {
     params().TimeOut = value;
 }
 
-void PingRun::RxSpinEdit_PerChange(int value)
+void RunController::RxSpinEdit_PerChange(int value)
 {
     params().Per = value;
-    update(m_perBadMaximum, SetupParams::perBadMaximum(value), &PingRun::perBadMaximumChanged);
+    update(m_perBadMaximum, SetupParams::perBadMaximum(value),
+           &RunController::perBadMaximumChanged);
 }
 
-void PingRun::RxSpinEdit_PerBadChange(int value)
+void RunController::RxSpinEdit_PerBadChange(int value)
 {
     params().PerBad = value;
 }
 
-void PingRun::RxSlider_StatusChange(int value)
+void RunController::RxSlider_StatusChange(int value)
 {
     params().StatusLimit = value;
 }
 
-void PingRun::RxSpinEdit_ThreadsChange(int value)
+void RunController::RxSpinEdit_ThreadsChange(int value)
 {
     params().Threads = value;
 }
 
-void PingRun::RxSpinEdit_WaitChange(int value)
+void RunController::RxSpinEdit_WaitChange(int value)
 {
     params().Wait = value;
     m_waitValue = value;
 }
 
-void PingRun::CheckBox_NonstopClick(bool checked)
+void RunController::CheckBox_NonstopClick(bool checked)
 {
-    update(m_nonstopChecked, checked, &PingRun::nonstopCheckedChanged);
+    update(m_nonstopChecked, checked, &RunController::nonstopCheckedChanged);
     setWaitEnabled(!checked);
 }
 
-int PingRun::setupValue(SetupParams::Field field) const
+int RunController::setupValue(SetupParams::Field field) const
 {
     return field == SetupParams::Wait ? m_waitValue : SetupParams::valueOf(params(), field);
 }
 
-void PingRun::setSetupValue(SetupParams::Field field, int value)
+void RunController::setSetupValue(SetupParams::Field field, int value)
 {
     using namespace SetupParams;
     const int before = setupValue(field);

@@ -20,7 +20,7 @@ class HostList;
 // the counters) and announces each change; a window binding shows them and forwards the
 // user's actions. Everything runs on the window thread; the workers reach the shared state
 // only through their handed-over steps, which run where this thread pumps.
-class PingRun : public QObject
+class RunController : public QObject
 {
     Q_OBJECT
 public:
@@ -28,8 +28,9 @@ public:
 
     // hosts and gate must outlive the run control. The refresh timer starts here. A pass
     // start holds the gate while it creates its workers.
-    PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObject *parent = nullptr);
-    ~PingRun() override;
+    RunController(HostList &hosts, CommandGate &gate, EchoOpener openEcho,
+                  QObject *parent = nullptr);
+    ~RunController() override;
 
     void setEchoOpener(EchoOpener openEcho) { m_openEcho = std::move(openEcho); }
     PingPool &pool() { return m_pool; }
@@ -121,7 +122,7 @@ Q_SIGNALS:
 private:
     // Stores value and announces it, when it differs.
     template <typename T, typename Arg>
-    void update(T &field, const T &value, void (PingRun::*changed)(Arg))
+    void update(T &field, const T &value, void (RunController::*changed)(Arg))
     {
         if (field == value)
             return;

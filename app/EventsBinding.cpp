@@ -74,17 +74,8 @@ EventsBinding::EventsBinding(TForm_Main &form)
         m_tab->showNote(QStringLiteral("The command per event failed: ") + why);
     });
     connect(m_tab, &EventsTab::settingsEdited, this, &EventsBinding::setSettings);
-    // A pass has ended when its last worker has; its changes are then told at once. A pass
-    // starts with its first worker: its visits count from there, not from the stragglers of
-    // a stopped one.
-    connect(&form.session().ping(), &RunController::liveWorkersChanged, &m_watch,
-            [this, before = 0](int live) mutable {
-                if (live == 0)
-                    m_watch.passEnded();
-                else if (before == 0)
-                    m_watch.states().startPass();
-                before = live;
-            });
+    connect(&form.session().ping(), &RunController::passFinished, &m_watch,
+            &HostWatch::passFinished);
     connect(&m_watch.states(), &HostStates::countsChanged, m_tray, &TrayStatus::showCounts);
     connect(m_tray, &TrayStatus::showRequested, &form, [this] {
         m_form.showNormal();

@@ -31,6 +31,7 @@
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/RunController.h"
+#include "ping/ui/PingController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -444,7 +445,7 @@ void TForm_Main::FormActivate()
     document.setInputModified(false);
     // The loaded rows are drawn before the first pass keeps the window busy.
     repaint();
-    ping.CheckBox_PingClick();
+    TabSheet_Ping->pingController()->CheckBox_PingClick();
     repaint();
 }
 

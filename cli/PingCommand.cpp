@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QSet>
 #include <QSysInfo>
 #include <QTimer>
 #include <csignal>
@@ -127,7 +126,8 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
     return options;
 }
 
-// One run of the command over a session.
+// One run of the command over a session. It starts the run controller in the mode asked for,
+// prints each pass the controller says has ended, and ends once the controller rests.
 class PingCommand : public QObject
 {
 public:
@@ -143,19 +143,15 @@ public:
                     if (change == HostList::Change::Visit)
                         visitPublished(index);
                 });
-        connect(&m_hosts, &HostList::replaced, this, [this] { startRound(); });
+        connect(&m_ping, &RunController::passFinished, this, &PingCommand::passFinished);
+        connect(&m_ping, &RunController::idleChanged, this, [this](bool idle) {
+            // Taken up from the event loop: the controller may rest inside the stop itself.
+            if (idle && m_phase != Phase::Running)
+                QTimer::singleShot(0, this, &PingCommand::runRests);
+        });
         connect(&m_ping, &RunController::liveWorkersChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setWorkers(count);
-            // A single pass whose every host was visited and whose workers have all ended has
-            // its final results; the tick that closes it would only add up to a second.
-            if (count == 0 && m_options.mode == Mode::Once && m_phase == Phase::Running &&
-                m_pass > 0)
-                QTimer::singleShot(0, this, [this] { finishOnce(); });
-            // Workers starting after a wait begin a new pass.
-            if (count > 0 && m_liveWorkers == 0 && m_roundVisited.isEmpty())
-                m_roundClock.start();
-            m_liveWorkers = count;
         });
         connect(&m_ping, &RunController::visitCountChanged, this, [this](int count) {
             if (m_metrics)
@@ -166,8 +162,6 @@ public:
             deferStop(ExitNoIcmp);
         });
         connect(&m_signals, &SignalWatcher::received, this, &PingCommand::signalReceived);
-        m_idlePoll.setInterval(50);
-        connect(&m_idlePoll, &QTimer::timeout, this, &PingCommand::pollIdle);
     }
 
     void serveMetrics(const ListenAddress &where, const QString &probe)
@@ -189,18 +183,7 @@ public:
                                       "than the list has hosts, so nothing is pinged")
                            .arg(m_options.listPath));
         m_options.setup.applyTo(m_ping);
-        startRound();
-        switch (m_options.mode) {
-        case Mode::Once:
-            m_ping.Button_1PingClick();
-            m_idlePoll.start();
-            break;
-        case Mode::Repeat:
-        case Mode::Nonstop:
-            m_ping.CheckBox_NonstopClick(m_options.mode == Mode::Nonstop);
-            m_ping.setPingChecked(true);
-            break;
-        }
+        m_ping.start(runMode());
         const int status = m_loop.exec();
         clearProgress();
         return status;
@@ -209,51 +192,54 @@ public:
 private:
     enum class Phase { Running, Stopping, Reloading };
 
-    void startRound()
+    RunMode runMode() const
     {
-        m_roundVisited.clear();
-        m_roundClock.start();
+        switch (m_options.mode) {
+        case Mode::Once:
+            return RunMode::Once;
+        case Mode::Nonstop:
+            return RunMode::Nonstop;
+        case Mode::Repeat:
+            break;
+        }
+        return RunMode::Repeating;
     }
 
     void visitPublished(int index)
     {
         if (m_phase != Phase::Running)
             return;
-        const TIPadr &entry = m_hosts.entry(index);
-        m_roundVisited.insert(entry.Id);
         if (m_options.format == Format::Jsonl && !m_options.quiet) {
-            QJsonObject object = hostObject(entry);
+            QJsonObject object = hostObject(m_hosts.entry(index));
             object.insert(QStringLiteral("pass"), m_pass + 1);
             m_output.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
             m_output.flush();
         }
         showProgress();
-        if (m_roundVisited.size() >= m_hosts.hostCount())
-            roundComplete();
     }
 
-    void roundComplete()
+    void passFinished(const PassSummary &summary)
     {
+        if (m_phase != Phase::Running)
+            return;
+        // The single pass gives its answer however far it came (a list whose every worker
+        // could not start has nothing visited); repeated passes count only those that went
+        // through the whole list, not one a reload or a stop cut short.
+        if (summary.mode != RunMode::Once && !summary.complete())
+            return;
         ++m_pass;
-        if (m_metrics)
-            m_metrics->passCompleted(m_roundClock.nsecsElapsed() / 1e9);
-        m_lastPassGood = everyHostGood();
-        // The single pass is printed when it has closed, as the window shows it then.
-        if (m_options.mode != Mode::Once)
+        if (m_metrics && summary.complete())
+            m_metrics->passCompleted(summary.durationNs / 1e9);
+        const bool everyHostGood = summary.hosts > 0 && summary.good == summary.hosts;
+        if (summary.mode == RunMode::Once) {
+            m_phase = Phase::Stopping;
             printPass();
-        startRound();
-        if (m_options.passes > 0 && m_pass >= m_options.passes && m_options.mode != Mode::Once)
-            deferStop(m_lastPassGood ? ExitOk : ExitBad);
-    }
-
-    bool everyHostGood() const
-    {
-        for (int index = 1; index <= m_hosts.IPCount(); ++index) {
-            const TIPadr &entry = m_hosts.entry(index);
-            if (!entry.Comment && entry.Visit.verdict != HostVisit::Verdict::Good)
-                return false;
+            m_loop.exit(everyHostGood ? ExitOk : ExitBad);
+            return;
         }
-        return true;
+        printPass();
+        if (m_options.passes > 0 && m_pass >= m_options.passes)
+            deferStop(everyHostGood ? ExitOk : ExitBad);
     }
 
     void printPass()
@@ -320,8 +306,9 @@ private:
         if (!m_progress || (m_progressClock.isValid() && m_progressClock.elapsed() < 100))
             return;
         m_progressClock.start();
-        printStderrRaw(
-            QStringLiteral("\r%1 / %2 hosts").arg(m_roundVisited.size()).arg(m_hosts.hostCount()));
+        printStderrRaw(QStringLiteral("\r%1 / %2 hosts")
+                           .arg(m_ping.tally().visited())
+                           .arg(m_hosts.hostCount()));
         m_progressShown = true;
     }
 
@@ -355,8 +342,7 @@ private:
         if (m_phase != Phase::Running)
             return;
         m_phase = Phase::Reloading;
-        m_ping.StopPingThreads();
-        m_idlePoll.start();
+        m_ping.stop();
     }
 
     // From inside a worker's handed-over step: the stop serves the event loop while it asks
@@ -372,31 +358,16 @@ private:
             return;
         m_phase = Phase::Stopping;
         m_status = status;
-        m_ping.setPingChecked(false);
-        m_ping.StopPingThreads();
-        m_idlePoll.start();
+        m_ping.stop();
     }
 
-    void finishOnce()
-    {
-        if (m_phase != Phase::Running)
-            return;
-        m_idlePoll.stop();
-        m_phase = Phase::Stopping;
-        m_pass = 1;
-        printPass();
-        m_loop.exit(everyHostGood() ? ExitOk : ExitBad);
-    }
-
-    // The window's wait for the idle state: every worker ended and the pass closed.
-    void pollIdle()
+    // The controller rests after a stop: every worker ended and the pass closed.
+    void runRests()
     {
         if (!m_ping.isIdle())
             return;
-        m_idlePoll.stop();
         switch (m_phase) {
-        case Phase::Running: // the single pass has closed
-            finishOnce();
+        case Phase::Running:
             return;
         case Phase::Reloading: {
             QString error;
@@ -407,8 +378,7 @@ private:
             else
                 printError(error + QStringLiteral(" The list stays as it was."));
             m_phase = Phase::Running;
-            startRound();
-            m_ping.setPingChecked(true);
+            m_ping.start(runMode());
             return;
         }
         case Phase::Stopping:
@@ -431,15 +401,10 @@ private:
     std::unique_ptr<PingMetrics> m_metrics;
     std::unique_ptr<MetricsServer> m_server;
     QEventLoop m_loop;
-    QTimer m_idlePoll;
 
     Phase m_phase = Phase::Running;
     int m_status = ExitOk;
-    int m_pass = 0; // passes complete
-    bool m_lastPassGood = false;
-    int m_liveWorkers = 0;
-    QSet<quint64> m_roundVisited;
-    QElapsedTimer m_roundClock;
+    int m_pass = 0; // passes printed
     QElapsedTimer m_progressClock;
     bool m_progressShown = false;
     bool m_csvHeaderWritten = false;

@@ -34,12 +34,6 @@ void HostStates::visited(int index, HostList::Change change)
         index >= static_cast<int>(m_tracks.size()) || m_hosts.entry(index).Comment)
         return;
     judge(index);
-    // As many visits as the list has hosts make a pass, also where the workers wrap around
-    // the list without a break.
-    if (++m_visitsInPass >= m_hosts.hostCount()) {
-        m_visitsInPass = 0;
-        Q_EMIT passCovered();
-    }
 }
 
 void HostStates::judge(int index)
@@ -103,7 +97,6 @@ void HostStates::rebuild()
     const int count = m_hosts.IPCount();
     m_tracks.assign(static_cast<size_t>(count) + 1, Track{});
     m_up = m_down = 0;
-    m_visitsInPass = 0;
     for (int index = 1; index <= count && !m_kept.isEmpty(); ++index) {
         const TIPadr &entry = m_hosts.entry(index);
         const auto kept = m_kept.constFind(entry.Id);

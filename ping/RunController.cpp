@@ -1,4 +1,4 @@
-// Run control of the ping pool.
+// The run controller of the ping pool.
 #include "ping/RunController.h"
 
 #include "common/Pump.h"
@@ -6,7 +6,8 @@
 #include "ping/IcmpAccess.h"
 #include "ping/TVlaknoPing.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QScopeGuard>
 
 namespace {
 
@@ -21,6 +22,8 @@ RunController::RunController(HostList &hosts, CommandGate &gate, EchoOpener open
     : QObject(parent), m_pool(hosts), m_gate(gate), m_openEcho(std::move(openEcho))
 {
     connect(&m_pool, &PingPool::liveWorkersChanged, this, &RunController::liveWorkersChanged);
+    connect(&m_pool, &PingPool::liveWorkersChanged, this, &RunController::workersChanged);
+    connect(&m_pool, &PingPool::roundCovered, this, &RunController::roundCovered);
     connect(&m_pool, &PingPool::visitCountChanged, this, &RunController::visitCountChanged);
     // A worker that cannot open its echo facility ends before it claims anything; the
     // reason goes to the run message, where the user looks when nothing is pinged. When no
@@ -54,22 +57,106 @@ void RunController::setPingChecked(bool checked)
     if (checked == m_pingChecked)
         return;
     restorePingChecked(checked);
-    CheckBox_PingClick();
+    pingSwitched();
 }
 
 void RunController::restorePingChecked(bool checked)
 {
     update(m_pingChecked, checked, &RunController::pingCheckedChanged);
+    noteIdle();
 }
 
 void RunController::setPingEnabled(bool enabled)
 {
     update(m_pingEnabled, enabled, &RunController::pingEnabledChanged);
+    noteIdle();
 }
 
 void RunController::setOnePingEnabled(bool enabled)
 {
     update(m_onePingEnabled, enabled, &RunController::onePingEnabledChanged);
+    noteIdle();
+}
+
+void RunController::noteIdle()
+{
+    const bool idle = isIdle();
+    if (idle == m_idle)
+        return;
+    m_idle = idle;
+    Q_EMIT idleChanged(idle);
+}
+
+void RunController::start(RunMode mode)
+{
+    if (mode == RunMode::Once) {
+        startOnce();
+        return;
+    }
+    // On already, or a pass is closing: the switch cannot be thrown now.
+    if (m_pingChecked || !m_pingEnabled)
+        return;
+    CheckBox_NonstopClick(mode == RunMode::Nonstop);
+    setPingChecked(true);
+}
+
+void RunController::stop()
+{
+    StopPingThreads();
+}
+
+void RunController::beginPass()
+{
+    m_passOpen = true;
+    m_passStopped = false;
+    m_passMode = SinglePass             ? RunMode::Once
+                 : m_pool.StopAtListEnd ? RunMode::Repeating
+                                        : RunMode::Nonstop;
+    m_passStartedMs = QDateTime::currentMSecsSinceEpoch();
+    m_passClock.start();
+    Q_EMIT passStarted(++m_passNumber, m_passMode);
+}
+
+void RunController::finishPass()
+{
+    if (!m_passOpen)
+        return;
+    m_passOpen = false;
+    const PassTally &tally = m_pool.tally();
+    PassSummary summary;
+    summary.number = m_passNumber;
+    summary.mode = m_passMode;
+    summary.hosts = hosts().hostCount();
+    summary.visited = tally.visited();
+    summary.good = tally.good();
+    summary.bad = tally.bad();
+    summary.startedMs = m_passStartedMs;
+    summary.finishedMs = QDateTime::currentMSecsSinceEpoch();
+    summary.durationNs = m_passClock.nsecsElapsed();
+    // A stop that came after the last host was in cut nothing short.
+    summary.stopped = m_passStopped && summary.visited < summary.hosts;
+    Q_EMIT passFinished(summary);
+}
+
+void RunController::workersChanged(int live)
+{
+    // While the workers are still being created, one that ends at once (its echo could not be
+    // opened) does not end the pass: the creation looks again when it is through.
+    if (live == 0 && !m_creatingWorkers)
+        finishPass();
+}
+
+void RunController::roundCovered()
+{
+    if (!m_passOpen || m_passMode != RunMode::Nonstop)
+        return;
+    finishPass();
+    // The workers go on round the list: the next round begins with the visit after this one,
+    // unless the run is being stopped.
+    if (WorkerCount == 0 || m_passStopped)
+        return;
+    m_pool.beginRound();
+    beginPass();
 }
 
 void RunController::setWaitEnabled(bool enabled)
@@ -94,6 +181,7 @@ void RunController::StartPingPass()
     setOnePingEnabled(false);
     m_pool.beginPass();
     PassRunning = false;
+    beginPass();
 
     // Always fewer workers than hosts, none for a list of one host or none; never more
     // than the pool has slots, whatever was typed into Threads.
@@ -118,6 +206,8 @@ void RunController::StartPingPass()
     QElapsedTimer sinceServed;
     sinceServed.start();
     bool served = false;
+    m_creatingWorkers = true;
+    const auto created = qScopeGuard([this] { m_creatingWorkers = false; });
     for (int i = 1; i <= WorkerCount; ++i) {
         auto *worker = new TVlaknoPing(m_pool, m_openEcho);
         Workers[i] = worker->handle();
@@ -134,12 +224,18 @@ void RunController::StartPingPass()
     }
     m_passStart.release();
     PassRunning = true;
+    m_creatingWorkers = false;
+    // Every worker ended inside the creation: the pass is over already.
+    if (WorkerCount > 0 && m_pool.liveWorkers() == 0)
+        finishPass();
 }
 
 void RunController::StopPingThreads()
 {
     // When the box was checked, its unchecked handling calls this again; that inner call
     // does the work and this one then finds no workers.
+    if (m_passOpen && WorkerCount > 0)
+        m_passStopped = true;
     setPingChecked(false);
     // WorkerCount is read again after every pump: a tick that closed the pass in there
     // has cleared it and enabled the controls, which must stay enabled.
@@ -163,7 +259,7 @@ void RunController::StopPingThreads()
     }
 }
 
-void RunController::CheckBox_PingClick()
+void RunController::pingSwitched()
 {
     if (m_pingChecked) {
         // Only reachable from code while a pool runs; the running pass goes on.
@@ -182,7 +278,7 @@ void RunController::CheckBox_PingClick()
     }
 }
 
-void RunController::Button_1PingClick()
+void RunController::startOnce()
 {
     if (!m_onePingEnabled)
         return; // a pass is running or closing
@@ -194,6 +290,8 @@ void RunController::Button_1PingClick()
 
 void RunController::closePass()
 {
+    // A pass that started no worker ends here; one whose workers ended has ended already.
+    finishPass();
     clearWorkers();
     PassRunning = false;
     if (!SinglePass && m_pool.StopAtListEnd && m_pingChecked) {

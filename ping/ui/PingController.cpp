@@ -46,13 +46,10 @@ void PingController::bindRunControls()
     bar->setPanelText(VisitCountPanel, QString::number(m_run.visitCount()));
     bar->setPanelText(RunMessagePanel, m_run.runMessage());
 
-    // clicked comes from the user only; the engine's own changes arrive through
+    // clicked comes from the user only; the controller's own changes arrive through
     // pingCheckedChanged and are shown with setChecked, which does not click.
-    connect(box, &QCheckBox::clicked, this, [this, box](bool checked) {
-        m_run.setPingChecked(checked);
-        box->setChecked(m_run.isPingChecked());
-    });
-    connect(onePing, &QPushButton::clicked, &m_run, &RunController::Button_1PingClick);
+    connect(box, &QCheckBox::clicked, this, &PingController::CheckBox_PingClick);
+    connect(onePing, &QPushButton::clicked, this, &PingController::Button_1PingClick);
     connect(&m_run, &RunController::pingCheckedChanged, box, &QCheckBox::setChecked);
     connect(&m_run, &RunController::pingEnabledChanged, box, &QCheckBox::setEnabled);
     connect(&m_run, &RunController::onePingEnabledChanged, onePing, &QPushButton::setEnabled);
@@ -61,4 +58,19 @@ void PingController::bindRunControls()
     connect(&m_run, &RunController::liveWorkersChanged, bar, showNumber(LiveWorkersPanel));
     connect(&m_run, &RunController::visitCountChanged, bar, showNumber(VisitCountPanel));
     connect(&m_run.hosts(), &HostList::hostCountChanged, bar, showNumber(HostCountPanel));
+}
+
+void PingController::CheckBox_PingClick()
+{
+    QCheckBox *box = m_widgets.CheckBox_Ping;
+    if (box->isChecked() != m_run.isPingChecked())
+        m_run.setPingChecked(box->isChecked());
+    else
+        m_run.pingSwitched();
+    box->setChecked(m_run.isPingChecked());
+}
+
+void PingController::Button_1PingClick()
+{
+    m_run.startOnce();
 }

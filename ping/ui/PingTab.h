@@ -71,6 +71,7 @@ public:
     // before the first showing, at the first showing.
     void setLowerPaneHeight(int height);
     ListToInputController *listToInput() const { return m_listToInput; }
+    PingController *pingController() const { return m_pingController; }
 
 public Q_SLOTS:
     void PopupMenuPopup();

@@ -250,7 +250,7 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
     ping.setSetupValue(SetupParams::PerBad, 2);
     ping.setSetupValue(SetupParams::TimeOut, 300);
     ping.setSetupValue(SetupParams::Threads, 4);
-    ping.Button_1PingClick();
+    ping.startOnce();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 20000));
 
     for (int row = 0; row < LabHosts.size(); ++row) {

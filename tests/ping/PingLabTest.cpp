@@ -124,7 +124,7 @@ void PingLab::expectOnePass(const QList<Host> &list, bool preferIPv6)
         run.RxSpinEdit_ThreadsChange(4);
         run.setPreferIPv6(preferIPv6);
 
-        run.Button_1PingClick();
+        run.startOnce();
         EXPECT_EQ(run.liveWorkers(), 4);
         ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }, 20000));
         run.Timer_RefreshTimer();

@@ -207,10 +207,10 @@ TEST_P(PassBothWays, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
 TEST_P(PassBothWays, OnePingRunsOnePassThenIdles)
 {
     load(4);
-    run.Button_1PingClick();
+    run.startOnce();
     expectState(false, false, false, QStringLiteral("Pinging 1x ... "));
     EXPECT_TRUE(run.singlePass());
-    run.Button_1PingClick(); // disabled: nothing happens
+    run.startOnce(); // disabled: nothing happens
     EXPECT_EQ(run.workerCount(), 3);
     ASSERT_TRUE(waitForPassEnd());
     expectState(false, false, false, QStringLiteral("Pinging 1x ... "));
@@ -226,6 +226,154 @@ INSTANTIATE_TEST_SUITE_P(Table, PassBothWays, Ways,
                          [](const ::testing::TestParamInfo<PingPool::Publishing> &info) {
                              return publishingName(info.param);
                          });
+
+// What the controller said of its passes, in order: "start n" and "end n".
+struct PassLog
+{
+    explicit PassLog(RunController &run)
+    {
+        QObject::connect(&run, &RunController::passStarted, &run,
+                         [this](quint64 number, RunMode mode) {
+                             events << QStringLiteral("start %1").arg(number);
+                             modes << mode;
+                         });
+        QObject::connect(&run, &RunController::passFinished, &run,
+                         [this](const PassSummary &summary) {
+                             events << QStringLiteral("end %1").arg(summary.number);
+                             ends << summary;
+                         });
+    }
+    QStringList events;
+    QList<RunMode> modes;
+    QList<PassSummary> ends;
+};
+
+// Every pass is told twice, when it starts and when it ends, by the one controller; the end
+// comes with the last worker, before the tick that closes the pass for the controls.
+TEST_P(PassBothWays, APassEndsOnceWithWhatItCameTo)
+{
+    load(4);
+    network.script(QStringLiteral("10.0.0.2"), {lost(), lost()});
+    PassLog log(run);
+    run.start(RunMode::Once);
+    ASSERT_TRUE(waitForPassEnd());
+    ASSERT_EQ(log.events, (QStringList{"start 1", "end 1"})) << "the end before the tick";
+    EXPECT_EQ(log.modes, QList<RunMode>{RunMode::Once});
+    const PassSummary &end = log.ends.constFirst();
+    EXPECT_EQ(end.mode, RunMode::Once);
+    EXPECT_EQ(end.hosts, 4);
+    EXPECT_EQ(end.visited, 4);
+    EXPECT_EQ(end.good, 3);
+    EXPECT_EQ(end.bad, 1);
+    EXPECT_FALSE(end.stopped);
+    EXPECT_TRUE(end.complete());
+    EXPECT_LE(end.startedMs, end.finishedMs);
+    EXPECT_GT(end.durationNs, 0);
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(log.ends.size(), 1) << "the close ends nothing more";
+}
+
+TEST_P(PassBothWays, RepeatingPassesAreNumberedAndEachEndsOnce)
+{
+    load(3);
+    run.RxSpinEdit_WaitChange(1);
+    PassLog log(run);
+    run.start(RunMode::Repeating);
+    EXPECT_TRUE(run.isPingChecked());
+    EXPECT_FALSE(run.isNonstopChecked());
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer(); // closes it: the wait of one second
+    run.Timer_RefreshTimer(); // the next pass
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(log.events, (QStringList{"start 1", "end 1", "start 2", "end 2"}));
+    for (const PassSummary &end : std::as_const(log.ends)) {
+        EXPECT_EQ(end.mode, RunMode::Repeating);
+        EXPECT_TRUE(end.complete());
+        EXPECT_EQ(end.good, 3);
+    }
+    EXPECT_EQ(run.passNumber(), 2u);
+}
+
+// A nonstop run's workers never end: a round over the list is its pass, ended by the visit
+// that brings in the last host not yet visited in the round.
+TEST_P(PassBothWays, ANonstopRunEndsARoundWhenEveryHostIsIn)
+{
+    load(3);
+    PassLog log(run);
+    run.start(RunMode::Nonstop);
+    EXPECT_TRUE(run.isNonstopChecked());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return log.ends.size() >= 3; }));
+    run.stop();
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    expectIdle();
+    ASSERT_GE(log.ends.size(), 3);
+    for (qsizetype i = 0; i < log.ends.size(); ++i) {
+        const PassSummary &end = log.ends[i];
+        EXPECT_EQ(end.number, quint64(i + 1));
+        EXPECT_EQ(end.mode, RunMode::Nonstop);
+        if (i + 1 < log.ends.size()) {
+            EXPECT_TRUE(end.complete()) << i;
+            EXPECT_EQ(end.visited, 3) << i;
+            EXPECT_LE(end.startedMs, log.ends[i + 1].startedMs);
+        }
+    }
+    EXPECT_EQ(log.events.count(QStringLiteral("start %1").arg(log.ends.size())), 1)
+        << "no round begins after the stop's";
+}
+
+TEST_P(PassBothWays, AStoppedPassEndsAsStoppedWhenItsLastWorkerHasEnded)
+{
+    load(5);
+    network.closeGate();
+    PassLog log(run);
+    run.start(RunMode::Repeating);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 4; }));
+    run.stop();
+    EXPECT_EQ(log.ends.size(), 0) << "the workers have not ended yet";
+    network.openGate();
+    ASSERT_TRUE(waitForPassEnd());
+    ASSERT_EQ(log.ends.size(), 1);
+    EXPECT_TRUE(log.ends[0].stopped);
+    EXPECT_FALSE(log.ends[0].complete());
+    EXPECT_EQ(log.ends[0].visited, 4);
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(log.ends.size(), 1);
+}
+
+TEST_F(PingRunTest, APassThatStartsNoWorkerEndsAtTheTickThatClosesIt)
+{
+    load(1, 2);
+    PassLog log(run);
+    QSignalSpy idle(&run, &RunController::idleChanged);
+    run.start(RunMode::Once);
+    EXPECT_EQ(log.events, QStringList{"start 1"});
+    ASSERT_EQ(idle.count(), 1);
+    EXPECT_FALSE(idle.at(0).at(0).toBool());
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(log.events, (QStringList{"start 1", "end 1"}));
+    EXPECT_EQ(log.ends[0].visited, 0);
+    EXPECT_FALSE(log.ends[0].complete());
+    ASSERT_EQ(idle.count(), 2);
+    EXPECT_TRUE(idle.at(1).at(0).toBool());
+}
+
+TEST_F(PingRunTest, APassWhoseEveryWorkerFailsToOpenEndsOnceAfterItsCreation)
+{
+    load(4);
+    network.failOpen(QStringLiteral("Unable to get ping handle"));
+    PassLog log(run);
+    run.start(RunMode::Repeating);
+    ASSERT_TRUE(waitForPassEnd());
+    ASSERT_EQ(log.ends.size(), 1);
+    EXPECT_EQ(log.ends[0].visited, 0);
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(log.ends.size(), 1);
+    EXPECT_TRUE(run.isIdle());
+}
 
 enum class StopBy { Unchecking, StopPingThreads };
 
@@ -309,11 +457,11 @@ TEST_F(PingRunTest, TheVisitCountNeverResets)
 {
     QSignalSpy visits(&run, &RunController::visitCountChanged);
     load(3);
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     load(2); // a new list
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     EXPECT_EQ(run.visitCount(), 5);
@@ -332,7 +480,7 @@ TEST_F(PingRunTest, LoweringPerBelowPerBadKeepsPerBadAndEveryVisitSendsPer)
     ASSERT_EQ(maximum.count(), 1);
     load(3);
     network.setDefaultStep(lost());
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     EXPECT_EQ(network.requests(), 3 * 2);
 }
@@ -370,7 +518,7 @@ TEST_F(PingRunTest, StartsWithTheStartUpValues)
 TEST_F(PingRunTest, ATickThatClosesThePassInsideTheStopLeavesTheControlsEnabled)
 {
     load(4);
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd()); // the workers are gone, the pass not yet closed
     QMetaObject::invokeMethod(&run, &RunController::Timer_RefreshTimer, Qt::QueuedConnection);
     run.StopPingThreads(); // its first pump runs the tick
@@ -447,7 +595,7 @@ TEST_F(PingRunTest, APassWhoseWorkersCannotOpenTheirEchoEndsPingingAndKeepsTheRe
         if (repeating)
             run.setPingChecked(true);
         else
-            run.Button_1PingClick();
+            run.startOnce();
         ASSERT_TRUE(waitForPassEnd());
         EXPECT_EQ(run.runMessage(), reason);
         run.Timer_RefreshTimer();
@@ -460,7 +608,7 @@ TEST_F(PingRunTest, APassWhoseWorkersCannotOpenTheirEchoEndsPingingAndKeepsTheRe
     }
     // A pass that could open its echo ends as ever.
     network.failOpen(QString());
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     expectIdle();

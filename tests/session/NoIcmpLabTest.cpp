@@ -99,7 +99,7 @@ TEST_F(NoIcmpHere, PingingStopsAndTheReasonStaysWithTheFix)
     QStringList messages;
     QObject::connect(&ping, &RunController::runMessageChanged,
                      [&](const QString &text) { messages.append(text); });
-    ping.Button_1PingClick();
+    ping.startOnce();
     EXPECT_TRUE(messages.startsWith(QStringLiteral("Pinging 1x ... ")))
         << messages.join(u'|').toStdString();
     closeThePass();

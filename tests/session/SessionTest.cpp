@@ -64,7 +64,7 @@ TEST_F(SessionPassTest, APassOverALoopbackListFileGivesTypedResults)
     ping.RxSpinEdit_ThreadsChange(2);
     ping.RxSpinEdit_PerChange(2);
     ping.RxSpinEdit_TimeOutChange(500);
-    ping.Button_1PingClick();
+    ping.startOnce();
     // The one-second timer closes the pass once the last worker has ended.
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 10000));
     EXPECT_EQ(ping.visitCount(), 4);
@@ -99,7 +99,7 @@ TEST_F(SessionPassTest, TheExampleListPingedOnceShowsEveryHostGood)
     RunController &ping = session.ping();
     ping.RxSpinEdit_PerChange(2);
     ping.RxSpinEdit_TimeOutChange(500);
-    ping.Button_1PingClick();
+    ping.startOnce();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 10000));
     const HostList &hosts = session.hosts();
     int byName = 0;

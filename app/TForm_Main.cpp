@@ -28,6 +28,7 @@
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
 #include "lookup/SystemResolverBackend.h"
+#include "lookup/ui/LookupLines.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/RunController.h"
@@ -36,7 +37,7 @@
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
 #include "trace/TraceEngine.h"
-#include "trace/TraceRowModel.h"
+#include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QButtonGroup>
@@ -234,10 +235,15 @@ void TForm_Main::wireTabs()
         showTab(TabSheet_Trace);
     });
     connect(TabSheet_Ping, &PingTab::openRequested, this, &TForm_Main::openOnDesktop);
-    connect(&engine.lookups(), &DnsWalk::outputLines, TabSheet_Output,
-            &OutputTab::appendOutputLines);
-    connect(&engine.trace(), &TraceEngine::outputLine, TabSheet_Output,
-            &OutputTab::appendTraceLine);
+    connect(&engine.lookups(), &DnsWalk::answersTaken, TabSheet_Output,
+            [output = TabSheet_Output](const LookupResults &results) {
+                output->appendOutputLines(LookupLines::of(results));
+            });
+    connect(&engine.trace(), &TraceEngine::lookupDone, TabSheet_Output,
+            [output = TabSheet_Output](const LookupResult &result) {
+                for (const QString &line : LookupLines::of(result))
+                    output->appendTraceLine(line);
+            });
     // The Setup tab's "Prefer IPv6" and the session's preference follow each other (the
     // settings file sets the session's).
     QCheckBox *preferIPv6 = TabSheet_Setup->CheckBox_PreferIPv6;

@@ -8,6 +8,7 @@
 #include "session/Session.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
+#include "trace/ui/TraceTexts.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -113,8 +114,10 @@ TEST_F(NoIcmpHere, ATraceSaysWhyInsteadOfStartingForEver)
     trace.setDestination(QStringLiteral("127.0.0.1"));
     trace.Button_TraceClick();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return trace.isTraceIdle(); }));
-    expectTheReasonAndTheFix(trace.statusText());
-    EXPECT_EQ(trace.rows()->rowCount(), 0);
+    expectTheReasonAndTheFix(TraceTexts::status(trace.status()));
+    EXPECT_EQ(trace.status().kind, TraceStatus::Kind::NoEcho);
+    EXPECT_FALSE(trace.lastEnd().echoError.isEmpty());
+    EXPECT_TRUE(trace.hops().isEmpty());
 }
 
 TEST(NoIcmpText, TheOutputTabsLineNamesTheProgramFile)

@@ -4,6 +4,7 @@
 #include "common/Pump.h"
 #include "iplist/HostList.h"
 #include "ping/IcmpAccess.h"
+#include "ping/IcmpEchoProbe.h"
 #include "ping/TVlaknoPing.h"
 
 #include <QDateTime>
@@ -209,7 +210,7 @@ void RunController::StartPingPass()
     m_creatingWorkers = true;
     const auto created = qScopeGuard([this] { m_creatingWorkers = false; });
     for (int i = 1; i <= WorkerCount; ++i) {
-        auto *worker = new TVlaknoPing(m_pool, m_openEcho);
+        auto *worker = new TVlaknoPing(m_pool, echoProbes(m_openEcho));
         Workers[i] = worker->handle();
         worker->start();
         m_pool.setLiveWorkers(m_pool.liveWorkers() + 1);

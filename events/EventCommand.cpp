@@ -1,6 +1,8 @@
 // The command per host state change.
 #include "events/EventCommand.h"
 
+#include "export/TimeText.h"
+
 #include <QProcess>
 #include <QTimer>
 
@@ -18,7 +20,7 @@ void EventCommand::setCommandLine(const QString &line)
 
 QProcessEnvironment EventCommand::environmentFor(const HostEvent &event, QProcessEnvironment base)
 {
-    base.insert(QStringLiteral("VEXMAR_EVENT_TIME"), EventTime::iso(event.whenMs));
+    base.insert(QStringLiteral("VEXMAR_EVENT_TIME"), TimeText::iso(event.whenMs));
     base.insert(QStringLiteral("VEXMAR_EVENT_TIME_MS"), QString::number(event.whenMs));
     base.insert(QStringLiteral("VEXMAR_HOST_NAME"), event.name);
     base.insert(QStringLiteral("VEXMAR_HOST_NUMBER"), event.number);

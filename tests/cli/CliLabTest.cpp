@@ -4,6 +4,7 @@
 // does not let it send ICMP.
 #include "CliSupport.h"
 #include "cli/HostRecords.h"
+#include "export/ExportWords.h"
 #include "iplist/HostList.h"
 #include "netlab/NetLab.h"
 #include "ping/RunController.h"
@@ -265,7 +266,7 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
                          host[QStringLiteral("time_text")].toString(),
                          host[QStringLiteral("verdict")].toString()},
               std::tuple{"engine", VisitText::status(entry.Visit), VisitText::time(entry.Visit),
-                         Cli::verdictName(entry)}}) {
+                         ExportWords::verdict(entry.Visit.verdict)}}) {
             SCOPED_TRACE(front);
             EXPECT_EQ(status.toStdString(), want.status);
             EXPECT_EQ(verdict.toStdString(), want.verdict);

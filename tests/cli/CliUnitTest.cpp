@@ -35,49 +35,6 @@ struct TextCase
     QString made;
 };
 
-class CsvField : public ::testing::TestWithParam<TextCase>
-{};
-
-TEST_P(CsvField, IsQuotedOnlyWhereAReaderNeedsIt)
-{
-    EXPECT_EQ(Cli::Records::csvField(GetParam().text).toStdString(), GetParam().made.toStdString());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CsvField,
-    ::testing::Values(
-        TextCase{"plain", QStringLiteral("target"), QStringLiteral("target")},
-        TextCase{"empty", QString(), QString()},
-        TextCase{"comma", QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
-        TextCase{"quote doubled", QStringLiteral("say \"hi\""),
-                 QStringLiteral("\"say \"\"hi\"\"\"")},
-        TextCase{"blanks at the ends kept", QStringLiteral(" OK "), QStringLiteral("\" OK \"")},
-        TextCase{"line break", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")},
-        TextCase{"carriage return", QStringLiteral("a\rb"), QStringLiteral("\"a\rb\"")}),
-    NamedRow());
-
-// The visit's time in a row: what Qt writes for the same time, across the calendar's edges.
-TEST(HostRows, TimeTextIsQtsIsoDateWithMilliseconds)
-{
-    const QList<qint64> times = {
-        0,               // the epoch
-        -1,              // its last millisecond before
-        951782399999,    // 2000-02-28T23:59:59.999 (a leap year of the 400s)
-        951868799999,    // 2000-02-29T23:59:59.999
-        951868800000,    // 2000-03-01
-        1709251199999,   // 2024-02-29T23:59:59.999
-        4107542400000,   // 2100-03-01 (no leap day that year)
-        1797571521971,   // a time of this year
-        253402300799999, // 9999-12-31T23:59:59.999, the last four-digit year
-        253402300800000, // 10000: Qt's own text
-        -62135596800001, // the last millisecond before the year 1: Qt's own text
-    };
-    for (const qint64 ms : times) {
-        const QString qt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-        EXPECT_EQ(Cli::isoUtcText(ms).toStdString(), qt.toStdString()) << ms;
-    }
-}
-
 // A visit and the clean fields of its row beside the Ping view's texts.
 struct RowCase
 {

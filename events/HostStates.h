@@ -12,7 +12,7 @@
 // Follows the list's published visits on the window thread. A good visit speaks for up, a bad
 // one for down. A host's first agreeing visits set its state without an event; after that, a
 // change needs Damping visits in a row that agree on the other state, so a single lost visit
-// does not flap. What is known of a host stays with its identity over a reload.
+// does not flap. What is known of a host stays with its key (HostList::keys) over a reload.
 class HostStates : public QObject
 {
     Q_OBJECT
@@ -61,7 +61,7 @@ private:
     HostList &m_hosts;
     int m_damping = DefaultDamping;
     std::vector<Track> m_tracks;  // by entry index; [0] is unused
-    QHash<quint64, Track> m_kept; // over a replace, by identity
+    QHash<HostKey, Track> m_kept; // over a replace, by key
     int m_up = 0;
     int m_down = 0;
 };

@@ -316,8 +316,9 @@ protected:
 TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
 {
     hosts.publishVisit(2, visit({0, 1, 3000}, 4, HostVisit::Verdict::Good));
-    hosts.publishVisit(4, visit({20}, 2, HostVisit::Verdict::Bad)); // the same host again
+    hosts.publishVisit(2, visit({20}, 2, HostVisit::Verdict::Bad));
     hosts.publishVisit(3, visit({}, 2, HostVisit::Verdict::Bad));
+    hosts.publishVisit(4, visit({7}, 1, HostVisit::Verdict::Good)); // the same line again
 
     const auto bucket = [&](const QString &labels, const char *le) {
         return sample(QStringLiteral("vexmar_host_round_trip_seconds_bucket{") + labels +
@@ -346,8 +347,19 @@ TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
                     .endsWith(u"} 1700000000.5"));
     EXPECT_EQ(sample(QStringLiteral("vexmar_hosts{")),
               QStringLiteral("vexmar_hosts{") + probe + QStringLiteral("} 3"));
-    EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 2)
-        << "one series per host, the list's two lines for a sharing one";
+    // The list's second line for the same host is a series of its own, as the history and the
+    // events know it: labelled with its occurrence, its counts its own.
+    const QString second = a + QStringLiteral(",occurrence=\"2\"");
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + second).endsWith(u"} 1"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{") + second).endsWith(u"} 1"));
+    EXPECT_TRUE(
+        sample(QStringLiteral("vexmar_host_round_trip_seconds_count{") + second).endsWith(u" 1"));
+    EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 3)
+        << "one series per line of the list";
+    EXPECT_EQ(
+        lines().filter(QStringLiteral("occurrence=")).filter(QStringLiteral("name=\"b\"")).size(),
+        0)
+        << "a line that does not repeat has no occurrence";
 }
 
 // A loopback or LAN reply takes a fraction of a millisecond: it lands in its own bucket, not in

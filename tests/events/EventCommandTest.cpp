@@ -44,7 +44,7 @@ TEST_F(Command, GetsItsArgumentsAndTheEventsFieldsUnchanged)
     const QString name =
         QStringLiteral("a; touch %1 $(touch %1) `touch %1` | & > \"q\" 'x' \\").arg(trap);
     HostEvent event{1700000000123,
-                    7,
+                    {name, QStringLiteral("198.18.1.10"), 7},
                     name,
                     QStringLiteral("198.18.1.10 && touch ") + trap,
                     QStringLiteral(" $HOME * ?"),

@@ -15,14 +15,15 @@ namespace {
 
 HostEvent eventOf(int i, HostState to = HostState::Down)
 {
-    return HostEvent{1000 + i,
-                     static_cast<quint64>(i),
-                     QStringLiteral("host-%1").arg(i),
-                     QStringLiteral("198.18.1.%1").arg(i % 250),
-                     QStringLiteral(" it's \"quoted\"; ok"),
-                     to == HostState::Down ? HostState::Up : HostState::Down,
-                     to,
-                     QStringLiteral("Request timed out")};
+    return HostEvent{
+        1000 + i,
+        {QStringLiteral("host-%1").arg(i), QStringLiteral("198.18.1.%1").arg(i % 250), 0},
+        QStringLiteral("host-%1").arg(i),
+        QStringLiteral("198.18.1.%1").arg(i % 250),
+        QStringLiteral(" it's \"quoted\"; ok"),
+        to == HostState::Down ? HostState::Up : HostState::Down,
+        to,
+        QStringLiteral("Request timed out")};
 }
 
 class EventLogFile : public ::testing::Test

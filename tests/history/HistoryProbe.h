@@ -1,11 +1,13 @@
 // A look into a history file from outside its writer: a connection of the test's own for
-// counting rows, reading a host's rows and SQLite's integrity check.
+// counting rows, reading a host's rows and SQLite's integrity check; and another program that
+// holds the file's lock.
 #pragma once
 
 #include "history/HistoryQueries.h"
 #include "history/HistoryStore.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,6 +63,14 @@ public:
             return -1;
         return query.value(0).toLongLong();
     }
+    // Copies the write-ahead log into the file, as the writer's own checkpoints do once the
+    // log has grown: the file then holds every page.
+    bool checkpoint()
+    {
+        QSqlQuery query(m_db);
+        return query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next() &&
+               query.value(0).toInt() == 0;
+    }
     // Every row of the host, oldest first.
     QList<StoredSample> samples(const HostKey &key)
     {
@@ -93,6 +103,38 @@ private:
     }
     QString m_name;
     QSqlDatabase m_db;
+};
+
+// Another program that holds the file's write lock until it is told to let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &path)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {path});
+        m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        TestSupport::pumpUntil([&] {
+            m_shell.waitForReadyRead(50);
+            m_seen += m_shell.readAllStandardOutput();
+            return m_seen.contains("held");
+        });
+    }
+    ~LockHolder() { release(); }
+    bool holds() const { return m_seen.contains("held"); }
+    void release()
+    {
+        if (m_shell.state() == QProcess::NotRunning)
+            return;
+        m_shell.write("COMMIT;\n.quit\n");
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(5000))
+            m_shell.kill();
+        m_shell.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_shell;
+    QByteArray m_seen;
 };
 
 // A visit's figures, the time first.

@@ -132,7 +132,7 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
 
     // Handed back in front of what came meanwhile: the places moved.
     std::vector<QueuedVisit> older{{b, sampleAt(T0), 2}};
-    queue.putBack(std::move(older), {}, 1000);
+    queue.putBack(std::move(older), {}, {}, 1000);
     add(a, T0 + VisitRowMs + 1000, 1);
     ASSERT_EQ(queue.visits.size(), 7u);
     EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + VisitRowMs));
@@ -148,6 +148,53 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
     EXPECT_EQ(queue.visits[2].sample.visits, 2);
     EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + 3 * VisitRowMs));
     EXPECT_EQ(queue.visits[4].sample, sampleAt(T0 + VisitRowMs + 3000));
+}
+
+// The visits a full queue drops are counted, a joined one for each visit in it, with the span
+// of their times: the writer takes them into the file as a gap, and the window tells the
+// stretch since a visit was last kept.
+TEST(HistoryQueueTest, VisitsDroppedAreCountedWithTheirSpan)
+{
+    const HostKey a{QStringLiteral("a"), QStringLiteral("198.18.1.10"), 0};
+    HistoryQueue queue;
+    const auto add = [&](qint64 at, quint64 entry) {
+        queue.add(std::make_shared<const HostKey>(a), sampleAt(at), entry, 8);
+    };
+    add(T0, 1);
+    add(T0 + 1000, 1); // joins the first
+    for (int i = 1; i <= 8; ++i)
+        add(T0 + i * VisitRowMs, 0);
+    // Nine waiting, one too many: the oldest two go (an eighth of the room and the one over).
+    ASSERT_EQ(queue.visits.size(), 7u);
+    EXPECT_EQ(queue.dropped, 3);
+    EXPECT_EQ(queue.unwritten, (HistoryGap{T0, T0 + VisitRowMs, 3}));
+    EXPECT_EQ(queue.shown, queue.unwritten);
+
+    // Taken by the writer, which fails and hands them back: still to be written, and the
+    // stretch shown goes on with the next drop.
+    std::vector<QueuedVisit> visits;
+    std::vector<QueuedRow> rows;
+    HistoryGap gap;
+    QHash<quint64, std::size_t> spent;
+    std::vector<QueuedVisit> room;
+    queue.take(visits, rows, gap, spent, room);
+    EXPECT_TRUE(queue.unwritten.isEmpty());
+    EXPECT_EQ(gap, (HistoryGap{T0, T0 + VisitRowMs, 3}));
+    queue.putBack(std::move(visits), std::move(rows), gap, 8);
+    add(T0 + 9 * VisitRowMs, 0);
+    add(T0 + 10 * VisitRowMs, 0);
+    EXPECT_EQ(queue.dropped, 5);
+    EXPECT_EQ(queue.unwritten, (HistoryGap{T0, T0 + 3 * VisitRowMs, 5}));
+    EXPECT_EQ(queue.shown, queue.unwritten);
+
+    // Once a batch was kept, the next drop is a stretch of its own; the file's gap and the
+    // count since the start go on.
+    queue.keptSince = true;
+    add(T0 + 11 * VisitRowMs, 0);
+    add(T0 + 12 * VisitRowMs, 0);
+    EXPECT_EQ(queue.dropped, 7);
+    EXPECT_EQ(queue.shown, (HistoryGap{T0 + 4 * VisitRowMs, T0 + 5 * VisitRowMs, 2}));
+    EXPECT_EQ(queue.unwritten, (HistoryGap{T0, T0 + 5 * VisitRowMs, 7}));
 }
 
 // A file written by the version that kept whole milliseconds (data/history-v1.db: three hosts,

@@ -90,14 +90,14 @@ bool HistoryDatabase::isOpen() const
 
 void HistoryDatabase::close(bool keepLog)
 {
+    // The last connection to close copies the log into the file, which would fill what was
+    // cut off a damaged file with pages of nothing.
+    if (m_db.isOpen() && (keepLog || checkFile().damaged()))
+        HistoryFileCheck::keepLogOnClose(m_db);
     // Queries first, then the connection, then its name: Qt keeps the connection while any
     // of them lives.
     m_statements.reset();
     if (m_db.isValid()) {
-        // The last connection to close copies the log into the file, which would fill what
-        // was cut off a damaged file with pages of nothing.
-        if (m_db.isOpen() && (keepLog || HistoryFileCheck::header(m_db.databaseName()).damaged()))
-            HistoryFileCheck::keepLogOnClose(m_db);
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
@@ -287,9 +287,7 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
     m_statements = std::make_unique<Statements>(m_db);
     Statements &s = *m_statements;
     const QString placeholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
-    const QVariant handle = m_db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        s.handle = *static_cast<sqlite3 *const *>(handle.constData());
+    s.handle = HistoryFileCheck::handleOf(m_db);
     const QByteArray insertVisit = QStringLiteral("INSERT OR IGNORE INTO visits(%1) VALUES (%2)")
                                        .arg(valueColumns(), placeholders)
                                        .toUtf8();
@@ -418,7 +416,7 @@ int HistoryDatabase::walCommitted(void *self, sqlite3 *handle, const char *name,
         // A checkpoint writes the log's pages into the file and makes it as long as they
         // need: a file cut short meanwhile would look whole after it, with pages of nothing
         // where its rows were. The commit is done; its statement tells the damage.
-        if (HistoryFileCheck::header(db->m_db.databaseName()).damaged())
+        if (HistoryFileCheck::header(handle).damaged())
             return SQLITE_CORRUPT;
         int logged = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
@@ -829,8 +827,7 @@ HistoryDatabase::Result HistoryDatabase::truncateLog(qint64 walBytes)
     if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() <= walBytes)
         return {};
     // Not into a file cut short (see walCommitted).
-    if (const HistoryFileCheck::Verdict verdict = HistoryFileCheck::header(m_db.databaseName());
-        verdict.damaged())
+    if (const HistoryFileCheck::Verdict verdict = checkFile(); verdict.damaged())
         return {Fault::Corrupt, QStringLiteral("checkpoint: ") + verdict.why};
     QSqlQuery checkpoint(m_db);
     if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
@@ -841,6 +838,13 @@ HistoryDatabase::Result HistoryDatabase::truncateLog(qint64 walBytes)
     m_walFrames = 0;
     m_walCheckpointed = true;
     return {};
+}
+
+HistoryFileCheck::Verdict HistoryDatabase::checkFile() const
+{
+    if (!isOpen() || !m_statements)
+        return {};
+    return HistoryFileCheck::header(m_statements->handle);
 }
 
 HistoryDatabase::Result HistoryDatabase::dropOldGaps()

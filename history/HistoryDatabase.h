@@ -2,6 +2,7 @@
 // visits in one transaction, rolling old rows up and keeping the file within its size.
 #pragma once
 
+#include "history/HistoryFileCheck.h"
 #include "history/HistoryGap.h"
 #include "history/HistorySample.h"
 #include "history/HistoryTable.h"
@@ -128,6 +129,8 @@ public:
     Result truncateLog(qint64 walBytes);
     // Lets go of the stretches not kept that lie before every row the file still holds.
     Result dropOldGaps();
+    // Whether the open file still has its header and its length (HistoryFileCheck::header).
+    HistoryFileCheck::Verdict checkFile() const;
 
     qint64 usedBytes();
     qint64 fileBytes();

@@ -19,11 +19,11 @@ namespace HistoryFileCheck {
 
 namespace {
 
-quint32 bigEndian(const QByteArray &bytes, int at, int size)
+quint32 bigEndian(const unsigned char *bytes, int size)
 {
     quint32 value = 0;
     for (int i = 0; i < size; ++i)
-        value = (value << 8) | quint8(bytes[at + i]);
+        value = (value << 8) | bytes[i];
     return value;
 }
 
@@ -34,25 +34,31 @@ Verdict damaged(const QString &why)
 
 } // namespace
 
-Verdict header(const QString &path)
+Verdict header(sqlite3 *connection)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Verdict::Kind::Unreadable, file.errorString()};
+    sqlite3_file *file = nullptr;
+    if (!connection ||
+        sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return {Verdict::Kind::Unreadable, QStringLiteral("no file")};
+    sqlite3_int64 length = 0;
+    if (file->pMethods->xFileSize(file, &length) != SQLITE_OK)
+        return {Verdict::Kind::Unreadable, QStringLiteral("no length")};
     // The layout of SQLite's file header: the text that names it, the page size at 16, the
     // change counter at 24, the pages at 28 and the change they are valid for at 92.
     constexpr int HeaderBytes = 100;
-    static const QByteArray magic("SQLite format 3\0", 16);
-    const qint64 length = file.size();
-    const QByteArray head = file.read(HeaderBytes);
-    if (head.size() < HeaderBytes)
+    static const char magic[] = "SQLite format 3";
+    unsigned char head[HeaderBytes] = {};
+    if (length < HeaderBytes)
         return damaged(QStringLiteral("it is %1 bytes long, too short for its header").arg(length));
-    if (!head.startsWith(magic))
+    if (file->pMethods->xRead(file, head, HeaderBytes, 0) != SQLITE_OK)
+        return {Verdict::Kind::Unreadable, QStringLiteral("its header cannot be read")};
+    if (memcmp(head, magic, sizeof magic) != 0)
         return damaged(QStringLiteral("its header is not SQLite's"));
-    const quint32 pageField = bigEndian(head, 16, 2);
+    const quint32 pageField = bigEndian(head + 16, 2);
     const qint64 pageSize = pageField == 1 ? 65536 : pageField;
-    const qint64 pages = bigEndian(head, 28, 4);
-    const bool pagesValid = pages > 0 && bigEndian(head, 92, 4) == bigEndian(head, 24, 4);
+    const qint64 pages = bigEndian(head + 28, 4);
+    const bool pagesValid = pages > 0 && bigEndian(head + 92, 4) == bigEndian(head + 24, 4);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return damaged(QStringLiteral("its header names no page size"));
     if (pagesValid && length < pages * pageSize)
@@ -61,12 +67,8 @@ Verdict header(const QString &path)
     return {};
 }
 
-Verdict onDisk(const QString &path)
+Verdict quickCheck(const QString &path)
 {
-    // Not opened by SQLite unless its header is there: a connection that opens an empty file
-    // takes its write-ahead log for a leftover and removes it, with the visits in it.
-    if (Verdict first = header(path); first.kind != Verdict::Kind::Sound)
-        return first;
     static std::atomic<int> next{0};
     const QString name = QStringLiteral("vexmar-history-check-%1").arg(next++);
     Verdict verdict;
@@ -103,13 +105,18 @@ Verdict onDisk(const QString &path)
     return verdict;
 }
 
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.constData());
+    return nullptr;
+}
+
 void keepLogOnClose(QSqlDatabase &db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
-            sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    }
+    if (sqlite3 *connection = handleOf(db))
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 }
 
 std::optional<FileId> idOf(const QString &path)

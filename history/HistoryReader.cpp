@@ -37,11 +37,10 @@ public:
             *error = QStringLiteral("No history has been kept yet.");
             return nullptr;
         }
-        // SQLite, given a file without its header (one being made, or cut short), would take
-        // the log beside it for a leftover and remove it, with what the writer put there.
-        if (const HistoryFileCheck::Verdict verdict = HistoryFileCheck::header(path);
-            verdict.damaged()) {
-            *error = QStringLiteral("The history file cannot be read now: %1.").arg(verdict.why);
+        // SQLite, given an empty file (one being made, or cut short), would take the log
+        // beside it for a leftover and remove it, with what the writer put there.
+        if (QFileInfo(path).size() == 0) {
+            *error = QStringLiteral("The history file is empty now.");
             return nullptr;
         }
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);

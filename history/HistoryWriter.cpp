@@ -252,7 +252,7 @@ void HistoryWriter::run()
             if (!batch.empty() && m_db.usedBytes() > rowBudgetOf(limit, m_lastLogBytes))
                 nextMaintenance = at;
             // A file cut short while no visits come is found at the same pace.
-            if (batch.empty() && m_db.isOpen() && HistoryFileCheck::header(m_path).damaged())
+            if (batch.empty() && m_db.checkFile().damaged())
                 startAnew(limit);
         }
         if (stop)
@@ -401,7 +401,10 @@ bool HistoryWriter::isDamaged(const HistoryDatabase::Result &result) const
     // A full disk, a lock or a folder made read-only are not the file's damage: those pause.
     if (result.fault != Fault::Corrupt && result.fault != Fault::Io)
         return false;
-    return HistoryFileCheck::onDisk(m_path).damaged();
+    const HistoryFileCheck::Verdict header = m_db.checkFile();
+    if (header.kind != HistoryFileCheck::Verdict::Kind::Sound)
+        return header.damaged();
+    return HistoryFileCheck::quickCheck(m_path).damaged();
 }
 
 bool HistoryWriter::startAnew(qint64 limit)
@@ -434,7 +437,7 @@ bool HistoryWriter::writeBatch(Batch &batch, qint64 limit)
         m_notice = QStringLiteral("The history file was removed; a new one was started.");
         if (!openFile(m_path, tablesNow(), limit))
             return false;
-    } else if (HistoryFileCheck::header(m_path).damaged() && !startAnew(limit)) {
+    } else if (m_db.checkFile().damaged() && !startAnew(limit)) {
         // Cut short or overwritten since the last batch (SQLite, writing from its cache and
         // into its log, would not notice for as long as it need not read the file).
         return false;

@@ -47,14 +47,6 @@ std::unique_ptr<HistoryStore> openStore(const QString &path,
     return store;
 }
 
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
 struct FaultRow
 {
     const char *name;
@@ -81,9 +73,10 @@ protected:
         if (GetParam().needsRoot) {
             if (::geteuid() != 0)
                 GTEST_SKIP() << "a small file system of its own needs root";
-            ASSERT_TRUE(run(QStringLiteral("mount"),
-                            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                             QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
+            ASSERT_TRUE(
+                runProgram(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
             mounted = true;
         }
     }
@@ -91,7 +84,7 @@ protected:
     {
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (mounted)
-            run(QStringLiteral("umount"), {dir});
+            runProgram(QStringLiteral("umount"), {dir});
     }
     QString path() const { return dir + QStringLiteral("/history.db"); }
     std::unique_ptr<HistoryStore> open(const HistoryStore::Options &options = quick())
@@ -279,11 +272,11 @@ TEST(HistoryParts, AFaultInALaterPartKeepsTheEarlierPartsAndWritesTheRestOnce)
     QTemporaryDir folder;
     const QString dir = folder.filePath(QStringLiteral("history"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    ASSERT_TRUE(run(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
-    const std::shared_ptr<void> unmount(nullptr,
-                                        [dir](void *) { run(QStringLiteral("umount"), {dir}); });
+    ASSERT_TRUE(runProgram(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
+    const std::shared_ptr<void> unmount(
+        nullptr, [dir](void *) { runProgram(QStringLiteral("umount"), {dir}); });
     const QString path = dir + QStringLiteral("/history.db");
     const QString filler = dir + QStringLiteral("/filler");
     std::atomic<int> armed{-1}; // parts to go before the disk fills; -1: never
@@ -343,21 +336,6 @@ TEST(HistoryDamage, ADamagedFileIsKeptAsItWasAndANewOneStarted)
     HistoryProbe probe(path);
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
     EXPECT_EQ(probe.samples(a).size(), 1);
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-// Writes bytes over the file at offset, in place, as a program other than SQLite would.
-void overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.seek(offset));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 struct DamageRow
@@ -434,16 +412,15 @@ TEST_P(HistoryDamageWhileOpen, IsSetAsideAsItWasLeftAndTheVisitsGoOnInANewFile)
 }
 
 const DamageRow damageRows[] = {
-    {"cut to nothing", true, [](const QString &path) { ASSERT_TRUE(QFile::resize(path, 0)); }},
-    {"cut to its first page", true,
-     [](const QString &path) { ASSERT_TRUE(QFile::resize(path, 4096)); }},
+    {"cut to nothing", true, [](const QString &path) { ASSERT_TRUE(cutTo(path, 0)); }},
+    {"cut to its first page", true, [](const QString &path) { ASSERT_TRUE(cutTo(path, 4096)); }},
     {"its last page cut off", true,
      [](const QString &path) {
          ASSERT_GT(QFileInfo(path).size(), 4096);
-         ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() - 4096));
+         ASSERT_TRUE(cutTo(path, QFileInfo(path).size() - 4096));
      }},
     {"its header overwritten", true,
-     [](const QString &path) { overwrite(path, 0, QByteArray(100, 'x')); }},
+     [](const QString &path) { ASSERT_TRUE(overwrite(path, 0, QByteArray(100, 'x'))); }},
     // The header stays sound: SQLite's fault on the write, and its quick check, tell it. The
     // other program's own write first makes the writer read the file anew, not its cache.
     {"a table overwritten by another program", true,
@@ -457,10 +434,10 @@ const DamageRow damageRows[] = {
                  QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'visits'"));
          }
          ASSERT_GT(root, 1);
-         overwrite(path, (root - 1) * 4096, QByteArray(4096, '\x5a'));
+         ASSERT_TRUE(overwrite(path, (root - 1) * 4096, QByteArray(4096, '\x5a')));
      }},
     {"cut to nothing while no visits come", false,
-     [](const QString &path) { ASSERT_TRUE(QFile::resize(path, 0)); }},
+     [](const QString &path) { ASSERT_TRUE(cutTo(path, 0)); }},
 };
 INSTANTIATE_TEST_SUITE_P(Damages, HistoryDamageWhileOpen, ::testing::ValuesIn(damageRows),
                          TestSupport::NamedRow());

@@ -137,6 +137,47 @@ private:
     QByteArray m_seen;
 };
 
+// Runs another program to its end, given input: true when it ended well; out takes what it
+// printed.
+inline bool runProgram(const QString &program, const QStringList &arguments,
+                       const QByteArray &input = {}, QByteArray *out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return false;
+    process.write(input);
+    process.closeWriteChannel();
+    const bool ended = process.waitForFinished(10000);
+    if (out)
+        *out = process.readAllStandardOutput();
+    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A file the writer has open is damaged and read by other programs, as a user's tool would:
+// a process that opens and closes a file its own SQLite has open drops SQLite's locks on it.
+inline bool cutTo(const QString &path, qint64 size)
+{
+    return runProgram(QStringLiteral("truncate"),
+                      {QStringLiteral("-s"), QString::number(size), QStringLiteral("--"), path});
+}
+inline bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    return runProgram(QStringLiteral("dd"),
+                      {QStringLiteral("of=") + path, QStringLiteral("bs=4096"),
+                       QStringLiteral("iflag=fullblock"), QStringLiteral("oflag=seek_bytes"),
+                       QStringLiteral("seek=%1").arg(offset), QStringLiteral("conv=notrunc"),
+                       QStringLiteral("status=none")},
+                      bytes);
+}
+inline QByteArray contentOf(const QString &path)
+{
+    QByteArray out;
+    return runProgram(QStringLiteral("cat"), {QStringLiteral("--"), path}, {}, &out)
+               ? out
+               : QByteArray("(unreadable)");
+}
+
 // A visit's figures, the time first.
 inline HistorySample sampleAt(qint64 atMs, int requests = 4, int good = 4, int minMs = 1,
                               int maxMs = 3, qint64 sumMs = 8, int failure = 0)

@@ -507,8 +507,13 @@ TEST_F(HistoryStoreTest, AFileFullOfHoursLosesItsOldestHoursFirst)
             visits.push_back({{QStringLiteral("h%1").arg(host), QString(), 0},
                               sampleAt(T0 + hour * HourMs + host)});
     }
-    const HistoryDatabase::Result written = db.write(visits, {});
+    // Visits not kept on the second day and on the last one: the first gap goes with the
+    // hours around it.
+    const HistoryGap early{T0 + DayMs, T0 + DayMs + 90000, 400};
+    const HistoryGap late{T0 + 39 * DayMs, T0 + 39 * DayMs + 90000, 400};
+    const HistoryDatabase::Result written = db.write(visits, {}, early);
     ASSERT_TRUE(written.ok()) << written.text.toStdString();
+    ASSERT_TRUE(db.write({}, {}, late).ok());
     bool more = true;
     const qint64 now = T0 + 80 * DayMs;
     while (more)
@@ -519,9 +524,12 @@ TEST_F(HistoryStoreTest, AFileFullOfHoursLosesItsOldestHoursFirst)
     while (more)
         ASSERT_TRUE(db.trimToSize(budget, 100, &more).ok());
     EXPECT_LE(db.usedBytes(), budget);
+    ASSERT_TRUE(db.dropOldGaps().ok());
     db.close();
 
     HistoryProbe probe(path());
+    EXPECT_EQ(probe.count(QStringLiteral("gaps")), 1);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT from_ms FROM gaps")), late.fromMs);
     const qint64 oldest = probe.scalar(QStringLiteral("SELECT min(at) FROM hours"));
     const qint64 newest = probe.scalar(QStringLiteral("SELECT max(at) FROM hours"));
     EXPECT_EQ(newest, T0 + (HourCount - 1) * HourMs) << "the newest hours stay";

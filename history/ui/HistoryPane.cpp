@@ -227,7 +227,13 @@ void HistoryPane::answered(const HistoryReader::GraphAnswer &answer, const QStri
         read();
         return;
     }
-    Chart->show(answer, names, range());
+    // Visits dropped that the file does not hold yet (while it cannot be written) show as a
+    // gap as well.
+    HistoryReader::GraphAnswer shown = answer;
+    if (const HistoryGap waiting = m_history.store().unwrittenGap();
+        !waiting.isEmpty() && waiting.toMs >= answer.query.fromMs)
+        shown.gaps.append(waiting);
+    Chart->show(shown, names, range());
     Label_HistoryStatus->setText(answer.error.isEmpty() ? m_statusText : answer.error);
     Q_EMIT drawn();
 }
@@ -237,10 +243,24 @@ void HistoryPane::showStatus(const HistoryStatus &status)
     m_statusText = status.state == HistoryStatus::State::Off && status.message.isEmpty()
                        ? QStringLiteral("History is not being written now.")
                        : status.message;
+    // Visits not kept stay told after the pause that lost them, until another stretch is.
+    if (!status.lost.isEmpty()) {
+        m_statusText += u' ' + HistoryGraph::lostText(status.lost);
+        if (status.dropped > status.lost.visits)
+            m_statusText +=
+                QStringLiteral(" %1 visits were not kept since the start.").arg(status.dropped);
+    }
     Label_HistoryStatus->setText(m_statusText);
-    Label_HistoryStatus->setStyleSheet(status.state == HistoryStatus::State::Paused
-                                           ? QStringLiteral("color: #c00000;")
-                                           : QString());
+    // Paused in red; a damaged file set aside, or visits not kept, in a warning's colour.
+    QString colour;
+    if (status.state == HistoryStatus::State::Paused)
+        colour = QStringLiteral("color: #c00000;");
+    else if (!status.keptAs.isEmpty() || !status.lost.isEmpty())
+        colour = QStringLiteral("color: #a04000;");
+    Label_HistoryStatus->setStyleSheet(colour);
+    // The graph shows the gap while it grows.
+    if (!status.lost.isEmpty() && !m_shown.isEmpty() && isVisible())
+        m_settle.start();
 }
 
 void HistoryPane::exportSelected()

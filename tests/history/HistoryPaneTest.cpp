@@ -242,6 +242,10 @@ TEST_F(HistoryPaneTest, AFileCutShortWhileWrittenIsToldAtOnceAndTheGraphGoesOnFr
         return pane->Label_HistoryStatus->text().startsWith(told);
     })) << pane->Label_HistoryStatus->text().toStdString();
     EXPECT_FALSE(pane->Label_HistoryStatus->styleSheet().isEmpty()) << "told as a warning";
+    // So long a line does not widen the pane, and with it the window: the tooltip holds it.
+    const QLabel *line = pane->Label_HistoryStatus;
+    EXPECT_LT(pane->minimumSizeHint().width(), line->fontMetrics().horizontalAdvance(line->text()));
+    EXPECT_EQ(line->toolTip(), line->text());
     const QString keptAs = history->store().status().keptAs;
     EXPECT_TRUE(pane->Label_HistoryStatus->text().contains(QFileInfo(keptAs).fileName()));
     EXPECT_TRUE(QFileInfo(keptAs).isFile());

@@ -7,7 +7,6 @@
 #include "common/ui/PanelBar.h"
 #include "events/DesktopNotifier.h"
 #include "events/EventTableModel.h"
-#include "events/HistoryEventLog.h"
 #include "events/HostCsv.h"
 #include "events/ui/EventsTab.h"
 #include "events/ui/TrayStatus.h"
@@ -39,7 +38,7 @@ QString upDownText(int up, int down)
 } // namespace
 
 EventsBinding::EventsBinding(TForm_Main &form)
-    : QObject(&form), m_form(form), m_watch(form.session().hosts())
+    : QObject(&form), m_form(form), m_watch(form.session().events())
 {
     m_tab = new EventsTab(form.PageControl);
     form.PageControl->addTab(m_tab, form.ImageList_Menu.value(12), QStringLiteral("Events"));
@@ -74,8 +73,6 @@ EventsBinding::EventsBinding(TForm_Main &form)
         m_tab->showNote(QStringLiteral("The command per event failed: ") + why);
     });
     connect(m_tab, &EventsTab::settingsEdited, this, &EventsBinding::setSettings);
-    connect(&form.session().ping(), &RunController::passFinished, &m_watch,
-            &HostWatch::passFinished);
     connect(&m_watch.states(), &HostStates::countsChanged, m_tray, &TrayStatus::showCounts);
     connect(m_tray, &TrayStatus::showRequested, &form, [this] {
         m_form.showNormal();
@@ -203,17 +200,18 @@ void EventsBinding::setSettings(const EventSettings &settings)
     m_tab->showNote({});
 }
 
-void EventsBinding::openLog(History &history)
+void EventsBinding::showEarlierEvents()
 {
     // The file is read here only: from now on the tab is fed the events as they are made, so
     // that those the history's writer has not written yet show all the same.
-    auto log = std::make_unique<HistoryEventLog>(history);
+    EventLog *log = m_watch.log();
+    if (!log)
+        return;
     const HostEvents earlier = log->newest(ShownAtStart);
     if (!log->errorString().isEmpty())
         m_tab->showNote(QStringLiteral("The events of earlier runs cannot be read: ") +
                         log->errorString());
     m_tab->Events->setEvents(earlier);
-    m_watch.setLog(std::move(log));
 }
 
 bool EventsBinding::hideInTray(QCloseEvent *event)

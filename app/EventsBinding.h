@@ -11,7 +11,6 @@
 
 class DesktopNotifier;
 class EventsTab;
-class History;
 class MainWindowSettings;
 class QAction;
 class QCloseEvent;
@@ -44,10 +43,9 @@ public:
     void addSettingsSection(MainWindowSettings &settings);
     void setSettings(const EventSettings &settings);
 
-    // The event log in the history's file: the newest events of earlier runs are shown at
-    // once, new ones are appended. Before the history starts recording; history must outlive
-    // the binding.
-    void openLog(History &history);
+    // The newest events of earlier runs, from the session's event log (the history's file),
+    // shown at once; from then on the tab is fed the events as they are made.
+    void showEarlierEvents();
 
     // The close box's close while "Close to the tray" is set and a tray shows the program:
     // the window is hidden instead, and true returned.
@@ -66,7 +64,7 @@ private:
     void exportAsked();
 
     TForm_Main &m_form;
-    HostWatch m_watch;
+    HostWatch &m_watch;
     EventsTab *m_tab = nullptr;
     TrayStatus *m_tray = nullptr;
     DesktopNotifier *m_notifier = nullptr;

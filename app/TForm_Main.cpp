@@ -65,7 +65,6 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // The engine exists before the tabs, which are built over it, and before the start
     // values, which the create handler hands it.
     m_session = new Session(systemEchoOpener(), std::make_shared<SystemResolverBackend>(), this);
-    m_history = new History(m_session->hosts(), this);
     ImageList_Menu = Pictures::menuImages();
     setWindowIcon(QIcon(Pictures::rowImage(Pictures::Good, 32)));
     buildToolBar();
@@ -81,7 +80,7 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     setMinimumSize(500, 300);
     FormCreate();
     // Before the first visit, which opens the file.
-    m_history->setPath(History::pathFor(IniFileName, IniLocation.isPortable()));
+    m_session->keepHistory(History::pathFor(IniFileName, IniLocation.isPortable()));
     FormStorage = std::make_unique<MainWindowSettings>(*this);
     FormStorage->addSection({QLatin1String(HistorySettings::Section),
                              [this](const IniFile &ini, const QString &section) {
@@ -98,7 +97,7 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // After the layout's six tabs and their settings: the events are kept in the history's
     // file and have a section of their own in the settings file.
     m_events = new EventsBinding(*this);
-    m_events->openLog(*m_history);
+    m_events->showEarlierEvents();
     m_events->addSettingsSection(*FormStorage);
 }
 
@@ -108,7 +107,8 @@ TForm_Main::~TForm_Main()
     // more try, while the controls still stand.
     if (FormStorage && !FormStorage->anyWriteSucceeded())
         FormStorage->SaveSettings(SettingsStore::Moment::Destruction);
-    // The events' last ones go to the history before it closes its file.
+    // The Events tab and the tray go while the window still stands; the session writes the
+    // events' last ones into the history before it closes its file.
     delete std::exchange(m_events, nullptr);
 }
 
@@ -193,7 +193,7 @@ void TForm_Main::buildTabs()
     InputWriter &input = TabSheet_Input->writer();
     TabSheet_Ping = new PingTab(engine.hosts(), engine.ping(), engine.lookups(), input,
                                 ImageList_Menu, PageControl);
-    Panel_History = new HistoryPane(*m_history, TabSheet_Ping->ListView->selectionModel());
+    Panel_History = new HistoryPane(engine.history(), TabSheet_Ping->ListView->selectionModel());
     TabSheet_Ping->addLowerPane(Panel_History);
     TabSheet_Output = new OutputTab(PageControl);
     TabSheet_Gen = new GeneratorTab(engine.gate(), input, PageControl);
@@ -252,6 +252,11 @@ void TForm_Main::wireTabs()
     connect(&engine, &Session::preferIPv6Changed, preferIPv6, &QCheckBox::setChecked);
     connect(TabSheet_Setup, &SetupTab::Button_NewVersionClick, this,
             &TForm_Main::Button_NewVersionClick);
+}
+
+History &TForm_Main::history() const
+{
+    return m_session->history();
 }
 
 void TForm_Main::showTab(QWidget *tab)

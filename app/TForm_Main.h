@@ -85,7 +85,7 @@ public:
     Session &session() const { return *m_session; }
     // The visits kept across runs: beside the settings file when that one is portable, else in
     // the user's data folder.
-    History &history() const { return *m_history; }
+    History &history() const;
     // The hosts' states and their events: the Events tab, the tray, the Ping view's export.
     EventsBinding &events() const { return *m_events; }
 
@@ -139,7 +139,6 @@ private:
 
     QString m_programDir;
     Session *m_session = nullptr;
-    History *m_history = nullptr;
     EventsBinding *m_events = nullptr;
     QButtonGroup *m_viewStyles = nullptr;
     bool m_activated = false;

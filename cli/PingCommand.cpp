@@ -7,6 +7,11 @@
 #include "cli/PingMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
+#include "common/IniFile.h"
+#include "events/EventSettings.h"
+#include "events/HostWatch.h"
+#include "history/History.h"
+#include "history/HistorySettings.h"
 #include "iplist/HostList.h"
 #include "ping/IcmpAccess.h"
 #include "ping/RunController.h"
@@ -16,6 +21,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <QTimer>
@@ -37,6 +43,9 @@ struct PingOptions
     QString outputPath;
     std::optional<ListenAddress> metrics;
     QString probe;
+    QString historyPath; // empty: no history
+    QString onEvent;     // empty: no command per event
+    QString settingsPath;
     SetupValues setup;
 };
 
@@ -83,6 +92,24 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                         "their vantage points apart and counts the probes that see a host "
                         "down. Default: this machine's host name."),
          QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("history"),
+         QStringLiteral("Keep every visit, and the events of the hosts' state changes, in the "
+                        "history file <file> (the window's SQLite history, which its History "
+                        "pane can show); off by default. The size limit is the settings file's "
+                        "(--settings), else 256 MB."),
+         QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("on-event"),
+         QStringLiteral("Run <command> at each change of a host's state (up to down, down to up, "
+                        "after as many visits in a row as the settings file's damping, else 2), "
+                        "as the window's command per event: the program and its arguments "
+                        "split at blanks, no shell; the event in the environment variables "
+                        "VEXMAR_EVENT_TIME, VEXMAR_EVENT_TIME_MS, VEXMAR_HOST_NAME, "
+                        "VEXMAR_HOST_NUMBER, VEXMAR_HOST_DESCRIPTION, VEXMAR_OLD_STATE, "
+                        "VEXMAR_NEW_STATE and VEXMAR_STATUS. The run waits for the commands "
+                        "still running before it ends."),
+         QStringLiteral("command")});
     parser.addOption(outputOption());
     if (!parser.parse(arguments, 1, 1))
         return std::nullopt;
@@ -122,8 +149,68 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         if (options.probe.isEmpty())
             options.probe = QStringLiteral("localhost");
     }
+    options.historyPath = parser.value(QStringLiteral("history"));
+    if (parser.isSet(QStringLiteral("history")) && options.historyPath.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--history needs a file"));
+    options.onEvent = parser.value(QStringLiteral("on-event"));
+    if (parser.isSet(QStringLiteral("on-event")) && options.onEvent.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--on-event needs a command"));
+    options.settingsPath = parser.value(QStringLiteral("settings"));
     options.setup.read(parser, PingFields);
     return options;
+}
+
+// The history and the events of a run, as the window keeps them, from the settings file's
+// sections when one is given.
+void keepHistoryAndEvents(const PingOptions &options, Session &session)
+{
+    if (options.historyPath.isEmpty() && options.onEvent.isEmpty())
+        return;
+    IniFile ini;
+    if (!options.settingsPath.isEmpty() && !ini.load(options.settingsPath))
+        throw UsageError(ini.errorString());
+    if (!options.historyPath.isEmpty()) {
+        HistorySettings settings =
+            HistorySettings::read(ini, QLatin1String(HistorySettings::Section));
+        // Asked for on the command line: kept, whatever the window's box says.
+        settings.keep = true;
+        History &history = session.keepHistory(QFileInfo(options.historyPath).absoluteFilePath());
+        history.applySettings(settings);
+        QObject::connect(&history.store(), &HistoryStore::statusChanged, &history,
+                         [path = options.historyPath](const HistoryStatus &status) {
+                             if (status.state == HistoryStatus::State::Paused)
+                                 printError(path + QStringLiteral(": ") + status.message);
+                             if (!status.keptAs.isEmpty())
+                                 printError(path + QStringLiteral(": ") + status.message);
+                         });
+    }
+    EventSettings settings = EventSettings::read(ini, QLatin1String(EventSettings::Section));
+    // No desktop to notify nor tray to close to; the command only when asked for.
+    settings.notify = false;
+    settings.closeToTray = false;
+    settings.command = options.onEvent;
+    HostWatch &events = session.events();
+    events.setSettings(settings);
+    QObject::connect(&events.command(), &EventCommand::failed, &events,
+                     [](const QString &why) { printError(why); });
+    QObject::connect(&events, &HostWatch::logFailed, &events, [](const QString &why) {
+        printError(QStringLiteral("the events are not kept: ") + why);
+    });
+}
+
+// The commands per event still running or waiting are let run to their end (each has its time
+// limit), so that the last change of a run that ends is told too.
+void waitForEventCommands(Session &session)
+{
+    if (!session.hasEvents())
+        return;
+    const EventCommand &command = session.events().command();
+    QElapsedTimer waited;
+    waited.start();
+    while ((command.runningCount() > 0 || command.waitingCount() > 0) &&
+           waited.elapsed() < EventCommand::TimeLimitMs + 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
 }
 
 // One run of the command over a session. It starts the run controller in the mode asked for,
@@ -433,11 +520,13 @@ int runPing(const QStringList &arguments)
         command.serveMetrics(*options->metrics, options->probe);
     if (probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
+    keepHistoryAndEvents(*options, session);
     const int status = command.exec();
     if (!command.noIcmp().isEmpty())
         throw NoIcmpError(command.noIcmp() + QStringLiteral(". ") + noIcmpText());
     if (status == ExitOk || status == ExitBad)
         output.finish();
+    waitForEventCommands(session);
     return status;
 }
 

@@ -21,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,20 +28,6 @@
 namespace {
 
 constexpr int WaitMs = 20000;
-// A table of the test's own in the client namespace, removed at the end.
-constexpr const char *DropTable = "vexmar_events_test";
-
-bool nft(const QByteArray &script)
-{
-    QProcess nft;
-    nft.start(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")});
-    if (!nft.waitForStarted(5000))
-        return false;
-    nft.write(script);
-    nft.closeWriteChannel();
-    return nft.waitForFinished(10000) && nft.exitStatus() == QProcess::NormalExit &&
-           nft.exitCode() == 0;
-}
 
 class EventsLab : public ::testing::Test
 {
@@ -67,7 +52,7 @@ protected:
 
     void TearDown() override
     {
-        nft(QByteArray("delete table ip ") + DropTable + '\n');
+        drop.off();
         if (form) {
             form->session().ping().StopPingThreads();
             EXPECT_TRUE(TestSupport::waitForWorkers());
@@ -87,6 +72,8 @@ protected:
         ASSERT_TRUE(this->until([&] { return passes() >= until; }));
     }
 
+    // A table of the test's own in the client namespace, removed at the end.
+    NetLab::ReplyDrop drop{"vexmar_events_test", "TARGET"};
     QTemporaryDir folder;
     TestSupport::PrivateBus bus;
     std::unique_ptr<TestSupport::NotificationService> service;
@@ -106,17 +93,13 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     EXPECT_EQ(events(), 0) << "the first states are no changes";
     EXPECT_EQ(notifications(), 0);
 
-    const QByteArray table = QByteArray("table ip ") + DropTable;
-    ASSERT_TRUE(nft(table +
-                    " {\n chain input {\n  type filter hook input priority -10;\n"
-                    "  ip saddr " +
-                    NetLab::value("TARGET").toLatin1() + " icmp type echo-reply drop\n }\n}\n"));
+    ASSERT_TRUE(drop.on());
     ASSERT_TRUE(until([&] { return states().track(1).state == HostState::Down; }));
     ASSERT_TRUE(until([&] { return notifications() == 1; }));
     waitPasses(2);
     EXPECT_EQ(events(), 1);
 
-    ASSERT_TRUE(nft(QByteArray("delete table ip ") + DropTable + '\n'));
+    ASSERT_TRUE(drop.off());
     ASSERT_TRUE(until([&] { return states().track(1).state == HostState::Up; }));
     ASSERT_TRUE(until([&] { return notifications() == 2; }));
     waitPasses(3);

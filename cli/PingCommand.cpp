@@ -21,6 +21,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 
 namespace Cli {
 
@@ -155,16 +156,32 @@ public:
             // Workers starting after a wait begin a new pass.
             if (count > 0 && m_liveWorkers == 0 && m_roundVisited.isEmpty())
                 m_roundClock.start();
+            if (count > m_liveWorkers && m_liveWorkers == 0)
+                m_passWorkers = 0;
+            m_passWorkers += qMax(0, count - m_liveWorkers);
+            // The last worker's own failure comes in after it is counted out.
+            if (count == 0)
+                QTimer::singleShot(0, this, [this] { tellOpenShortfalls(); });
             m_liveWorkers = count;
         });
         connect(&m_ping, &PingRun::visitCountChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setVisits(count);
         });
-        connect(&m_ping.pool(), &PingPool::echoOpenFailed, this, [this](const QString &text) {
-            m_noIcmp = text;
-            deferStop(ExitNoIcmp);
-        });
+        connect(&m_ping.pool(), &PingPool::echoOpenFailed, this,
+                [this](const QString &text, int error) {
+                    if (echoOpenRefused(error)) {
+                        m_noIcmp = text;
+                        deferStop(ExitNoIcmp);
+                        return;
+                    }
+                    // The machine ran short (of descriptors, most often): the workers that
+                    // could open theirs go on, and the pass's end tells how many could not.
+                    ++m_passOpenShortfalls;
+                    m_openShortfall = QStringLiteral("%1, %2")
+                                          .arg(QString::fromLocal8Bit(strerrorname_np(error)),
+                                               QString::fromLocal8Bit(std::strerror(error)));
+                });
         connect(&m_signals, &SignalWatcher::received, this, &PingCommand::signalReceived);
         m_idlePoll.setInterval(50);
         connect(&m_idlePoll, &QTimer::timeout, this, &PingCommand::pollIdle);
@@ -230,6 +247,24 @@ private:
         showProgress();
         if (m_roundVisited.size() >= m_hosts.hostCount())
             roundComplete();
+    }
+
+    void tellOpenShortfalls()
+    {
+        if (m_passOpenShortfalls == 0 || m_liveWorkers > 0)
+            return;
+        clearProgress();
+        const QString &reason = m_openShortfall;
+        printError(m_passOpenShortfalls >= m_passWorkers
+                       ? QStringLiteral("no worker of this pass could open its echo socket (%1): "
+                                        "nothing was pinged; the next pass tries again")
+                             .arg(reason)
+                       : QStringLiteral("%1 of %2 workers of this pass could not open their echo "
+                                        "sockets (%3); the others pinged the list")
+                             .arg(m_passOpenShortfalls)
+                             .arg(m_passWorkers)
+                             .arg(reason));
+        m_passOpenShortfalls = 0;
     }
 
     void roundComplete()
@@ -444,6 +479,9 @@ private:
     bool m_progressShown = false;
     bool m_csvHeaderWritten = false;
     QString m_noIcmp;
+    int m_passWorkers = 0;        // workers started in this pass
+    int m_passOpenShortfalls = 0; // of them, those the machine had no socket for
+    QString m_openShortfall;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -329,6 +330,37 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
     EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,status_text,outcome,time,"));
     EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,OK,\" OK \",ok,"));
     EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,OK,\" OK \",ok,"));
+}
+
+// With too few descriptors for every worker's echo socket (a lowered RLIMIT_NOFILE, as a
+// service's LimitNOFILE gives), the workers that got theirs ping the whole list, the pass says
+// how many could not and why in the system's words, and the run ends as its hosts answer: no
+// advice on leave, no status 3.
+TEST_F(CliProgram, WorkersShortOfDescriptorsAreToldAndTheOthersPingTheList)
+{
+    requireIcmp();
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    ASSERT_FALSE(prlimit.isEmpty()) << "prlimit (util-linux) is not installed";
+    QByteArray hosts;
+    for (int i = 0; i < 100; ++i)
+        hosts += QStringLiteral("h%1 = 127.0.%2.%3\n").arg(i).arg(i / 250).arg(i % 250 + 1).toUtf8();
+    QProcess cli;
+    cli.start(prlimit, {QStringLiteral("--nofile=16:16"), CliSupport::program(),
+                        QStringLiteral("ping"), QStringLiteral("--once"), QStringLiteral("--threads"),
+                        QStringLiteral("64"), QStringLiteral("--per"), QStringLiteral("1"),
+                        QStringLiteral("--format"), QStringLiteral("csv"), list(hosts)});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral(",OK,")), 100) << out.left(400).toStdString();
+    static const QRegularExpression told(QStringLiteral(
+        "^vexmar-cli: ([0-9]+) of 64 workers of this pass could not open their echo sockets "
+        "\\(EMFILE, Too many open files\\); the others pinged the list\n$"));
+    const QRegularExpressionMatch match = told.match(err);
+    ASSERT_TRUE(match.hasMatch()) << err.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 1);
+    EXPECT_FALSE(err.contains(QStringLiteral("setcap")));
 }
 
 // The manual page as its reader needs it: every option of every command's --help, the exit

@@ -178,9 +178,9 @@ public:
                     // The machine ran short (of descriptors, most often): the workers that
                     // could open theirs go on, and the pass's end tells how many could not.
                     ++m_passOpenShortfalls;
-                    m_openShortfall = QStringLiteral("%1, %2")
-                                          .arg(QString::fromLocal8Bit(strerrorname_np(error)),
-                                               QString::fromLocal8Bit(std::strerror(error)));
+                    m_openShortfall =
+                        QStringLiteral("%1, %2").arg(QString::fromLocal8Bit(strerrorname_np(error)),
+                                                     QString::fromLocal8Bit(std::strerror(error)));
                 });
         connect(&m_signals, &SignalWatcher::received, this, &PingCommand::signalReceived);
         m_idlePoll.setInterval(50);

@@ -4,9 +4,8 @@
 #include "ping/IcmpPacket.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 

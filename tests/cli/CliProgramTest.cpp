@@ -343,12 +343,14 @@ TEST_F(CliProgram, WorkersShortOfDescriptorsAreToldAndTheOthersPingTheList)
     ASSERT_FALSE(prlimit.isEmpty()) << "prlimit (util-linux) is not installed";
     QByteArray hosts;
     for (int i = 0; i < 100; ++i)
-        hosts += QStringLiteral("h%1 = 127.0.%2.%3\n").arg(i).arg(i / 250).arg(i % 250 + 1).toUtf8();
+        hosts +=
+            QStringLiteral("h%1 = 127.0.%2.%3\n").arg(i).arg(i / 250).arg(i % 250 + 1).toUtf8();
     QProcess cli;
-    cli.start(prlimit, {QStringLiteral("--nofile=16:16"), CliSupport::program(),
-                        QStringLiteral("ping"), QStringLiteral("--once"), QStringLiteral("--threads"),
-                        QStringLiteral("64"), QStringLiteral("--per"), QStringLiteral("1"),
-                        QStringLiteral("--format"), QStringLiteral("csv"), list(hosts)});
+    cli.start(prlimit,
+              {QStringLiteral("--nofile=16:16"), CliSupport::program(), QStringLiteral("ping"),
+               QStringLiteral("--once"), QStringLiteral("--threads"), QStringLiteral("64"),
+               QStringLiteral("--per"), QStringLiteral("1"), QStringLiteral("--format"),
+               QStringLiteral("csv"), list(hosts)});
     ASSERT_TRUE(cli.waitForFinished(60000));
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();

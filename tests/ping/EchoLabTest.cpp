@@ -13,12 +13,12 @@
 #include <cerrno>
 #include <functional>
 #include <ifaddrs.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -130,8 +130,8 @@ TEST_F(EchoLab, WithNoDescriptorLeftTheReasonIsTheSystemsAndARefusalStaysARefusa
               0);
     if (NetLab::rawClient()) {
         EXPECT_EQ(childStatus([&] {
-                      return fails([] { LinuxIcmpEcho refused(IcmpSocketKind::Datagram); },
-                                   EACCES, "Unable to get ping handle");
+                      return fails([] { LinuxIcmpEcho refused(IcmpSocketKind::Datagram); }, EACCES,
+                                   "Unable to get ping handle");
                   }),
                   0);
     }

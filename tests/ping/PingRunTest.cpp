@@ -10,9 +10,9 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
-#include <cerrno>
 #include <QSignalSpy>
 #include <QTimer>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 // A pass over real loopback hosts with the real echo facility joins these tests once that

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HostRecords.h"
 #include "cli/MetricsServer.h"
+#include "cli/MetricsServerWebConfig.h"
 #include "cli/PingMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
@@ -38,6 +39,8 @@ struct PingOptions
     bool quiet = false;
     QString outputPath;
     std::optional<ListenAddress> metrics;
+    MetricsLimits limits;
+    WebConfig web;
     QString probe;
     SetupValues setup;
 };
@@ -79,6 +82,34 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                         "one. Only loopback unless another address is given."),
          QStringLiteral("address")});
     parser.addOption(
+        {QStringLiteral("metrics-max-connections"),
+         QStringLiteral("Serve at most <n> connections at once (1-1024, default 64); a new one "
+                        "beyond closes the one quiet longest."),
+         QStringLiteral("n")});
+    parser.addOption({QStringLiteral("metrics-max-head"),
+                      QStringLiteral("Refuse a request whose line and headers pass <bytes> with "
+                                     "431 (1024-1048576, default 16384)."),
+                      QStringLiteral("bytes")});
+    parser.addOption({QStringLiteral("metrics-idle-timeout"),
+                      QStringLiteral("Close a connection quiet for <seconds>, or whose request "
+                                     "(or TLS handshake) is not complete by then (1-3600, "
+                                     "default 30)."),
+                      QStringLiteral("seconds")});
+    parser.addOption(
+        {QStringLiteral("metrics-max-unread"),
+         QStringLiteral("Answer 503 while the answers not yet read by their clients hold more "
+                        "than <MB> megabytes (1-4096, default 64); each connection has at most "
+                        "one."),
+         QStringLiteral("MB")});
+    parser.addOption(
+        {QStringLiteral("web-config"),
+         QStringLiteral("TLS and basic authentication of the metrics server, in the web "
+                        "configuration file format of the Prometheus exporters: "
+                        "tls_server_config (cert_file, key_file, client_auth_type, "
+                        "client_ca_file, min_version, max_version) and basic_auth_users "
+                        "(user: bcrypt hash)."),
+         QStringLiteral("file")});
+    parser.addOption(
         {QStringLiteral("probe"),
          QStringLiteral("Name this probe in the metrics: the label probe=\"<name>\" on every "
                         "series served, so that one Prometheus scraping several probes tells "
@@ -111,6 +142,25 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         throw UsageError(QStringLiteral("--output needs a run that ends: --once or --passes"));
     if (parser.isSet(QStringLiteral("metrics-listen")))
         options.metrics = parseListenAddress(parser.value(QStringLiteral("metrics-listen")));
+    for (const char *name : {"metrics-max-connections", "metrics-max-head", "metrics-idle-timeout",
+                             "metrics-max-unread", "web-config"}) {
+        if (parser.isSet(QLatin1String(name)) && !options.metrics)
+            throw UsageError(
+                QStringLiteral("--%1 goes with --metrics-listen").arg(QLatin1String(name)));
+    }
+    if (const std::optional<int> n =
+            parser.integer(QStringLiteral("metrics-max-connections"), 1, 1024))
+        options.limits.maxConnections = *n;
+    if (const std::optional<int> n =
+            parser.integer(QStringLiteral("metrics-max-head"), 1024, 1048576))
+        options.limits.maxRequestHead = *n;
+    if (const std::optional<int> n =
+            parser.integer(QStringLiteral("metrics-idle-timeout"), 1, 3600))
+        options.limits.idleTimeoutMs = *n * 1000;
+    if (const std::optional<int> n = parser.integer(QStringLiteral("metrics-max-unread"), 1, 4096))
+        options.limits.maxUnreadBytes = qint64(*n) * 1024 * 1024;
+    if (parser.isSet(QStringLiteral("web-config")))
+        options.web = WebConfig::read(parser.value(QStringLiteral("web-config")));
     if (parser.isSet(QStringLiteral("probe"))) {
         if (!options.metrics)
             throw UsageError(QStringLiteral("--probe names the metrics: it goes with "
@@ -187,16 +237,20 @@ public:
         connect(&m_idlePoll, &QTimer::timeout, this, &PingCommand::pollIdle);
     }
 
-    void serveMetrics(const ListenAddress &where, const QString &probe)
+    void serveMetrics(const ListenAddress &where, const QString &probe, const MetricsLimits &limits,
+                      const WebConfig &web)
     {
         m_metrics = std::make_unique<PingMetrics>(m_hosts, probe);
         m_server = std::make_unique<MetricsServer>(
-            [this](const PieceSink &sink) { m_metrics->writePage(sink); });
+            [this](const PieceSink &sink) { m_metrics->writePage(sink); }, limits, web);
         const quint16 port = m_server->listen(where);
         const QString host = where.address.protocol() == QAbstractSocket::IPv6Protocol
                                  ? u'[' + where.address.toString() + u']'
                                  : where.address.toString();
-        printError(QStringLiteral("metrics at http://%1:%2/metrics").arg(host).arg(port));
+        printError(
+            QStringLiteral("metrics at %1://%2:%3/metrics")
+                .arg(m_server->usesTls() ? QStringLiteral("https") : QStringLiteral("http"), host)
+                .arg(port));
     }
 
     int exec()
@@ -503,7 +557,7 @@ int runPing(const QStringList &arguments)
     Output output(options->outputPath);
     PingCommand command(*options, session, output);
     if (options->metrics)
-        command.serveMetrics(*options->metrics, options->probe);
+        command.serveMetrics(*options->metrics, options->probe, options->limits, options->web);
     if (probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
     const int status = command.exec();

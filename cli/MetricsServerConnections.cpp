@@ -160,15 +160,17 @@ void MetricsConnections::requestArrived(QTcpSocket *socket, const MetricsRequest
 void MetricsConnections::answer(QTcpSocket *socket, const MetricsRequest &request)
 {
     MetricsAnswer answer;
+    // Measured before the answer is made (a page costs the processor), and once it is, when
+    // its size is known.
+    const qint64 unread = unreadBytes();
+    const bool full = unread > 0 && unread >= m_limits.maxUnreadBytes;
     if (request.hasBody) {
         answer.status = 413;
         answer.close = true;
-    } else {
+    } else if (!full) {
         answer = m_answer(request);
     }
-    // Measured once the answer is made: a page's size is known only then.
-    const qint64 unread = unreadBytes();
-    if (unread > 0 && unread + answer.body.size() > m_limits.maxUnreadBytes) {
+    if (full || (unread > 0 && unread + answer.body.size() > m_limits.maxUnreadBytes)) {
         answer = MetricsAnswer{};
         answer.status = 503;
         answer.headers.append({QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1")});

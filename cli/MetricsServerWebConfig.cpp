@@ -230,8 +230,8 @@ WebConfig WebConfig::read(const QString &path)
                                             : QByteArray();
                 if (!isBcrypt(hash))
                     throw invalid(path, QStringLiteral("basic_auth_users: the password of '%1' "
-                                                       "is not a bcrypt hash ($2y$..., as "
-                                                       "htpasswd -nBC 10 gives)")
+                                                       "is not a bcrypt hash (as "
+                                                       "htpasswd -nBC 10 USER gives)")
                                             .arg(name));
                 config.users.insert(name, hash);
             }

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <crypt.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -282,74 +281,12 @@ void PrintTo(const WebConfigCase &c, std::ostream *os)
 class WebConfigTest : public ::testing::TestWithParam<WebConfigCase>
 {};
 
-// Certificates made for the test by Debian's openssl: a CA, a server certificate it signed,
-// and a client certificate it signed.
-class Certificates
-{
-public:
-    bool make()
-    {
-        if (!folder.isValid())
-            return false;
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        if (openssl.isEmpty())
-            return false;
-        const auto run = [&](const QStringList &arguments) {
-            QProcess process;
-            process.setWorkingDirectory(folder.path());
-            process.start(openssl, arguments);
-            return process.waitForFinished(30000) && process.exitCode() == 0;
-        };
-        const auto signedBy = [&](const QString &name, const QString &subject) {
-            return run({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
-                        QStringLiteral("-nodes"), QStringLiteral("-keyout"), name + ".key",
-                        QStringLiteral("-out"), name + ".csr", QStringLiteral("-subj"), subject}) &&
-                   run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                        name + ".csr", QStringLiteral("-CA"), QStringLiteral("ca.crt"),
-                        QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                        QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
-                        QStringLiteral("2"), QStringLiteral("-out"), name + ".crt",
-                        QStringLiteral("-extfile"), QStringLiteral("ext.cnf")});
-        };
-        return CliSupport::writeFile(path("ext.cnf"),
-                                     "subjectAltName=IP:127.0.0.1,DNS:localhost\n") &&
-               run({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                    QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                    QStringLiteral("ec_paramgen_curve:P-256"), QStringLiteral("-nodes"),
-                    QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"),
-                    QStringLiteral("ca.crt"), QStringLiteral("-days"), QStringLiteral("2"),
-                    QStringLiteral("-subj"), QStringLiteral("/CN=vexmar test CA")}) &&
-               signedBy(QStringLiteral("server"), QStringLiteral("/CN=127.0.0.1")) &&
-               signedBy(QStringLiteral("client"), QStringLiteral("/CN=prometheus"));
-    }
-    QString path(const char *name) const { return folder.filePath(QLatin1String(name)); }
-    QString write(const QByteArray &yaml) const
-    {
-        const QString file = path("web.yml");
-        EXPECT_TRUE(CliSupport::writeFile(file, yaml));
-        return file;
-    }
-
-    QTemporaryDir folder;
-};
-
-// A bcrypt hash of password at the lowest cost, as htpasswd -B makes them.
-QByteArray bcryptHash(const char *password)
-{
-    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$2y$", 4, nullptr, 0, setting, sizeof setting))
-        return {};
-    crypt_data data{};
-    return QByteArray(crypt_r(password, setting, &data));
-}
-
 TEST_P(WebConfigTest, ReadsTheExportersFormatAndRefusesWhatItCannotServe)
 {
-    Certificates certificates;
+    CliSupport::Certificates certificates;
     ASSERT_TRUE(certificates.make());
     QByteArray yaml(GetParam().yaml);
-    yaml.replace("%HASH%", bcryptHash("secret"));
+    yaml.replace("%HASH%", CliSupport::bcryptHash("secret"));
     const QString file = certificates.write(yaml);
     const QString error = GetParam().error;
     try {
@@ -413,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MetricsServerTest, UsersMustGiveTheirPasswordOnEveryPage)
 {
     WebConfig web;
-    web.users.insert(QStringLiteral("prometheus"), bcryptHash("secret"));
+    web.users.insert(QStringLiteral("prometheus"), CliSupport::bcryptHash("secret"));
     start({}, web);
     const auto basic = [](const QByteArray &credentials) -> QByteArray {
         return "Authorization: Basic " + credentials.toBase64() + "\r\n";
@@ -439,7 +376,7 @@ TEST_F(MetricsServerTest, UsersMustGiveTheirPasswordOnEveryPage)
 
 TEST_F(MetricsServerTest, TlsServesThePageAndChecksClientCertificatesWhenAsked)
 {
-    Certificates certificates;
+    CliSupport::Certificates certificates;
     ASSERT_TRUE(certificates.make());
     start({}, WebConfig::read(certificates.write(
                   "tls_server_config:\n  cert_file: server.crt\n  key_file: server.key\n")));

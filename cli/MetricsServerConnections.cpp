@@ -46,6 +46,9 @@ MetricsConnections::MetricsConnections(const MetricsLimits &limits, std::optiona
     : QTcpServer(parent), m_limits(limits), m_tls(std::move(tls)), m_answer(std::move(answer))
 {
     m_clock.start();
+    // A burst of connections waits in the kernel's queue, not in a SYN retried a second
+    // later, for the scrape among them to get in.
+    setListenBacklogSize(qMax(256, 4 * m_limits.maxConnections));
     m_sweep.setInterval(qBound(100, m_limits.idleTimeoutMs / 4, 1000));
     connect(&m_sweep, &QTimer::timeout, this, &MetricsConnections::sweep);
     m_sweep.start();

@@ -98,7 +98,9 @@ TEST_P(CliBadInput, GetsOneLineAndStatusTwoAndWritesNothing)
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(run.errLines().size(), 1) << run.err.toStdString();
     EXPECT_TRUE(run.errLines().constFirst().startsWith(u"vexmar-cli: "));
-    EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(
+        QString::fromUtf8(GetParam().says).replace(QStringLiteral("%DIR%"), folder.path())))
+        << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_FALSE(QFile::exists(file("out.txt")));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(u"out").size(), 0)
@@ -143,6 +145,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot listen on 127.0.0.1 port"},
         BadInput{"probe without metrics", args({"ping", "--once", "--probe", "x", "%LIST%"}),
                  "--probe names the metrics"},
+        BadInput{"a bound of the metrics without metrics",
+                 args({"ping", "--once", "--metrics-max-connections", "8", "%LIST%"}),
+                 "--metrics-max-connections goes with --metrics-listen"},
+        BadInput{"a connection cap past the descriptors' room",
+                 args({"ping", "--once", "--metrics-listen", "0", "--metrics-max-connections",
+                       "5000", "%LIST%"}),
+                 "--metrics-max-connections must be a whole number from 1 to 1024"},
+        BadInput{"missing web configuration",
+                 args({"ping", "--once", "-o", "%OUT%", "--metrics-listen", "0", "--web-config",
+                       "%DIR%/nosuch.yml", "%LIST%"}),
+                 "--web-config %DIR%/nosuch.yml: cannot be read"},
+        BadInput{"web configuration that is not valid",
+                 args({"ping", "--once", "-o", "%OUT%", "--metrics-listen", "0", "--web-config",
+                       "%LIST%", "%LIST%"}),
+                 "must be a map of keys"},
         BadInput{"empty probe name",
                  args({"ping", "--once", "--metrics-listen", "0", "--probe", " ", "%LIST%"}),
                  "--probe needs a name"},

@@ -355,6 +355,10 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
 // advice on leave, no status 3.
 TEST_F(CliProgram, WorkersShortOfDescriptorsAreToldAndTheOthersPingTheList)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "UBSan's vptr check probes memory through a pipe, which a process with no "
+                    "descriptor left cannot open: every virtual call then reads as a finding";
+#endif
     requireIcmp();
     const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
     ASSERT_FALSE(prlimit.isEmpty()) << "prlimit (util-linux) is not installed";

@@ -102,6 +102,10 @@ TEST_F(EchoLab, OpensTheKindThisNamespaceAllowsAndRefusesTheOther)
 // (the kernel checks leave before it takes a descriptor). In a child, whose limit is its own.
 TEST_F(EchoLab, WithNoDescriptorLeftTheReasonIsTheSystemsAndARefusalStaysARefusal)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "UBSan's vptr check probes memory through a pipe, which a process with no "
+                    "descriptor left cannot open: every virtual call then reads as a finding";
+#endif
     const auto childStatus = [](const std::function<bool()> &check) {
         const pid_t child = fork();
         if (child == 0) {

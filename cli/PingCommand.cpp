@@ -211,7 +211,10 @@ public:
             m_passWorkers += qMax(0, count - m_liveWorkers);
             // The last worker's own failure comes in after it is counted out.
             if (count == 0)
-                QTimer::singleShot(0, this, [this] { tellOpenShortfalls(); });
+                QTimer::singleShot(0, this, [this] {
+                    if (m_liveWorkers == 0)
+                        tellOpenShortfalls();
+                });
             m_liveWorkers = count;
         });
         connect(&m_ping, &PingRun::visitCountChanged, this, [this](int count) {
@@ -226,8 +229,10 @@ public:
                         return;
                     }
                     // The machine ran short (of descriptors, most often): the workers that
-                    // could open theirs go on, and the pass's end tells how many could not.
-                    ++m_passOpenShortfalls;
+                    // could open theirs go on, and the pass's end tells how many could not
+                    // (a nonstop pass, whose workers do not end, a second after the first).
+                    if (m_passOpenShortfalls++ == 0)
+                        QTimer::singleShot(1000, this, [this] { tellOpenShortfalls(); });
                     m_openShortfall =
                         QStringLiteral("%1, %2").arg(QString::fromLocal8Bit(strerrorname_np(error)),
                                                      QString::fromLocal8Bit(std::strerror(error)));
@@ -305,16 +310,16 @@ private:
 
     void tellOpenShortfalls()
     {
-        if (m_passOpenShortfalls == 0 || m_liveWorkers > 0)
+        if (m_passOpenShortfalls == 0)
             return;
         clearProgress();
         const QString &reason = m_openShortfall;
         printError(m_passOpenShortfalls >= m_passWorkers
                        ? QStringLiteral("no worker of this pass could open its echo socket (%1): "
-                                        "nothing was pinged; the next pass tries again")
+                                        "nothing is pinged in it; the next pass tries again")
                              .arg(reason)
                        : QStringLiteral("%1 of %2 workers of this pass could not open their echo "
-                                        "sockets (%3); the others pinged the list")
+                                        "sockets (%3); the others ping the list")
                              .arg(m_passOpenShortfalls)
                              .arg(m_passWorkers)
                              .arg(reason));

@@ -379,7 +379,7 @@ TEST_F(CliProgram, WorkersShortOfDescriptorsAreToldAndTheOthersPingTheList)
     EXPECT_EQ(out.count(QStringLiteral(",OK,")), 100) << out.left(400).toStdString();
     static const QRegularExpression told(QStringLiteral(
         "^vexmar-cli: ([0-9]+) of 64 workers of this pass could not open their echo sockets "
-        "\\(EMFILE, Too many open files\\); the others pinged the list\n$"));
+        "\\(EMFILE, Too many open files\\); the others ping the list\n$"));
     const QRegularExpressionMatch match = told.match(err);
     ASSERT_TRUE(match.hasMatch()) << err.toStdString();
     EXPECT_GE(match.captured(1).toInt(), 1);

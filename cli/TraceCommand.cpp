@@ -44,7 +44,7 @@ QString lastResult(const TraceEnd &end)
     if (end.lookupError != 0)
         return end.destination + QStringLiteral(": ") + lookupFailureText(quint16(end.lookupError));
     if (!end.echoError.isEmpty())
-        return echoOpenFailureText(end.echoError);
+        return echoOpenRefused(end.echoErrno) ? echoOpenFailureText(end.echoError) : end.echoError;
     if (end.cancelled)
         return QStringLiteral("Trace Cancelled");
     return VisitText::outcome(end.lastOutcome);

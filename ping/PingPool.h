@@ -43,8 +43,9 @@ public:
     const PassTally &tally() const { return m_tally; }
     // A new round of a nonstop run: its tally starts anew.
     void beginRound();
-    // A worker ended; openError says why it could not open its echo facility (empty: it could).
-    void workerEnded(const QString &openError);
+    // A worker ended; openError says why it could not open its echo facility (empty: it could),
+    // openErrno the system's reason (see echoOpenRefused).
+    void workerEnded(const QString &openError, int openErrno = 0);
 
     HostList &hosts() const { return m_hosts; }
     // The live parameters; each worker copies them at its claim.
@@ -66,13 +67,14 @@ public:
     bool preferIPv6() const { return m_preferIPv6; }
     void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
 
-    // A worker that could not open its echo facility ends at once; text says why.
-    void reportOpenFailure(const QString &text);
+    // A worker that could not open its echo facility ends at once; text says why, systemError
+    // is the errno behind it (0: none known).
+    void reportOpenFailure(const QString &text, int systemError = 0);
 
 Q_SIGNALS:
     void liveWorkersChanged(int count);
     void visitCountChanged(int count);
-    void echoOpenFailed(const QString &text);
+    void echoOpenFailed(const QString &text, int systemError);
     // In a pass whose workers wrap around the list, every host has been visited since the
     // round began (told once a round, after the visit that completed it was published).
     void roundCovered();

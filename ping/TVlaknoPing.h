@@ -59,4 +59,5 @@ private:
     std::shared_ptr<ClaimBoard> m_board; // a queued pool's; null for a waited one
     ProbeOpener m_openProbe;
     QString m_openError;
+    int m_openErrno = 0;
 };

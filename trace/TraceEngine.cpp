@@ -88,6 +88,7 @@ void TraceEngine::Button_TraceClick()
     HopCount = 0;
     m_cancelled = false;
     m_echoError.clear();
+    m_echoErrno = 0;
     m_end = TraceEnd();
     m_end.destination = m_destination;
     setShownTarget(QString());
@@ -255,11 +256,12 @@ void TraceEngine::AddHopRow(int ttl, const IpAddress &replyAddress, int roundTri
     }
 }
 
-void TraceEngine::EchoOpenFailed(const QString &reason)
+void TraceEngine::EchoOpenFailed(const QString &reason, int systemError)
 {
     Q_ASSERT(onWindowThread());
     m_echoError = reason;
-    setStatus(TraceStatus::Kind::NoEcho, 0, reason);
+    m_echoErrno = systemError;
+    setStatus(TraceStatus::Kind::NoEcho, systemError, reason);
 }
 
 void TraceEngine::FinishTrace(bool reached, int lastOutcome)
@@ -273,6 +275,7 @@ void TraceEngine::FinishTrace(bool reached, int lastOutcome)
     m_end.hops = HopCount;
     m_end.lastOutcome = lastOutcome;
     m_end.echoError = m_echoError;
+    m_end.echoErrno = m_echoErrno;
     Q_EMIT traceEnded(m_end);
 }
 

@@ -50,7 +50,7 @@ public:
     void FinishTrace(bool reached = false, int lastOutcome = 0);
     // The worker could not open its echo: panel 1 tells why (and the fix, when this machine
     // does not let the program send ICMP).
-    void EchoOpenFailed(const QString &reason);
+    void EchoOpenFailed(const QString &reason, int systemError = 0);
 
     // The text of Edit_Trace.
     QString destination() const { return m_destination; }
@@ -156,4 +156,5 @@ private:
     TraceEnd m_end;
     bool m_cancelled = false;
     QString m_echoError;
+    int m_echoErrno = 0;
 };

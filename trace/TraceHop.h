@@ -34,7 +34,7 @@ struct TraceStatus
         Starting,  // found; the worker starts
         Echo,      // an attempt's echo outcome: code
         Cancelled, // Cancel was pressed
-        NoEcho,    // the worker could not open its echo: text the reason
+        NoEcho,    // the worker could not open its echo: text the reason, code its errno
     };
     Kind kind = Kind::None;
     int code = 0;
@@ -54,6 +54,7 @@ struct TraceEnd
     int hops = 0;           // hops that answered
     int lastOutcome = 0;    // the echo outcome of the last attempt; 0: it was answered
     QString echoError;      // why no echo could be opened; empty: it could
+    int echoErrno = 0;      // the system's reason for it (see echoOpenRefused)
 
     bool operator==(const TraceEnd &) const = default;
 };

@@ -3,6 +3,7 @@
 
 #include "iplist/HostVisit.h"
 #include "ping/IcmpAccess.h"
+#include "ping/IcmpEcho.h"
 
 namespace TraceTexts {
 
@@ -23,7 +24,8 @@ QString status(const TraceStatus &status)
     case Kind::Cancelled:
         return QStringLiteral("Trace Cancelled");
     case Kind::NoEcho:
-        return echoOpenFailureText(status.text);
+        // The advice on leave only where leave was what failed.
+        return echoOpenRefused(status.code) ? echoOpenFailureText(status.text) : status.text;
     }
     return {};
 }

@@ -2,7 +2,6 @@
 // window's own commands, the first activation and the close.
 #include "app/TForm_Main.h"
 
-#include "app/CommandLine.h"
 #include "app/EventsBinding.h"
 #include "app/MainWindowSettings.h"
 #include "app/OutputTab.h"
@@ -11,6 +10,7 @@
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "app/ToolBarShortcuts.h"
+#include "app/VexmarCommandLine.h"
 #include "common/IniFile.h"
 #include "common/Pump.h"
 #include "common/ui/Layout.h"
@@ -439,7 +439,7 @@ void TForm_Main::FormActivate()
     if (!TabSheet_Gen->generator()->Button2Click())
         return;
     document.setFileName(
-        CommandLine::firstList(StartupListFile, document.fileName(), document.examplePath()));
+        VexmarCommandLine::firstList(StartupListFile, document.fileName(), document.examplePath()));
     QString error;
     if (!document.loadStartupList(&error)) {
         // No message for the remembered list: one that moved away is no reason to hold up the

@@ -1,7 +1,7 @@
 // vexmar-cli dns, revdns and generate.
 #include "cli/ListCommands.h"
 
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "generator/AddressRange.h"
 #include "iplist/HostList.h"
 #include "iplist/ListFile.h"

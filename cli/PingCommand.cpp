@@ -1,13 +1,13 @@
 // vexmar-cli ping.
 #include "cli/PingCommand.h"
 
-#include "cli/CommandLine.h"
 #include "cli/HostRecords.h"
 #include "cli/MetricsServer.h"
 #include "cli/MetricsServerWebConfig.h"
 #include "cli/PingMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "common/IniFile.h"
 #include "events/EventSettings.h"
 #include "events/HostWatch.h"

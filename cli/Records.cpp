@@ -1,7 +1,7 @@
 // Rows of typed values as a table, CSV and JSON.
 #include "cli/Records.h"
 
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "export/CsvField.h"
 
 #include <QStringList>

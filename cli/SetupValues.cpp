@@ -2,7 +2,7 @@
 #include "cli/SetupValues.h"
 
 #include "app/SettingsStore.h"
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "common/IniFile.h"
 #include "common/SettingsValues.h"
 #include "ping/RunController.h"

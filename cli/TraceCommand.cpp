@@ -1,12 +1,12 @@
 // vexmar-cli trace.
 #include "cli/TraceCommand.h"
 
-#include "cli/CommandLine.h"
 #include "cli/ListCommands.h"
 #include "cli/PingCommand.h"
 #include "cli/Records.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "iplist/HostVisit.h"
 #include "ping/IcmpAccess.h"
 #include "session/Session.h"

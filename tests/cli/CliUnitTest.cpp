@@ -1,12 +1,12 @@
 // The pieces of vexmar-cli that need no network: the rows' forms, the listen address, the
 // settings file's Setup values and the metrics page.
 #include "app/SettingsStore.h"
-#include "cli/CommandLine.h"
 #include "cli/HostRecords.h"
 #include "cli/MetricsServer.h"
 #include "cli/PingMetrics.h"
 #include "cli/Records.h"
 #include "cli/SetupValues.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "support/RowName.h"

@@ -2,14 +2,17 @@
 // window's own commands, the first activation and the close.
 #include "app/TForm_Main.h"
 
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/MainWindowSettings.h"
 #include "app/OutputTab.h"
+#include "app/PingStateColumns.h"
+#include "app/PingViewExport.h"
 #include "app/ProgramFiles.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "app/ToolBarShortcuts.h"
+#include "app/TrayBinding.h"
 #include "app/VexmarCommandLine.h"
 #include "common/IniFile.h"
 #include "common/Pump.h"
@@ -20,6 +23,7 @@
 #include "documents/DocumentNames.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/InputTab.h"
+#include "events/ui/TrayStatus.h"
 #include "generator/ui/GeneratorController.h"
 #include "generator/ui/GeneratorTab.h"
 #include "history/History.h"
@@ -96,9 +100,12 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
                              }});
     // After the layout's six tabs and their settings: the events are kept in the history's
     // file and have a section of their own in the settings file.
-    m_events = new EventsBinding(*this);
-    m_events->showEarlierEvents();
-    m_events->addSettingsSection(*FormStorage);
+    m_tray = new TrayBinding(*this);
+    m_eventsPage = new EventsPage(*this, m_tray->tray()->isAvailable());
+    m_eventsPage->showEarlierEvents();
+    m_eventsPage->addSettingsSection(*FormStorage);
+    m_stateColumns = new PingStateColumns(*this);
+    m_viewExport = new PingViewExport(*this);
 }
 
 TForm_Main::~TForm_Main()
@@ -107,9 +114,12 @@ TForm_Main::~TForm_Main()
     // more try, while the controls still stand.
     if (FormStorage && !FormStorage->anyWriteSucceeded())
         FormStorage->SaveSettings(SettingsStore::Moment::Destruction);
-    // The Events tab and the tray go while the window still stands; the session writes the
+    // The parts that show the events go while the window still stands; the session writes the
     // events' last ones into the history before it closes its file.
-    delete std::exchange(m_events, nullptr);
+    delete std::exchange(m_viewExport, nullptr);
+    delete std::exchange(m_stateColumns, nullptr);
+    delete std::exchange(m_eventsPage, nullptr);
+    delete std::exchange(m_tray, nullptr);
 }
 
 void TForm_Main::buildToolBar()
@@ -462,7 +472,7 @@ void TForm_Main::FormActivate()
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    if (m_events->hideInTray(event))
+    if (m_tray->hideInTray(event))
         return;
     CommandGate &gate = m_session->gate();
     CommandGate::Ticket closing = gate.enter(CommandGate::Command::Close);

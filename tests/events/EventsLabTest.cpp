@@ -2,11 +2,12 @@
 // an nftables rule of the test's own and answers again gives one down and one up event and two
 // notifications on a private session bus; hosts that never change give none, also not at the
 // start. Run inside the lab's client namespaces.
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/TForm_Main.h"
 #include "common/ui/RxSpinEdit.h"
 #include "events/DesktopNotifier.h"
 #include "events/EventTableModel.h"
+#include "events/HostWatch.h"
 #include "events/SqlEventLog.h"
 #include "events/ui/EventsTab.h"
 #include "history/History.h"
@@ -40,7 +41,7 @@ protected:
         service = std::make_unique<TestSupport::NotificationService>(bus);
         ASSERT_TRUE(service->isRegistered());
         form = std::make_unique<TForm_Main>(folder.path());
-        form->events().setNotificationBus(bus.connect(QStringLiteral("program")));
+        form->eventsPage().setNotificationBus(bus.connect(QStringLiteral("program")));
         form->TabSheet_Setup->RxSpinEdit_TimeOut->setValue(300);
         form->TabSheet_Setup->RxSpinEdit_Per->setValue(1);
         ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
@@ -60,8 +61,8 @@ protected:
         form.reset();
     }
 
-    const HostStates &states() const { return form->events().watch().states(); }
-    int events() const { return form->events().tab()->Events->rowCount(); }
+    const HostStates &states() const { return form->session().events().states(); }
+    int events() const { return form->eventsPage().tab()->Events->rowCount(); }
     int notifications() const { return static_cast<int>(service->received.size()); }
     bool until(const std::function<bool()> &done) { return TestSupport::pumpUntil(done, WaitMs); }
     // Visits since the start: every host is visited once a pass.
@@ -107,7 +108,7 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     ASSERT_TRUE(until([&] { return form->session().ping().isIdle(); }));
 
     ASSERT_EQ(events(), 2);
-    const EventTableModel &rows = *form->events().tab()->Events;
+    const EventTableModel &rows = *form->eventsPage().tab()->Events;
     EXPECT_EQ(rows.event(1).name, QStringLiteral("target"));
     EXPECT_EQ(rows.event(1).from, HostState::Up);
     EXPECT_EQ(rows.event(1).to, HostState::Down);
@@ -120,7 +121,7 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     EXPECT_EQ(service->received[1].summary, label + QStringLiteral(" is up again"));
 
     // The history's file kept both.
-    ASSERT_TRUE(form->events().watch().writeAll());
+    ASSERT_TRUE(form->session().events().writeAll());
     HistoryStore &store = form->history().store();
     const quint64 queued = store.lastQueued();
     store.flushSoon();
@@ -133,11 +134,11 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
 
     // What the notes show: the Events tab, and what the notification service received.
     if (const QByteArray shots = qgetenv("VEXMAR_SCREENSHOTS"); !shots.isEmpty()) {
-        form->PageControl->setCurrentWidget(form->events().tab());
+        form->PageControl->setCurrentWidget(form->eventsPage().tab());
         form->resize(900, 420);
         QTest::qWait(50);
-        form->events().tab()->grab().save(QString::fromLocal8Bit(shots) +
-                                          QStringLiteral("/events-pane.png"));
+        form->eventsPage().tab()->grab().save(QString::fromLocal8Bit(shots) +
+                                              QStringLiteral("/events-pane.png"));
         QFile text(QString::fromLocal8Bit(shots) + QStringLiteral("/notification.txt"));
         if (text.open(QIODevice::WriteOnly)) {
             for (const TestSupport::ReceivedNotification &n : service->received) {

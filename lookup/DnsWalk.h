@@ -45,8 +45,8 @@ public:
     // the list has no host; they may throw TWSocketException (see above).
     void Button_DNSClick();
     void Button_RevDNSClick();
-    // Ends the walk at once, with the one "NOT FOUND, ERROR #10004" line of a pending lookup;
-    // with no walk running it only sets the idle buttons. The reload, Open and the close call
+    // Ends the walk at once, with the one abandoned answer (10004) of a pending lookup; with no
+    // walk running it only sets the idle buttons. The reload, Open and the close call
     // it before they replace the list or close.
     void Button_CancelDNSClick();
     // One step of the walk: the resolver's completion.

@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Cli {
@@ -91,16 +93,12 @@ Output::Output(const QString &path)
 {
     if (path.isEmpty())
         return;
-    m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly))
+    m_file = std::make_unique<WholeFile>(path);
+    if (!m_file->open())
         throw UsageError(QStringLiteral("cannot write %1: %2").arg(path, m_file->errorString()));
 }
 
-Output::~Output()
-{
-    if (m_file)
-        m_file->cancelWriting();
-}
+Output::~Output() = default;
 
 void Output::write(const QByteArray &bytes)
 {
@@ -132,6 +130,29 @@ void Output::finish()
     if (!m_file->commit())
         throw UsageError(QStringLiteral("cannot write %1: %2").arg(path, m_file->errorString()));
     m_file.reset();
+}
+
+void refuseOutputOverInput(const QString &outputPath,
+                           const QList<std::pair<QString, QString>> &inputs)
+{
+    if (outputPath.isEmpty())
+        return;
+    struct stat output
+    {};
+    // An output that is not there yet is no file being read.
+    if (::stat(QFile::encodeName(outputPath).constData(), &output) != 0)
+        return;
+    for (const auto &[path, what] : inputs) {
+        struct stat input
+        {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &input) != 0)
+            continue;
+        if (input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+            throw UsageError(
+                QStringLiteral("cannot write %1: it is %2 being read (%3); the output would "
+                               "replace it")
+                    .arg(outputPath, what, path));
+    }
 }
 
 QCommandLineOption outputOption()

@@ -19,6 +19,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +166,100 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"generate a subnet wider than /16", args({"generate", "--subnet", "10.0.0.0/8"}),
                  "from 16 to 32"}),
     NamedRow());
+
+// An output file that is a file the command reads, by whatever name: refused before anything
+// is read or written, and the file stays as it was.
+struct OverInput
+{
+    const char *name;
+    QStringList arguments; // %LIST% the list, %INI% a settings file; %SAME% the output
+    const char *same;      // what %SAME% is: "list" or "ini" itself, or a name made for it
+    const char *says;
+};
+
+class CliOutputOverInput : public CliProgram, public ::testing::WithParamInterface<OverInput>
+{};
+
+TEST_P(CliOutputOverInput, IsRefusedAndTheInputStaysWhole)
+{
+    const OverInput &c = GetParam();
+    const QByteArray listText = "a = 127.0.0.1\r\nb = 127.0.0.2\r\n";
+    const QByteArray iniText = "[TForm_Main]\r\nFormVersion=54\r\n";
+    const QString listPath = list(listText);
+    const QString iniPath = file("Vexmar.INI");
+    ASSERT_TRUE(CliSupport::writeFile(iniPath, iniText));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    const QString same = QString::fromLatin1(c.same);
+    QString sameName;
+    if (same == u"list") {
+        sameName = listPath;
+    } else if (same == u"ini") {
+        sameName = iniPath;
+    } else if (same == u"another path") {
+        sameName = folder.path() + QStringLiteral("/sub/../hosts.IP");
+    } else if (same == u"symbolic link") {
+        sameName = file("out.IP");
+        ASSERT_TRUE(QFile::link(listPath, sameName));
+    } else if (same == u"hard link") {
+        sameName = file("out.IP");
+        ASSERT_EQ(::link(QFile::encodeName(listPath).constData(),
+                         QFile::encodeName(sameName).constData()),
+                  0);
+    }
+    QStringList arguments = c.arguments;
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%LIST%"), listPath)
+            .replace(QStringLiteral("%INI%"), iniPath)
+            .replace(QStringLiteral("%SAME%"), sameName);
+
+    const Result run = CliSupport::run(arguments);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errLines().size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.startsWith(QByteArray(QByteArray("vexmar-cli: cannot write ") + sameName.toUtf8())))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    QFile listFile(listPath), iniFile(iniPath);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly) && iniFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listFile.readAll(), listText);
+    EXPECT_EQ(iniFile.readAll(), iniText);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              same == u"symbolic link" || same == u"hard link" ? 3 : 2)
+        << "no temporary left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliOutputOverInput,
+    ::testing::Values(
+        OverInput{"ping into its list", args({"ping", "--once", "-o", "%SAME%", "%LIST%"}), "list",
+                  "it is the list being read"},
+        OverInput{"ping into its list by another path",
+                  args({"ping", "--once", "--format", "json", "-o", "%SAME%", "%LIST%"}),
+                  "another path", "the list being read"},
+        OverInput{"dns into a symbolic link to its list", args({"dns", "-o", "%SAME%", "%LIST%"}),
+                  "symbolic link", "the list being read"},
+        OverInput{"revdns into a hard link to its list", args({"revdns", "-o", "%SAME%", "%LIST%"}),
+                  "hard link", "the list being read"},
+        OverInput{"ping into its settings file",
+                  args({"ping", "--once", "--settings", "%INI%", "-o", "%SAME%", "%LIST%"}), "ini",
+                  "it is the settings file being read"},
+        OverInput{"trace into its settings file",
+                  args({"trace", "--settings", "%INI%", "-o", "%SAME%", "127.0.0.1"}), "ini",
+                  "it is the settings file being read"}),
+    NamedRow());
+
+// A copy of the list is another file: written as asked.
+TEST_F(CliProgram, ACopyOfTheListIsNoFileBeingRead)
+{
+    const QString path = list("10.1.2.3\r\n10.1.2.4\r\n");
+    const QString copy = list("10.1.2.3\r\n10.1.2.4\r\n", "copy.IP");
+    const Result run = CliSupport::run({QStringLiteral("dns"), QStringLiteral("-o"), copy, path});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("10.1.2.3 = 10.1.2.3\r\n10.1.2.4 = 10.1.2.4\r\n"));
+}
 
 // The generator's lists, with the counts the window's IP Generator gives for the same fields.
 struct GenerateCase

@@ -189,9 +189,8 @@ public:
 
     int exec()
     {
-        if (m_hosts.hostCount() < 2)
-            printError(QStringLiteral("%1 has fewer than two hosts: a pass runs fewer workers "
-                                      "than the list has hosts, so nothing is pinged")
+        if (m_hosts.hostCount() == 0)
+            printError(QStringLiteral("%1 has no hosts (only comments): nothing is pinged")
                            .arg(m_options.listPath));
         m_options.setup.applyTo(m_ping);
         startRound();

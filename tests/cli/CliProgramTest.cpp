@@ -426,6 +426,33 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
     EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,OK,\" OK \",ok,"));
 }
 
+// A list of one host among comments gets its pass like any other; a list of comments alone
+// is said to ping nothing.
+TEST_F(CliProgram, ASingleHostIsPingedAndAListWithoutHostsIsTold)
+{
+    requireIcmp();
+    const Result single =
+        CliSupport::run({QStringLiteral("ping"), QStringLiteral("--once"), QStringLiteral("--per"),
+                         QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("json"),
+                         list("; the only host\r\nlo = 127.0.0.1\r\n; end\r\n")});
+    EXPECT_EQ(single.status, 0) << single.err.toStdString();
+    EXPECT_TRUE(single.err.isEmpty()) << single.err.toStdString();
+    const QJsonArray hosts =
+        QJsonDocument::fromJson(single.out).object().value(QStringLiteral("hosts")).toArray();
+    ASSERT_EQ(hosts.size(), 1) << single.out.toStdString();
+    EXPECT_EQ(hosts[0][QStringLiteral("requests")].toInt(), 1);
+    EXPECT_EQ(hosts[0][QStringLiteral("verdict")].toString(), QStringLiteral("good"));
+
+    const QString comments = list("; one\r\n; two\r\n", "comments.IP");
+    const Result none =
+        CliSupport::run({QStringLiteral("ping"), QStringLiteral("--once"),
+                         QStringLiteral("--format"), QStringLiteral("csv"), comments});
+    EXPECT_EQ(none.status, 0) << none.err.toStdString();
+    EXPECT_EQ(none.errLines(),
+              QStringList{QStringLiteral("vexmar-cli: ") + comments +
+                          QStringLiteral(" has no hosts (only comments): nothing is pinged")});
+}
+
 // The manual page as its reader needs it: every option of every command's --help, the exit
 // statuses, the signals, every metric the page serves, the files, examples and the pages to
 // see also; and the window's page points to it.

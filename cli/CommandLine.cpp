@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,7 +108,9 @@ void Output::write(const QByteArray &bytes)
         m_file->write(bytes);
         return;
     }
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) &&
+        m_stdoutError == 0)
+        m_stdoutError = errno;
 }
 
 void Output::writeLine(const QString &line)
@@ -116,14 +120,20 @@ void Output::writeLine(const QString &line)
 
 void Output::flush()
 {
-    if (!m_file)
-        std::fflush(stdout);
+    if (!m_file && std::fflush(stdout) != 0 && m_stdoutError == 0)
+        m_stdoutError = errno;
 }
 
 void Output::finish()
 {
     if (!m_file) {
-        std::fflush(stdout);
+        // A redirection onto a full disk: the shell made the file, but what it holds is cut
+        // short, and the run must not end as if it were whole.
+        flush();
+        if (m_stdoutError != 0 || std::ferror(stdout))
+            throw UsageError(QStringLiteral("cannot write to standard output: %1")
+                                 .arg(QString::fromLocal8Bit(
+                                     std::strerror(m_stdoutError != 0 ? m_stdoutError : EIO))));
         return;
     }
     const QString path = m_file->fileName();

@@ -93,13 +93,14 @@ public:
     // A write to the file failed (a full disk): the file will not be replaced, and finish()
     // says why. A command that runs on may stop early.
     bool failed() const { return m_file && m_file->failed(); }
-    // stdout: flushed. A file: its temporary replaces the file; throws UsageError on failure,
-    // the file then as it was.
+    // stdout: flushed; throws UsageError when anything written to it was lost. A file: its
+    // temporary replaces the file; throws UsageError on failure, the file then as it was.
     void finish();
     bool toFile() const { return bool(m_file); }
 
 private:
     std::unique_ptr<WholeFile> m_file;
+    int m_stdoutError = 0; // the first failed write's error number
 };
 
 // Refuses an output file that is one of the files the command reads (the same file by device

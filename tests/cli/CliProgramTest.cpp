@@ -249,6 +249,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "it is the settings file being read"}),
     NamedRow());
 
+// Standard output on a full disk (/dev/full takes no byte): the command does not end as if all
+// were written.
+struct FullStdout
+{
+    const char *name;
+    QStringList arguments; // %LIST% a list of dotted addresses
+    bool icmp;
+};
+
+class CliFullStdout : public CliProgram, public ::testing::WithParamInterface<FullStdout>
+{};
+
+TEST_P(CliFullStdout, SaysSoAndExitsTwo)
+{
+    if (GetParam().icmp)
+        requireIcmp();
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings(QStringLiteral("%LIST%"),
+                               list("127.0.0.1 ; a\r\n127.0.0.2 ; b\r\n"));
+    const Result run = CliSupport::run(arguments, 30000, {}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(run.status, 2) << run.err.toStdString();
+    ASSERT_FALSE(run.errLines().isEmpty());
+    EXPECT_EQ(run.errLines().constLast(),
+              QStringLiteral("vexmar-cli: cannot write to standard output: No space left on "
+                             "device"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFullStdout,
+    ::testing::Values(FullStdout{"generate", args({"generate", "--subnet", "10.0.0.0/24"}), false},
+                      FullStdout{"dns", args({"dns", "%LIST%"}), false},
+                      FullStdout{"ping", args({"ping", "--once", "--per", "1", "%LIST%"}), true}),
+    NamedRow());
+
 // A copy of the list is another file: written as asked.
 TEST_F(CliProgram, ACopyOfTheListIsNoFileBeingRead)
 {

@@ -1,6 +1,8 @@
 // The history's file as its writer sees it.
 #include "history/HistoryDatabase.h"
 
+#include "history/HistoryFileCheck.h"
+
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -55,7 +57,7 @@ const QString &valueColumns()
 
 struct HistoryDatabase::Statements
 {
-    explicit Statements(const QSqlDatabase &db) : selectHost(db), insertHost(db) {}
+    explicit Statements(const QSqlDatabase &db) : selectHost(db), insertHost(db), insertGap(db) {}
     ~Statements()
     {
         sqlite3_finalize(insertVisit);
@@ -70,6 +72,7 @@ struct HistoryDatabase::Statements
     sqlite3_stmt *updateVisit = nullptr; // the same values, the first three naming the row
     QSqlQuery selectHost;
     QSqlQuery insertHost;
+    QSqlQuery insertGap;
     std::vector<QSqlQuery> insertRow;
 };
 
@@ -85,8 +88,12 @@ bool HistoryDatabase::isOpen() const
     return m_db.isOpen();
 }
 
-void HistoryDatabase::close()
+void HistoryDatabase::close(bool keepLog)
 {
+    // The last connection to close copies the log into the file, which would fill what was
+    // cut off a damaged file with pages of nothing.
+    if (m_db.isOpen() && (keepLog || checkFile().damaged()))
+        HistoryFileCheck::keepLogOnClose(m_db);
     // Queries first, then the connection, then its name: Qt keeps the connection while any
     // of them lives.
     m_statements.reset();
@@ -120,8 +127,9 @@ HistoryDatabase::Fault HistoryDatabase::faultOfCode(int code)
     case SqlitePerm:
     case SqliteReadOnly:
     case SqliteCantOpen:
-    case SqliteIoErr:
         return Fault::ReadOnly;
+    case SqliteIoErr:
+        return Fault::Io;
     case SqliteCorrupt:
     case SqliteNotADb:
         return Fault::Corrupt;
@@ -250,6 +258,12 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
         schema << QStringLiteral("CREATE TABLE IF NOT EXISTS %1(%2) WITHOUT ROWID")
                       .arg(QLatin1String(tier.table), tierColumns());
     }
+    // The stretches of visits not kept (the queue was full while the file could not take
+    // them), so that the graph shows them as gaps in later runs too. A table files of
+    // earlier versions lack and ignore.
+    schema << QStringLiteral("CREATE TABLE IF NOT EXISTS gaps(from_ms INTEGER NOT NULL, "
+                             "to_ms INTEGER NOT NULL, visits INTEGER NOT NULL)")
+           << QStringLiteral("CREATE INDEX IF NOT EXISTS gaps_from ON gaps(from_ms)");
     for (const HistoryTable &table : tables)
         schema << table.create;
     if (version < SchemaVersion)
@@ -273,9 +287,7 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
     m_statements = std::make_unique<Statements>(m_db);
     Statements &s = *m_statements;
     const QString placeholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
-    const QVariant handle = m_db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        s.handle = *static_cast<sqlite3 *const *>(handle.constData());
+    s.handle = HistoryFileCheck::handleOf(m_db);
     const QByteArray insertVisit = QStringLiteral("INSERT OR IGNORE INTO visits(%1) VALUES (%2)")
                                        .arg(valueColumns(), placeholders)
                                        .toUtf8();
@@ -292,7 +304,9 @@ HistoryDatabase::open(const QString &path, const std::vector<HistoryTable> &tabl
         s.selectHost.prepare(QStringLiteral(
             "SELECT id FROM hosts WHERE name = ? AND number = ? AND occurrence = ?")) &&
         s.insertHost.prepare(
-            QStringLiteral("INSERT INTO hosts(name, number, occurrence) VALUES (?, ?, ?)"));
+            QStringLiteral("INSERT INTO hosts(name, number, occurrence) VALUES (?, ?, ?)")) &&
+        s.insertGap.prepare(
+            QStringLiteral("INSERT INTO gaps(from_ms, to_ms, visits) VALUES (?, ?, ?)"));
     for (const HistoryTable &table : tables) {
         if (!prepared)
             break;
@@ -399,6 +413,11 @@ int HistoryDatabase::walCommitted(void *self, sqlite3 *handle, const char *name,
     db->m_walFrames = frames;
     db->m_walCheckpointed = false;
     if (frames >= db->m_walPages) {
+        // A checkpoint writes the log's pages into the file and makes it as long as they
+        // need: a file cut short meanwhile would look whole after it, with pages of nothing
+        // where its rows were. The commit is done; its statement tells the damage.
+        if (HistoryFileCheck::header(handle).damaged())
+            return SQLITE_CORRUPT;
         int logged = 0, copied = 0;
         if (sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) ==
             SQLITE_OK)
@@ -465,6 +484,7 @@ void HistoryDatabase::sortByKey(std::vector<QueuedVisit> &visits) const
 
 HistoryDatabase::Result HistoryDatabase::writeInParts(std::vector<QueuedVisit> &visits,
                                                       const std::vector<QueuedRow> &rows,
+                                                      const HistoryGap &gap,
                                                       const std::function<void(int)> &beforeCommit,
                                                       Written *written)
 {
@@ -480,7 +500,9 @@ HistoryDatabase::Result HistoryDatabase::writeInParts(std::vector<QueuedVisit> &
         const std::size_t part = qMax<std::size_t>(1, std::size_t(m_partVisits));
         const std::size_t to = qMin(visits.size(), from + part);
         const qint64 framesBefore = m_walCheckpointed ? 0 : m_walFrames;
-        if (Result r = writePart(visits, from, to, done.rows ? none : rows, beforeCommit); !r.ok())
+        if (Result r = writePart(visits, from, to, done.rows ? none : rows,
+                                 done.rows ? HistoryGap() : gap, beforeCommit);
+            !r.ok())
             return r;
         done.visits = to;
         done.rows = true;
@@ -507,6 +529,7 @@ HistoryDatabase::Result HistoryDatabase::writeInParts(std::vector<QueuedVisit> &
 HistoryDatabase::Result HistoryDatabase::writePart(const std::vector<QueuedVisit> &visits,
                                                    std::size_t from, std::size_t to,
                                                    const std::vector<QueuedRow> &rows,
+                                                   const HistoryGap &gap,
                                                    const std::function<void(int)> &beforeCommit)
 {
     if (Result r = exec(QStringLiteral("BEGIN IMMEDIATE")); !r.ok())
@@ -572,6 +595,14 @@ HistoryDatabase::Result HistoryDatabase::writePart(const std::vector<QueuedVisit
             query.bindValue(i, row.values[i]);
         if (!query.exec())
             return rollBack(fail(query.lastError(), m_tables[row.table].name));
+    }
+    if (!gap.isEmpty()) {
+        QSqlQuery &query = m_statements->insertGap;
+        query.bindValue(0, gap.fromMs);
+        query.bindValue(1, gap.toMs);
+        query.bindValue(2, gap.visits);
+        if (!query.exec())
+            return rollBack(fail(query.lastError(), QStringLiteral("gap")));
     }
     if (beforeCommit)
         beforeCommit(int(to - from + rows.size()));
@@ -789,13 +820,46 @@ HistoryDatabase::Result HistoryDatabase::shrinkTo(qint64 fileBytes)
     return {};
 }
 
-void HistoryDatabase::truncateLog(qint64 walBytes)
+HistoryDatabase::Result HistoryDatabase::truncateLog(qint64 walBytes)
 {
     // The log keeps the size of the largest transaction until the next write starts it
     // anew; a quiet file gives that room back here. A reader in the way only delays it.
-    if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() > walBytes &&
-        QSqlQuery(m_db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
-        m_walFrames = 0;
-        m_walCheckpointed = true;
+    if (QFileInfo(m_db.databaseName() + QStringLiteral("-wal")).size() <= walBytes)
+        return {};
+    // Not into a file cut short (see walCommitted).
+    if (const HistoryFileCheck::Verdict verdict = checkFile(); verdict.damaged())
+        return {Fault::Corrupt, QStringLiteral("checkpoint: ") + verdict.why};
+    QSqlQuery checkpoint(m_db);
+    if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"))) {
+        const Result result = fail(checkpoint.lastError(), QStringLiteral("checkpoint"));
+        // A lock in the way is no fault of the file.
+        return result.fault == Fault::Busy ? Result() : result;
     }
+    m_walFrames = 0;
+    m_walCheckpointed = true;
+    return {};
+}
+
+HistoryFileCheck::Verdict HistoryDatabase::checkFile() const
+{
+    if (!isOpen() || !m_statements)
+        return {};
+    return HistoryFileCheck::header(m_statements->handle);
+}
+
+HistoryDatabase::Result HistoryDatabase::dropOldGaps()
+{
+    std::optional<qint64> oldestMs;
+    for (int tier = Visits; tier < TierCount; ++tier) {
+        Result result;
+        const std::optional<qint64> slot = oldestSlot(Tier(tier), &result);
+        if (!result.ok())
+            return result;
+        if (slot)
+            oldestMs =
+                qMin(oldestMs.value_or(*slot * Info[tier].slotMs), *slot * Info[tier].slotMs);
+    }
+    if (!oldestMs)
+        return {};
+    return exec(QStringLiteral("DELETE FROM gaps WHERE to_ms < %1").arg(*oldestMs));
 }

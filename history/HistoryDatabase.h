@@ -2,6 +2,8 @@
 // visits in one transaction, rolling old rows up and keeping the file within its size.
 #pragma once
 
+#include "history/HistoryFileCheck.h"
+#include "history/HistoryGap.h"
 #include "history/HistorySample.h"
 #include "history/HistoryTable.h"
 #include "history/HistoryTiers.h"
@@ -58,6 +60,7 @@ public:
         Busy,     // another program holds the file's lock
         Full,     // no room on the disk
         ReadOnly, // the file or its folder cannot be written
+        Io,       // a read or a write of the file failed
         Corrupt,  // not a database, or a damaged one
         Newer,    // made by a later version of the program
         Other
@@ -81,7 +84,9 @@ public:
     // Opens the file (making it when it is not there), checks it, and makes the tables that
     // are missing. walBytes is the most the write-ahead log keeps between checkpoints.
     Result open(const QString &path, const std::vector<HistoryTable> &tables, qint64 walBytes);
-    void close();
+    // keepLog leaves the write-ahead log as it is beside the file, as it does anyway for a
+    // file no longer whole: nothing more is copied into a file that is to be set aside.
+    void close(bool keepLog = false);
     bool isOpen() const;
 
     // How far a write got: the first visits of the order it wrote them in, and the rows.
@@ -90,18 +95,19 @@ public:
         std::size_t visits = 0;
         bool rows = false;
     };
-    // Writes the visits, sorted in place into the order of the file's keys, and the rows
-    // (with the first visits), in parts of as many visits as keep the write-ahead log within
-    // its room: a long list's batch changes every page of the newest slot, which one
-    // transaction would hold in the log at once. Each part commits on its own; when one
-    // fails, *written tells what the file holds. beforeCommit (tests) runs inside each part
+    // Writes the visits, sorted in place into the order of the file's keys, and the rows and
+    // the stretch of visits not kept (with the first visits), in parts of as many visits as keep
+    // the write-ahead log within its room: a long list's batch changes every page of the newest
+    // slot, which one transaction would hold in the log at once. Each part commits on its own; when
+    // one fails, *written tells what the file holds. beforeCommit (tests) runs inside each part
     // with the number of its visits and rows.
     Result writeInParts(std::vector<QueuedVisit> &visits, const std::vector<QueuedRow> &rows,
-                        const std::function<void(int)> &beforeCommit = {},
+                        const HistoryGap &gap, const std::function<void(int)> &beforeCommit = {},
                         Written *written = nullptr);
-    Result write(std::vector<QueuedVisit> visits, const std::vector<QueuedRow> &rows)
+    Result write(std::vector<QueuedVisit> visits, const std::vector<QueuedRow> &rows,
+                 const HistoryGap &gap = {})
     {
-        return writeInParts(visits, rows);
+        return writeInParts(visits, rows, gap);
     }
     // The visits of a part: 0 lets the log's size after each part set it (the start).
     void setPartVisits(int visits);
@@ -118,8 +124,13 @@ public:
                       QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
     // Gives free pages back to the file system while the file is larger than fileBytes.
     Result shrinkTo(qint64 fileBytes);
-    // Checkpoints the write-ahead log and cuts it back when it grew beyond walBytes.
-    void truncateLog(qint64 walBytes);
+    // Checkpoints the write-ahead log and cuts it back when it grew beyond walBytes; a file
+    // no longer whole is left as it is, and that is the result.
+    Result truncateLog(qint64 walBytes);
+    // Lets go of the stretches not kept that lie before every row the file still holds.
+    Result dropOldGaps();
+    // Whether the open file still has its header and its length (HistoryFileCheck::header).
+    HistoryFileCheck::Verdict checkFile() const;
 
     qint64 usedBytes();
     qint64 fileBytes();
@@ -138,14 +149,15 @@ public:
     static Fault faultOfCode(int code);
 
 private:
-    // Writes visits [from, to) and the rows in one transaction.
+    // Writes visits [from, to), the rows and the gap in one transaction.
     Result writePart(const std::vector<QueuedVisit> &visits, std::size_t from, std::size_t to,
-                     const std::vector<QueuedRow> &rows,
+                     const std::vector<QueuedRow> &rows, const HistoryGap &gap,
                      const std::function<void(int)> &beforeCommit);
     // Into the order of the file's keys: by slot, then by host (hosts not written yet last),
     // each host's visits in the order they came.
     void sortByKey(std::vector<QueuedVisit> &visits) const;
-    // After each commit: keeps the log's length and checkpoints it once it passed its room.
+    // After each commit: keeps the log's length and checkpoints it once it passed its room,
+    // unless the file is no longer whole.
     static int walCommitted(void *self, sqlite3 *handle, const char *name, int frames);
     Result rollHosts(HistoryTiers::Tier tier, qint64 slot, qint64 fromHost, qint64 toHost,
                      bool keep);

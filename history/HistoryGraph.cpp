@@ -54,9 +54,21 @@ qint64 gapMs(const QList<HistorySample> &buckets, qint64 bucketMs)
     return qMax(2 * bucketMs, 3 * usual);
 }
 
-QList<Run> runs(const QList<HistorySample> &buckets, qint64 bucketMs, bool needReply)
+QList<Run> runs(const QList<HistorySample> &buckets, qint64 bucketMs, bool needReply,
+                const QList<HistoryGap> &gaps)
 {
     const qint64 gap = gapMs(buckets, bucketMs);
+    const auto middle = [bucketMs](const HistorySample &bucket) {
+        return bucket.atMs + bucketMs / 2;
+    };
+    // The next stretch not kept that may still lie between two points: the points come in
+    // time order, and so do the stretches.
+    qsizetype next = 0;
+    const auto lostBetween = [&](qint64 fromMs, qint64 toMs) {
+        while (next < gaps.size() && gaps[next].toMs < fromMs)
+            ++next;
+        return next < gaps.size() && gaps[next].fromMs <= toMs;
+    };
     QList<Run> found;
     bool open = false;
     for (int i = 0; i < buckets.size(); ++i) {
@@ -65,7 +77,8 @@ QList<Run> runs(const QList<HistorySample> &buckets, qint64 bucketMs, bool needR
             open = false;
             continue;
         }
-        if (open && bucket.atMs - buckets[found.last().last].atMs <= gap) {
+        const HistorySample &last = buckets[open ? found.last().last : i];
+        if (open && bucket.atMs - last.atMs <= gap && !lostBetween(middle(last), middle(bucket))) {
             found.last().last = i;
         } else {
             found.append({i, i});
@@ -73,6 +86,33 @@ QList<Run> runs(const QList<HistorySample> &buckets, qint64 bucketMs, bool needR
         }
     }
     return found;
+}
+
+QList<HistoryGap> joinGaps(QList<HistoryGap> gaps, qint64 withinMs)
+{
+    std::sort(gaps.begin(), gaps.end(),
+              [](const HistoryGap &a, const HistoryGap &b) { return a.fromMs < b.fromMs; });
+    QList<HistoryGap> joined;
+    for (const HistoryGap &gap : std::as_const(gaps)) {
+        if (gap.isEmpty())
+            continue;
+        if (!joined.isEmpty() && gap.fromMs <= joined.last().toMs + withinMs)
+            joined.last().join(gap);
+        else
+            joined.append(gap);
+    }
+    return joined;
+}
+
+HistoryGap shaded(const HistoryGap &gap, qint64 bucketMs)
+{
+    HistoryGap band = gap;
+    const qint64 widen = bucketMs - (gap.toMs - gap.fromMs);
+    if (widen > 0) {
+        band.fromMs -= widen / 2;
+        band.toMs += widen - widen / 2;
+    }
+    return band;
 }
 
 int bucketAt(const QList<HistorySample> &buckets, qint64 bucketMs, qint64 atMs)
@@ -98,13 +138,9 @@ int bucketAt(const QList<HistorySample> &buckets, qint64 bucketMs, qint64 atMs)
 
 QString describe(const QString &host, const HistorySample &bucket, qint64 bucketMs)
 {
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(bucket.atMs);
-    const QDateTime to = QDateTime::fromMSecsSinceEpoch(bucket.atMs + bucketMs);
     QStringList lines;
     lines << host;
-    lines << from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" to ") +
-                 to.toString(from.date() == to.date() ? QStringLiteral("HH:mm:ss")
-                                                      : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    lines << spanText(bucket.atMs, bucket.atMs + bucketMs);
     if (bucket.averageMs() >= 0) {
         lines << QStringLiteral("Round trip: min %1 ms, avg %2 ms, max %3 ms")
                      .arg(bucket.minMs)
@@ -123,6 +159,31 @@ QString describe(const QString &host, const HistorySample &bucket, qint64 bucket
     if (bucket.failure != 0)
         lines << QStringLiteral("Last failure: ") + VisitText::outcome(bucket.failure);
     return lines.join(u'\n');
+}
+
+QString spanText(qint64 fromMs, qint64 toMs)
+{
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(toMs);
+    return from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" to ") +
+           to.toString(from.date() == to.date() ? QStringLiteral("HH:mm:ss")
+                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString lostText(const HistoryGap &gap)
+{
+    const QString visits =
+        gap.visits == 1 ? QStringLiteral("1 visit") : QStringLiteral("%1 visits").arg(gap.visits);
+    const QString verb = gap.visits == 1 ? QStringLiteral("was") : QStringLiteral("were");
+    if (gap.fromMs == gap.toMs) {
+        return QStringLiteral("%1 at %2 %3 not kept.")
+            .arg(visits,
+                 QDateTime::fromMSecsSinceEpoch(gap.fromMs)
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 verb);
+    }
+    return QStringLiteral("%1 from %2 %3 not kept.")
+        .arg(visits, spanText(gap.fromMs, gap.toMs), verb);
 }
 
 } // namespace HistoryGraph

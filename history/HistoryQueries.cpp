@@ -280,4 +280,35 @@ bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 b
     return true;
 }
 
+bool gaps(QSqlDatabase &db, qint64 fromMs, qint64 toMs, QList<HistoryGap> *out, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // A file of an earlier version has none until this version's writer opens it.
+    if (!query.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                   "name = 'gaps'"))) {
+        *error = query.lastError().text();
+        return false;
+    }
+    if (!query.next())
+        return true;
+    query.finish();
+    query.prepare(QStringLiteral("SELECT from_ms, to_ms, visits FROM gaps WHERE from_ms < ? AND "
+                                 "to_ms >= ? ORDER BY from_ms"));
+    query.addBindValue(toMs);
+    query.addBindValue(fromMs);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    while (query.next())
+        out->append({query.value(0).toLongLong(), query.value(1).toLongLong(),
+                     query.value(2).toLongLong()});
+    if (query.lastError().isValid()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 } // namespace HistoryQueries

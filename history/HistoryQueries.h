@@ -1,6 +1,7 @@
 // Reading the history's file: a host's rows over a span, from every tier.
 #pragma once
 
+#include "history/HistoryGap.h"
 #include "history/HistorySample.h"
 #include "history/HistoryTiers.h"
 #include "history/HostKey.h"
@@ -29,4 +30,7 @@ bool samples(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, QList<St
 // that only the buckets leave it. False on failure.
 bool buckets(QSqlDatabase &db, qint64 host, qint64 fromMs, qint64 toMs, qint64 bucketMs,
              QList<HistorySample> *out, QString *error);
+// The stretches of visits not kept that reach into [fromMs, toMs), in time order. False on
+// failure.
+bool gaps(QSqlDatabase &db, qint64 fromMs, qint64 toMs, QList<HistoryGap> *out, QString *error);
 } // namespace HistoryQueries

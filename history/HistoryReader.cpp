@@ -3,6 +3,7 @@
 
 #include "common/WholeFile.h"
 #include "history/HistoryCsv.h"
+#include "history/HistoryFileCheck.h"
 #include "history/HistoryQueries.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <limits>
+#include <optional>
 
 // Lives on the reader's thread with the connection it opened there.
 class HistoryReader::Worker : public QObject
@@ -18,14 +20,27 @@ class HistoryReader::Worker : public QObject
 public:
     explicit Worker(const QString &name) : m_name(name) {}
 
-    // The connection to path, opened (or opened anew for another file) when needed.
+    // The connection to path, opened (or opened anew for another file, or when the file of
+    // that name was set aside and a new one started) when needed.
     QSqlDatabase *connection(const QString &path, QString *error)
     {
-        if (m_db.isOpen() && m_db.databaseName() == path)
-            return &m_db;
+        const std::optional<HistoryFileCheck::FileId> id = HistoryFileCheck::idOf(path);
+        if (m_db.isOpen() && m_db.databaseName() == path) {
+            if (id == m_id)
+                return &m_db;
+            // What this connection reads is no longer the history: it leaves that file as
+            // it is (the writer set it aside with its log).
+            HistoryFileCheck::keepLogOnClose(m_db);
+        }
         close();
-        if (!QFileInfo::exists(path)) {
+        if (!id) {
             *error = QStringLiteral("No history has been kept yet.");
+            return nullptr;
+        }
+        // SQLite, given an empty file (one being made, or cut short), would take the log
+        // beside it for a leftover and remove it, with what the writer put there.
+        if (QFileInfo(path).size() == 0) {
+            *error = QStringLiteral("The history file is empty now.");
             return nullptr;
         }
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -37,6 +52,7 @@ public:
             return nullptr;
         }
         QSqlQuery(m_db).exec(QStringLiteral("PRAGMA query_only = 1"));
+        m_id = id;
         return &m_db;
     }
 
@@ -56,6 +72,7 @@ public:
 private:
     QString m_name;
     QSqlDatabase m_db;
+    std::optional<HistoryFileCheck::FileId> m_id; // of the file the connection reads
 };
 
 HistoryReader::HistoryReader(QObject *parent) : QObject(parent)
@@ -117,6 +134,8 @@ void HistoryReader::readGraph(const GraphQuery &query, QObject *context,
                 }
                 answer.buckets.append(buckets);
             }
+            if (db && !query.hosts.isEmpty())
+                HistoryQueries::gaps(*db, query.fromMs, query.toMs, &answer.gaps, &answer.error);
             if (!answer.error.isEmpty())
                 worker->failed();
             answer.elapsedMs = clock.elapsed();

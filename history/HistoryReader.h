@@ -2,6 +2,7 @@
 // thread of its own with a connection of its own.
 #pragma once
 
+#include "history/HistoryGap.h"
 #include "history/HistorySample.h"
 #include "history/HostKey.h"
 
@@ -37,6 +38,8 @@ public:
         // Per host of the query: its rows summed into buckets of the query's length, in time
         // order (buckets without a visit are left out).
         QList<QList<HistorySample>> buckets;
+        // The stretches of the span whose visits were not kept, in time order.
+        QList<HistoryGap> gaps;
         QString error;
         qint64 elapsedMs = 0; // spent reading
     };

@@ -1,6 +1,8 @@
 // What the history is doing, as the window shows it.
 #pragma once
 
+#include "history/HistoryGap.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -14,7 +16,13 @@ struct HistoryStatus
     State state = State::Off;
     // One line for the user: where the history goes, or why it is paused.
     QString message;
-    // Visits that could not be kept since the start: the queue was full while paused.
+    // Where a file found damaged while this run wrote it was kept, told with the state that
+    // followed; empty otherwise.
+    QString keptAs;
+    // The latest stretch of visits that could not be kept (the queue was full while the file
+    // could not take them), since the history last kept a visit before it; empty for none.
+    HistoryGap lost;
+    // Visits that could not be kept since the start.
     qint64 dropped = 0;
 
     bool operator==(const HistoryStatus &) const = default;

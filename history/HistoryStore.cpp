@@ -9,12 +9,15 @@ HistoryStore::HistoryStore(QObject *parent) : HistoryStore(Options(), parent) {}
 
 HistoryStore::HistoryStore(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_queue(std::make_unique<HistoryQueue>()),
-      m_asideRetry(new QTimer(this))
+      m_asideRetry(new QTimer(this)), m_lostTold(new QTimer(this))
 {
     qRegisterMetaType<HistoryStatus>();
     m_asideRetry->setSingleShot(true);
     m_asideRetry->setInterval(10);
     connect(m_asideRetry, &QTimer::timeout, this, &HistoryStore::retryAside);
+    m_lostTold->setSingleShot(true);
+    m_lostTold->setInterval(200);
+    connect(m_lostTold, &QTimer::timeout, this, &HistoryStore::publish);
 }
 
 HistoryStore::~HistoryStore()
@@ -96,6 +99,12 @@ qint64 HistoryStore::droppedVisits() const
     return m_queue->dropped;
 }
 
+HistoryGap HistoryStore::unwrittenGap() const
+{
+    std::lock_guard lock(m_queue->mutex);
+    return m_queue->unwritten;
+}
+
 void HistoryStore::handOverAside()
 {
     for (QueuedVisit &visit : m_aside)
@@ -103,6 +112,13 @@ void HistoryStore::handOverAside()
     m_aside.clear();
     // Numbered as they came; the writer tells the number of the last it wrote.
     m_queue->sequence = m_queued;
+    noteDrops();
+}
+
+void HistoryStore::noteDrops()
+{
+    if (m_queue->dropped != m_status.dropped && !m_lostTold->isActive())
+        m_lostTold->start();
 }
 
 void HistoryStore::retryAside()
@@ -146,6 +162,7 @@ void HistoryStore::queueVisit(std::shared_ptr<const HostKey> key, const HistoryS
         handOverAside();
         m_queue->add(std::move(key), sample, entry, m_options.maxPending);
         full = int(m_queue->visits.size()) >= m_options.batchRows;
+        noteDrops();
     }
     if (full)
         m_queue->wake.notify_one();
@@ -173,6 +190,18 @@ void HistoryStore::flushSoon()
 
 void HistoryStore::writerStatus(const HistoryStatus &status)
 {
+    m_writerStatus = status;
+    publish();
+}
+
+void HistoryStore::publish()
+{
+    HistoryStatus status = m_writerStatus;
+    {
+        std::lock_guard lock(m_queue->mutex);
+        status.lost = m_queue->shown;
+        status.dropped = m_queue->dropped;
+    }
     if (status == m_status)
         return;
     m_status = status;

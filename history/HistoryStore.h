@@ -85,9 +85,11 @@ public:
     // Numbers of the queued items: every visit or row gets the next one.
     quint64 lastQueued() const { return m_queued; }
     quint64 lastWritten() const { return m_written; }
-    // The visits dropped so far because the queue was full (the status tells it at its next
-    // change; this is the count now).
+    // The visits dropped so far because the queue was full (the status tells them soon after;
+    // this is the count now).
     qint64 droppedVisits() const;
+    // The visits dropped that the file does not tell yet: the graph shows them as a gap.
+    HistoryGap unwrittenGap() const;
     HistoryStatus status() const { return m_status; }
     // Tests: the queue the writer shares, to hold its mutex as a preempted writer would.
     HistoryQueue &queueForTests() { return *m_queue; }
@@ -101,9 +103,13 @@ private:
     friend class HistoryWriter;
     void writerStatus(const HistoryStatus &status);
     void writerWrote(quint64 sequence);
+    // The writer's state with the visits not kept, emitted when it changed.
+    void publish();
     void ensureWriter();
     // Moves the visits that waited aside into the queue. Under the queue's mutex.
     void handOverAside();
+    // Tells visits dropped since the status last did, soon. Under the queue's mutex.
+    void noteDrops();
     // Tries again soon to hand over what waits aside.
     void retryAside();
 
@@ -115,7 +121,10 @@ private:
     // window thread waiting for the writer, which may have been preempted holding it.
     std::vector<QueuedVisit> m_aside;
     QTimer *m_asideRetry = nullptr;
+    // Drops come a few thousand at a time while the queue is full: told once per round.
+    QTimer *m_lostTold = nullptr;
     quint64 m_queued = 0;
     quint64 m_written = 0;
+    HistoryStatus m_writerStatus;
     HistoryStatus m_status;
 };

@@ -1,6 +1,7 @@
 // The history's writer thread.
 #include "history/HistoryWriter.h"
 
+#include "history/HistoryFileCheck.h"
 #include "history/HistoryTiers.h"
 
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <algorithm>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,17 +49,6 @@ bool canWriteIn(const QString &folder)
     return info.isDir() && info.isWritable() && (info.permissions() & anyWrite);
 }
 
-bool identify(const QString &path, quint64 id[2])
-{
-    struct stat st
-    {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    id[0] = st.st_dev;
-    id[1] = st.st_ino;
-    return true;
-}
-
 const QString &retrying()
 {
     static const QString text = QStringLiteral(" Pinging goes on; the history is tried again "
@@ -89,17 +78,20 @@ void HistoryQueue::add(std::shared_ptr<const HostKey> key, const HistorySample &
 }
 
 void HistoryQueue::take(std::vector<QueuedVisit> &intoVisits, std::vector<QueuedRow> &intoRows,
-                        QHash<quint64, std::size_t> &spent, std::vector<QueuedVisit> &room)
+                        HistoryGap &intoGap, QHash<quint64, std::size_t> &spent,
+                        std::vector<QueuedVisit> &room)
 {
     intoVisits.swap(visits);
     visits.swap(room);
     intoRows.swap(rows);
+    intoGap = std::exchange(unwritten, {});
     spent.swap(joinable);
 }
 
 void HistoryQueue::putBack(std::vector<QueuedVisit> &&older, std::vector<QueuedRow> &&olderRows,
-                           int max)
+                           const HistoryGap &olderGap, int max)
 {
+    unwritten.join(olderGap);
     older.insert(older.end(), std::make_move_iterator(visits.begin()),
                  std::make_move_iterator(visits.end()));
     visits = std::move(older);
@@ -117,9 +109,18 @@ void HistoryQueue::bound(int max)
     // An eighth at a time, so that a full queue does not move its whole content per visit.
     const qsizetype drop = qsizetype(visits.size()) - max + max / 8;
     const qsizetype cut = qMin<qsizetype>(drop, qsizetype(visits.size()));
+    // A queued visit may hold several of its host's (joined within their five seconds).
+    HistoryGap lost;
+    for (qsizetype i = 0; i < cut; ++i)
+        lost.add(visits[std::size_t(i)].sample.atMs, qMax(1, visits[std::size_t(i)].sample.visits));
     visits.erase(visits.begin(), visits.begin() + cut);
     joinable.clear();
-    dropped += cut;
+    dropped += lost.visits;
+    unwritten.join(lost);
+    if (std::exchange(keptSince, false))
+        shown = lost;
+    else
+        shown.join(lost);
 }
 
 HistoryWriter::HistoryWriter(HistoryStore &store, HistoryQueue &queue,
@@ -224,7 +225,7 @@ void HistoryWriter::run()
             room.reserve(std::min(2 * lastTaken + 64, std::size_t(m_options.maxPending)));
             {
                 std::lock_guard lock(m_queue.mutex);
-                m_queue.take(batch.visits, batch.rows, spent, room);
+                m_queue.take(batch.visits, batch.rows, batch.gap, spent, room);
                 batch.sequence = m_queue.sequence;
             }
             lastTaken = batch.visits.size();
@@ -232,21 +233,27 @@ void HistoryWriter::run()
             if (!batch.empty() && !writeBatch(batch, limit)) {
                 if (stop)
                     break;
-                std::lock_guard lock(m_queue.mutex);
-                m_queue.putBack(std::move(batch.visits), std::move(batch.rows),
-                                m_options.maxPending);
+                bool dropped = false;
+                {
+                    std::lock_guard lock(m_queue.mutex);
+                    const qint64 before = m_queue.dropped;
+                    m_queue.putBack(std::move(batch.visits), std::move(batch.rows), batch.gap,
+                                    m_options.maxPending);
+                    dropped = m_queue.dropped != before;
+                }
+                if (dropped) {
+                    QMetaObject::invokeMethod(
+                        &m_store, [store = &m_store] { store->publish(); }, Qt::QueuedConnection);
+                }
                 continue;
             }
             // A file that a batch took over its limit is trimmed now: tens of thousands of
-            // visits a second would take it far past the limit before the next round. The
-            // log, which keeps the size of the largest batch since its last checkpoint, is
-            // cut back now too.
-            if (!batch.empty()) {
-                m_lastLogBytes = QFileInfo(m_path + QStringLiteral("-wal")).size();
-                if (m_db.usedBytes() > rowBudgetOf(limit, m_lastLogBytes))
-                    nextMaintenance = at;
-                m_db.truncateLog(walBytesOf(limit));
-            }
+            // visits a second would take it far past the limit before the next round.
+            if (!batch.empty() && m_db.usedBytes() > rowBudgetOf(limit, m_lastLogBytes))
+                nextMaintenance = at;
+            // A file cut short while no visits come is found at the same pace.
+            if (batch.empty() && m_db.checkFile().damaged())
+                startAnew(limit);
         }
         if (stop)
             break;
@@ -314,7 +321,7 @@ bool HistoryWriter::openFile(const QString &path, const std::vector<HistoryTable
         const HistoryDatabase::Result result = m_db.open(path, tables, walBytesOf(limit));
         if (result.ok()) {
             m_db.setPartVisits(m_options.partVisits);
-            identify(path, m_fileId);
+            m_fileId = HistoryFileCheck::idOf(path);
             tell(HistoryStatus::State::Recording,
                  QStringLiteral("History: %1").arg(QDir::toNativeSeparators(path)));
             return true;
@@ -326,18 +333,10 @@ bool HistoryWriter::openFile(const QString &path, const std::vector<HistoryTable
         }
         // What is in a damaged file stays as it is, under another name; a new one takes its
         // place.
-        const QString aside = setAside(path);
-        if (aside.isEmpty()) {
-            tell(HistoryStatus::State::Paused,
-                 QStringLiteral("History paused: %1 is damaged and could not be moved aside.")
-                         .arg(QDir::toNativeSeparators(path)) +
-                     retrying());
+        if (!keepAside(path)) {
             closeFile();
             return false;
         }
-        m_notice = QStringLiteral("The history file was damaged; it was kept as %1 and a new "
-                                  "one was started.")
-                       .arg(QFileInfo(aside).fileName());
     }
     return false;
 }
@@ -346,20 +345,41 @@ void HistoryWriter::closeFile()
 {
     m_db.close();
     m_lock.reset();
-    m_fileId[0] = m_fileId[1] = 0;
+    m_fileId.reset();
 }
 
 bool HistoryWriter::fileWasRemoved() const
 {
-    quint64 id[2] = {0, 0};
-    return !identify(m_path, id) || id[0] != m_fileId[0] || id[1] != m_fileId[1];
+    const std::optional<HistoryFileCheck::FileId> id = HistoryFileCheck::idOf(m_path);
+    return !id || id != m_fileId;
+}
+
+bool HistoryWriter::keepAside(const QString &path)
+{
+    const QString aside = setAside(path);
+    if (aside.isEmpty()) {
+        tell(HistoryStatus::State::Paused,
+             QStringLiteral("History paused: %1 is damaged and could not be moved aside.")
+                     .arg(QDir::toNativeSeparators(path)) +
+                 retrying());
+        return false;
+    }
+    m_notice = QStringLiteral("The history file was damaged; it was kept as %1 and a new one "
+                              "was started.")
+                   .arg(QFileInfo(aside).fileName());
+    m_keptAs = aside;
+    return true;
 }
 
 QString HistoryWriter::setAside(const QString &path)
 {
     m_db.close();
-    const QString aside = path + QStringLiteral(".damaged-") +
+    const QString named = path + QStringLiteral(".damaged-") +
                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // A second damage within the same second keeps the first's file.
+    QString aside = named;
+    for (int n = 2; QFileInfo::exists(aside) && n < 100; ++n)
+        aside = named + QStringLiteral("-%1").arg(n);
     if (!QFile::rename(path, aside))
         return {};
     for (const char *part : {"-wal", "-shm"}) {
@@ -369,31 +389,83 @@ QString HistoryWriter::setAside(const QString &path)
     return aside;
 }
 
+std::vector<HistoryTable> HistoryWriter::tablesNow()
+{
+    std::lock_guard lock(m_queue.mutex);
+    return m_queue.tables;
+}
+
+bool HistoryWriter::isDamaged(const HistoryDatabase::Result &result) const
+{
+    using Fault = HistoryDatabase::Fault;
+    // A full disk, a lock or a folder made read-only are not the file's damage: those pause.
+    if (result.fault != Fault::Corrupt && result.fault != Fault::Io)
+        return false;
+    const HistoryFileCheck::Verdict header = m_db.checkFile();
+    if (header.kind != HistoryFileCheck::Verdict::Kind::Sound)
+        return header.damaged();
+    return HistoryFileCheck::quickCheck(m_path).damaged();
+}
+
+bool HistoryWriter::startAnew(qint64 limit)
+{
+    // Nothing more goes into the damaged file: what its log holds stays beside it.
+    m_db.close(true);
+    m_lock.reset();
+    m_fileId.reset();
+    return keepAside(m_path) && openFile(m_path, tablesNow(), limit);
+}
+
+HistoryDatabase::Result HistoryWriter::writeWhole(Batch &batch, qint64 limit,
+                                                  HistoryDatabase::Written *written)
+{
+    HistoryDatabase::Result result =
+        m_db.writeInParts(batch.visits, batch.rows, batch.gap, m_options.beforeCommit, written);
+    if (!result.ok())
+        return result;
+    // The log keeps the size of the largest batch since its last checkpoint: cut back now,
+    // its size before counts against the limit.
+    m_lastLogBytes = QFileInfo(m_path + QStringLiteral("-wal")).size();
+    return m_db.truncateLog(walBytesOf(limit));
+}
+
 bool HistoryWriter::writeBatch(Batch &batch, qint64 limit)
 {
     if (fileWasRemoved()) {
         // Removed or replaced while open: what is written now would go nowhere.
         closeFile();
         m_notice = QStringLiteral("The history file was removed; a new one was started.");
-        std::vector<HistoryTable> tables;
-        {
-            std::lock_guard lock(m_queue.mutex);
-            tables = m_queue.tables;
-        }
-        if (!openFile(m_path, tables, limit))
+        if (!openFile(m_path, tablesNow(), limit))
             return false;
+    } else if (m_db.checkFile().damaged() && !startAnew(limit)) {
+        // Cut short or overwritten since the last batch (SQLite, writing from its cache and
+        // into its log, would not notice for as long as it need not read the file).
+        return false;
     }
     HistoryDatabase::Written written;
-    const HistoryDatabase::Result result =
-        m_db.writeInParts(batch.visits, batch.rows, m_options.beforeCommit, &written);
+    HistoryDatabase::Result result = writeWhole(batch, limit, &written);
+    if (!result.ok() && isDamaged(result)) {
+        // What went into the damaged file is kept with it; the whole batch goes into the new
+        // one.
+        if (!startAnew(limit))
+            return false;
+        written = {};
+        result = writeWhole(batch, limit, &written);
+    }
     if (!result.ok()) {
         // The parts that committed stay; the rest is handed back.
         batch.visits.erase(batch.visits.begin(),
                            batch.visits.begin() + std::ptrdiff_t(written.visits));
-        if (written.rows)
+        if (written.rows) {
             batch.rows.clear();
+            batch.gap = {};
+        }
         handle(result, m_path);
         return false;
+    }
+    if (!batch.visits.empty()) {
+        std::lock_guard lock(m_queue.mutex);
+        m_queue.keptSince = true;
     }
     QMetaObject::invokeMethod(
         &m_store, [store = &m_store, sequence = batch.sequence] { store->writerWrote(sequence); },
@@ -417,11 +489,16 @@ void HistoryWriter::maintain(qint64 limit, bool *more)
     if (result.ok() && !fullLeft)
         result = m_db.shrinkTo(budget);
     if (result.ok())
-        m_db.truncateLog(walBytesOf(limit));
+        result = m_db.dropOldGaps();
+    if (result.ok())
+        result = m_db.truncateLog(walBytesOf(limit));
     *more = olderLeft || fullLeft;
     if (!result.ok()) {
         *more = false;
-        handle(result, m_path);
+        if (isDamaged(result))
+            startAnew(limit);
+        else
+            handle(result, m_path);
     }
 }
 
@@ -440,6 +517,7 @@ void HistoryWriter::handle(const HistoryDatabase::Result &result, const QString 
         message = QStringLiteral("History paused: the disk of %1 is full.").arg(file);
         break;
     case Fault::ReadOnly:
+    case Fault::Io:
         message = QStringLiteral("History paused: %1 cannot be written.").arg(file);
         closeFile();
         break;
@@ -466,11 +544,9 @@ void HistoryWriter::tell(HistoryStatus::State state, const QString &message)
     HistoryStatus status;
     status.state = state;
     status.message = message;
-    if (!m_notice.isEmpty() && state == HistoryStatus::State::Recording)
+    if (!m_notice.isEmpty() && state == HistoryStatus::State::Recording) {
         status.message = std::exchange(m_notice, {}) + u' ' + message;
-    {
-        std::lock_guard lock(m_queue.mutex);
-        status.dropped = m_queue.dropped;
+        status.keptAs = std::exchange(m_keptAs, {});
     }
     if (state == HistoryStatus::State::Paused)
         m_nextTry = m_steady.elapsed() + m_options.retryMs;

@@ -101,6 +101,7 @@ void HistoryChart::clear()
     chart()->removeAllSeries();
     m_answer = {};
     m_names.clear();
+    m_gaps.clear();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     m_time->setRange(
         QDateTime::fromMSecsSinceEpoch(now - HistoryGraph::info(HistoryGraph::Range::Hour).spanMs),
@@ -119,6 +120,9 @@ void HistoryChart::show(const HistoryReader::GraphAnswer &answer, const QStringL
     m_answer = answer;
     m_names = names;
     const qint64 bucketMs = answer.query.bucketMs;
+    // Stretches closer than a bucket are one shade: a writer that fell behind for minutes
+    // drops visits at every batch.
+    m_gaps = HistoryGraph::joinGaps(answer.gaps, bucketMs);
     m_time->setFormat(QLatin1String(timeFormat(range)));
     fitLabels();
     m_time->setRange(QDateTime::fromMSecsSinceEpoch(answer.query.fromMs),
@@ -132,10 +136,40 @@ void HistoryChart::show(const HistoryReader::GraphAnswer &answer, const QStringL
     // axis's five labels, so that every label is a whole number and no two read the same.
     const int steps = m_roundTrip->tickCount() - 1;
     m_roundTrip->setRange(0, qMax(steps, (int(highest * 1.1) / steps + 1) * steps));
+    addGaps(bucketMs);
     for (int host = 0; host < answer.buckets.size(); ++host)
         addHost(host, answer.buckets[host], bucketMs, names.value(host));
     setUpdatesEnabled(true);
     m_drawMs = clock.elapsed();
+}
+
+void HistoryChart::addGaps(qint64 bucketMs)
+{
+    QChart *graph = chart();
+    bool named = false;
+    for (const HistoryGap &gap : std::as_const(m_gaps)) {
+        const HistoryGap band = HistoryGraph::shaded(gap, bucketMs);
+        auto *upper = new QLineSeries;
+        auto *lower = new QLineSeries;
+        upper->append(double(band.fromMs), 100);
+        upper->append(double(band.toMs), 100);
+        lower->append(double(band.fromMs), 0);
+        lower->append(double(band.toMs), 0);
+        auto *shade = new QAreaSeries(upper, lower);
+        upper->setParent(shade);
+        lower->setParent(shade);
+        shade->setName(QStringLiteral("Not kept"));
+        shade->setPen(Qt::NoPen);
+        shade->setBrush(QColor(0x80, 0x80, 0x80, 70));
+        graph->addSeries(shade);
+        shade->attachAxis(m_time);
+        shade->attachAxis(m_loss);
+        if (named) {
+            for (QLegendMarker *marker : graph->legend()->markers(shade))
+                marker->setVisible(false);
+        }
+        named = true;
+    }
 }
 
 void HistoryChart::addHost(int host, const QList<HistorySample> &buckets, qint64 bucketMs,
@@ -158,9 +192,9 @@ void HistoryChart::addHost(int host, const QList<HistorySample> &buckets, qint64
     const auto middle = [bucketMs](const HistorySample &bucket) {
         return double(bucket.atMs + bucketMs / 2);
     };
-    // An interval without any reply, or a gap without visits, breaks the lines.
+    // An interval without any reply, a gap without visits, or visits not kept break the lines.
     bool named = false;
-    for (const HistoryGraph::Run &run : HistoryGraph::runs(buckets, bucketMs, true)) {
+    for (const HistoryGraph::Run &run : HistoryGraph::runs(buckets, bucketMs, true, m_gaps)) {
         auto *average = new QLineSeries;
         auto *upper = new QLineSeries;
         auto *lower = new QLineSeries;
@@ -180,6 +214,8 @@ void HistoryChart::addHost(int host, const QList<HistorySample> &buckets, qint64
         attach(area, m_roundTrip, false);
         average->setName(name);
         average->setPen(QPen(colour, 2));
+        // A line of one point draws nothing: it shows as a dot.
+        average->setPointsVisible(run.first == run.last);
         attach(average, m_roundTrip, !named);
         named = true;
     }
@@ -206,6 +242,11 @@ QString HistoryChart::pointText(qint64 atMs) const
             texts << HistoryGraph::describe(m_names.value(host), buckets[at],
                                             m_answer.query.bucketMs);
         }
+    }
+    for (const HistoryGap &gap : m_gaps) {
+        const HistoryGap band = HistoryGraph::shaded(gap, m_answer.query.bucketMs);
+        if (atMs >= band.fromMs && atMs <= band.toMs)
+            texts << HistoryGraph::lostText(gap);
     }
     return texts.join(QStringLiteral("\n\n"));
 }

@@ -1,5 +1,6 @@
 // The graph of the history: per host, the round trip over time as its average with the band
-// from the shortest to the longest around it, and the loss of each interval as a mark.
+// from the shortest to the longest around it, and the loss of each interval as a mark; the
+// stretches whose visits were not kept shaded, every line broken there.
 #pragma once
 
 #include "history/HistoryGraph.h"
@@ -22,9 +23,11 @@ public:
               HistoryGraph::Range range);
     void clear();
 
-    // The text for the moment atMs: each shown host's interval there, or empty when none of
-    // them has one.
+    // The text for the moment atMs: each shown host's interval there and the visits not kept
+    // around it, or empty when there is neither.
     QString pointText(qint64 atMs) const;
+    // The stretches not kept that the graph shades, as it joined them.
+    const QList<HistoryGap> &gaps() const { return m_gaps; }
     // The moment under a point of the view, ms since the epoch.
     qint64 timeAt(const QPointF &viewPoint) const;
     // Time spent building the last graph, ms.
@@ -45,11 +48,13 @@ private:
     void fitLabels();
     void addHost(int host, const QList<HistorySample> &buckets, qint64 bucketMs,
                  const QString &name);
+    void addGaps(qint64 bucketMs);
 
     QDateTimeAxis *m_time = nullptr;
     QValueAxis *m_roundTrip = nullptr;
     QValueAxis *m_loss = nullptr;
     HistoryReader::GraphAnswer m_answer;
     QStringList m_names;
+    QList<HistoryGap> m_gaps;
     qint64 m_drawMs = 0;
 };

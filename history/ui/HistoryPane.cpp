@@ -92,6 +92,9 @@ void HistoryPane::buildControls()
     row->addSpacing(12);
     Label_HistoryStatus = label(this, "Label_HistoryStatus", QString());
     Label_HistoryStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A warning with a long path is cut at the pane's edge, its whole text in the tooltip,
+    // rather than making the window wider than the screen.
+    Label_HistoryStatus->setMinimumWidth(1);
     row->addWidget(Label_HistoryStatus, 1);
     page->addLayout(row);
 
@@ -227,8 +230,14 @@ void HistoryPane::answered(const HistoryReader::GraphAnswer &answer, const QStri
         read();
         return;
     }
-    Chart->show(answer, names, range());
-    Label_HistoryStatus->setText(answer.error.isEmpty() ? m_statusText : answer.error);
+    // Visits dropped that the file does not hold yet (while it cannot be written) show as a
+    // gap as well.
+    HistoryReader::GraphAnswer shown = answer;
+    if (const HistoryGap waiting = m_history.store().unwrittenGap();
+        !waiting.isEmpty() && waiting.toMs >= answer.query.fromMs)
+        shown.gaps.append(waiting);
+    Chart->show(shown, names, range());
+    showLine(answer.error.isEmpty() ? m_statusText : answer.error);
     Q_EMIT drawn();
 }
 
@@ -237,10 +246,33 @@ void HistoryPane::showStatus(const HistoryStatus &status)
     m_statusText = status.state == HistoryStatus::State::Off && status.message.isEmpty()
                        ? QStringLiteral("History is not being written now.")
                        : status.message;
-    Label_HistoryStatus->setText(m_statusText);
-    Label_HistoryStatus->setStyleSheet(status.state == HistoryStatus::State::Paused
-                                           ? QStringLiteral("color: #c00000;")
-                                           : QString());
+    // Visits not kept stay told after the pause that lost them, until another stretch is.
+    if (!status.lost.isEmpty()) {
+        // After a path, a dash: a full stop would read as part of the file's name.
+        m_statusText +=
+            (m_statusText.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(" - ")) +
+            HistoryGraph::lostText(status.lost);
+        if (status.dropped > status.lost.visits)
+            m_statusText +=
+                QStringLiteral(" %1 visits were not kept since the start.").arg(status.dropped);
+    }
+    showLine(m_statusText);
+    // Paused in red; a damaged file set aside, or visits not kept, in a warning's colour.
+    QString colour;
+    if (status.state == HistoryStatus::State::Paused)
+        colour = QStringLiteral("color: #c00000;");
+    else if (!status.keptAs.isEmpty() || !status.lost.isEmpty())
+        colour = QStringLiteral("color: #a04000;");
+    Label_HistoryStatus->setStyleSheet(colour);
+    // The graph shows the gap while it grows.
+    if (!status.lost.isEmpty() && !m_shown.isEmpty() && isVisible())
+        m_settle.start();
+}
+
+void HistoryPane::showLine(const QString &text)
+{
+    Label_HistoryStatus->setText(text);
+    Label_HistoryStatus->setToolTip(text);
 }
 
 void HistoryPane::exportSelected()
@@ -256,12 +288,11 @@ void HistoryPane::exportSelected()
         return;
     m_history.store().flushSoon();
     m_history.reader().exportCsv(key, file, this, [this, file](const QString &error, int rows) {
-        Label_HistoryStatus->setText(
-            error.isEmpty() ? QStringLiteral("%1 rows of history written to %2.")
-                                  .arg(rows)
-                                  .arg(QDir::toNativeSeparators(file))
-                            : QStringLiteral("The history could not be exported to %1: %2")
-                                  .arg(QDir::toNativeSeparators(file), error));
+        showLine(error.isEmpty() ? QStringLiteral("%1 rows of history written to %2.")
+                                       .arg(rows)
+                                       .arg(QDir::toNativeSeparators(file))
+                                 : QStringLiteral("The history could not be exported to %1: %2")
+                                       .arg(QDir::toNativeSeparators(file), error));
         Q_EMIT exported(error, rows);
     });
 }

@@ -73,6 +73,8 @@ private:
     void read();
     void answered(const HistoryReader::GraphAnswer &answer, const QStringList &names);
     void showStatus(const HistoryStatus &status);
+    // The status line, and the same in its tooltip for a text wider than the pane.
+    void showLine(const QString &text);
     QString hostName(quint64 id) const;
 
     History &m_history;

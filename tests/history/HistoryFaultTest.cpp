@@ -1,7 +1,8 @@
 // Faults of the history's file: a folder that cannot be written, a file another program holds
-// locked, a full disk, a damaged file and a writer killed in the middle of a batch. Pinging
-// (here: queueing) goes on, the history pauses with a message and resumes, and what was stored
-// before stays whole.
+// locked, a full disk, a damaged file (found at the start, or damaged while it is written) and
+// a writer killed in the middle of a batch. Pinging (here: queueing) goes on, the history
+// pauses with a message and resumes, what was stored before stays whole, and the visits that
+// a long pause could not keep are counted and kept as a gap.
 #include "HistoryProbe.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryTiers.h"
@@ -37,53 +38,14 @@ HistoryStore::Options quick()
 }
 
 // A store recording into path, as a run of the program starts one.
-std::unique_ptr<HistoryStore> openStore(const QString &path)
+std::unique_ptr<HistoryStore> openStore(const QString &path,
+                                        const HistoryStore::Options &options = quick())
 {
-    auto store = std::make_unique<HistoryStore>(quick());
+    auto store = std::make_unique<HistoryStore>(options);
     store->setPath(path);
     store->setRecording(true);
     return store;
 }
-
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// Another program that holds the file's write lock until it is told to let go.
-class LockHolder
-{
-public:
-    explicit LockHolder(const QString &path)
-    {
-        m_shell.start(QStringLiteral("sqlite3"), {path});
-        m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-        TestSupport::pumpUntil([&] {
-            m_shell.waitForReadyRead(50);
-            m_seen += m_shell.readAllStandardOutput();
-            return m_seen.contains("held");
-        });
-    }
-    ~LockHolder() { release(); }
-    bool holds() const { return m_seen.contains("held"); }
-    void release()
-    {
-        if (m_shell.state() == QProcess::NotRunning)
-            return;
-        m_shell.write("COMMIT;\n.quit\n");
-        m_shell.closeWriteChannel();
-        if (!m_shell.waitForFinished(5000))
-            m_shell.kill();
-        m_shell.waitForFinished(5000);
-    }
-
-private:
-    QProcess m_shell;
-    QByteArray m_seen;
-};
 
 struct FaultRow
 {
@@ -111,9 +73,10 @@ protected:
         if (GetParam().needsRoot) {
             if (::geteuid() != 0)
                 GTEST_SKIP() << "a small file system of its own needs root";
-            ASSERT_TRUE(run(QStringLiteral("mount"),
-                            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                             QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
+            ASSERT_TRUE(
+                runProgram(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
             mounted = true;
         }
     }
@@ -121,10 +84,17 @@ protected:
     {
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (mounted)
-            run(QStringLiteral("umount"), {dir});
+            runProgram(QStringLiteral("umount"), {dir});
     }
     QString path() const { return dir + QStringLiteral("/history.db"); }
-    std::unique_ptr<HistoryStore> open() { return openStore(path()); }
+    std::unique_ptr<HistoryStore> open(const HistoryStore::Options &options = quick())
+    {
+        return openStore(path(), options);
+    }
+    // Opens the store, writes the visits before it, and brings the row's fault about, over
+    // the open file or before the store opens it again: what it gives back ends the fault.
+    std::function<void()> startFault(std::unique_ptr<HistoryStore> &store, int before,
+                                     const HistoryStore::Options &options = quick());
 
     QTemporaryDir folder;
     QString dir;
@@ -169,6 +139,21 @@ void queueBoth(HistoryStore &store, int first, int last)
     }
 }
 
+std::function<void()> HistoryFault::startFault(std::unique_ptr<HistoryStore> &store, int before,
+                                               const HistoryStore::Options &options)
+{
+    store = open(options);
+    for (int i = 0; i < before; ++i)
+        store->queueVisit(a, sampleAt(visitTime(i)));
+    EXPECT_TRUE(waitWritten(*store));
+    if (!GetParam().whileOpen)
+        store = nullptr;
+    std::function<void()> end = GetParam().make(path());
+    if (!GetParam().whileOpen)
+        store = open(options);
+    return end;
+}
+
 // Fills the file system of filler in pieces up to its end (bounded: the tests' is 1 MB).
 void fillUp(const QString &filler)
 {
@@ -182,16 +167,9 @@ void fillUp(const QString &filler)
 TEST_P(HistoryFault, TheHistoryPausesWithAMessageAndResumesWithNothingLost)
 {
     const FaultRow &row = GetParam();
-    auto store = open();
-    for (int i = 0; i < 50; ++i)
-        store->queueVisit(a, sampleAt(visitTime(i)));
-    ASSERT_TRUE(waitWritten(*store));
-    if (!row.whileOpen)
-        store = nullptr;
-
-    std::function<void()> end = row.make(path());
-    if (!row.whileOpen)
-        store = open();
+    std::unique_ptr<HistoryStore> store;
+    std::function<void()> end = startFault(store, 50);
+    ASSERT_TRUE(store);
     // Visits go on coming while the file cannot take them, of a known host and a new one.
     queueBoth(*store, 50, 52);
     store->flushSoon();
@@ -238,11 +216,55 @@ const FaultRow faultRows[] = {
          return [filler] { QFile::remove(filler); };
      }},
 };
-INSTANTIATE_TEST_SUITE_P(Faults, HistoryFault, ::testing::ValuesIn(faultRows),
-                         TestSupport::NamedRow());
+// A pause longer than the queue's room: the oldest visits are dropped, counted with their
+// span, and the file keeps that span as a gap once it can be written again.
+TEST_P(HistoryFault, VisitsAPauseCouldNotKeepAreToldWithTheirSpanAndKeptAsAGap)
+{
+    HistoryStore::Options options = quick();
+    options.maxPending = 16;
+    std::unique_ptr<HistoryStore> store;
+    std::function<void()> end = startFault(store, 10, options);
+    ASSERT_TRUE(store);
+
+    // Forty visits while the file cannot take them, each waiting on its own (no entry).
+    for (int i = 10; i < 50; ++i)
+        store->queueVisit(a, sampleAt(visitTime(i)));
+    store->flushSoon();
+    ASSERT_TRUE(TestSupport::pumpUntil(
+        [&] { return store->status().state == State::Paused && !store->status().lost.isEmpty(); }));
+    const HistoryGap lost = store->status().lost;
+    // The oldest went, the newest wait: at most the queue's room of them.
+    EXPECT_GE(lost.visits, 40 - 16);
+    EXPECT_EQ(lost.fromMs, visitTime(10));
+    EXPECT_EQ(lost.toMs, visitTime(10 + int(lost.visits) - 1));
+    EXPECT_EQ(store->status().dropped, lost.visits);
+    EXPECT_EQ(store->droppedVisits(), lost.visits);
+
+    end();
+    ASSERT_TRUE(waitWritten(*store, 15000));
+    EXPECT_EQ(store->status().state, State::Recording);
+    // Told after the pause too, not only while it lasted.
+    EXPECT_EQ(store->status().lost, lost);
+    store = nullptr;
+
+    HistoryProbe probe(path());
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT sum(visits) FROM visits")), 50 - lost.visits);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT count(*) FROM visits WHERE at >= %1 AND at <= %2")
+                               .arg(lost.fromMs)
+                               .arg(lost.toMs)),
+              0);
+    EXPECT_EQ(probe.count(QStringLiteral("gaps")), 1);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT from_ms FROM gaps")), lost.fromMs);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT to_ms FROM gaps")), lost.toMs);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT visits FROM gaps")), lost.visits);
+}
 
 // A batch goes in parts; when the disk fills between two of them, the parts that committed
 // stay, and the rest is written once when there is room again.
+INSTANTIATE_TEST_SUITE_P(Faults, HistoryFault, ::testing::ValuesIn(faultRows),
+                         TestSupport::NamedRow());
+
 TEST(HistoryParts, AFaultInALaterPartKeepsTheEarlierPartsAndWritesTheRestOnce)
 {
     if (::geteuid() != 0)
@@ -250,11 +272,11 @@ TEST(HistoryParts, AFaultInALaterPartKeepsTheEarlierPartsAndWritesTheRestOnce)
     QTemporaryDir folder;
     const QString dir = folder.filePath(QStringLiteral("history"));
     ASSERT_TRUE(QDir().mkpath(dir));
-    ASSERT_TRUE(run(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                     QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
-    const std::shared_ptr<void> unmount(nullptr,
-                                        [dir](void *) { run(QStringLiteral("umount"), {dir}); });
+    ASSERT_TRUE(runProgram(QStringLiteral("mount"),
+                           {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                            QStringLiteral("size=1m"), QStringLiteral("vexmar-history"), dir}));
+    const std::shared_ptr<void> unmount(
+        nullptr, [dir](void *) { runProgram(QStringLiteral("umount"), {dir}); });
     const QString path = dir + QStringLiteral("/history.db");
     const QString filler = dir + QStringLiteral("/filler");
     std::atomic<int> armed{-1}; // parts to go before the disk fills; -1: never
@@ -315,6 +337,110 @@ TEST(HistoryDamage, ADamagedFileIsKeptAsItWasAndANewOneStarted)
     EXPECT_EQ(probe.integrity().toStdString(), "ok");
     EXPECT_EQ(probe.samples(a).size(), 1);
 }
+
+struct DamageRow
+{
+    const char *name;
+    bool visitsCome; // visits come meanwhile; else the writer's periodic look finds it
+    // Damages the file at path in place while the writer has it open.
+    std::function<void(const QString &path)> damage;
+};
+
+void PrintTo(const DamageRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class HistoryDamageWhileOpen : public ::testing::TestWithParam<DamageRow>
+{};
+
+// A file damaged under the writer, as a user's tool, a full disk or another program would
+// leave it: the next write or look finds it, tells it at once, sets the file aside as it was
+// left and goes on in a new one with the visits that were waiting.
+TEST_P(HistoryDamageWhileOpen, IsSetAsideAsItWasLeftAndTheVisitsGoOnInANewFile)
+{
+    const DamageRow &row = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history.db"));
+    auto store = openStore(path);
+    for (int i = 0; i < 50; ++i)
+        store->queueVisit(a, sampleAt(visitTime(i)));
+    ASSERT_TRUE(waitWritten(*store));
+    // The file holds its pages, and the log those of the last visits, when the damage comes.
+    ASSERT_TRUE(HistoryProbe(path).checkpoint());
+    for (int i = 50; i < 55; ++i)
+        store->queueVisit(a, sampleAt(visitTime(i)));
+    ASSERT_TRUE(waitWritten(*store));
+
+    // Told at once: no pause on the way to the new file.
+    QStringList paused;
+    QObject::connect(store.get(), &HistoryStore::statusChanged, [&](const HistoryStatus &status) {
+        if (status.state == State::Paused)
+            paused << status.message;
+    });
+    row.damage(path);
+    const QByteArray left = contentOf(path);
+    if (row.visitsCome) {
+        queueBoth(*store, 55, 57);
+        store->flushSoon();
+    }
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return !store->status().keptAs.isEmpty(); }))
+        << store->status().message.toStdString();
+    const HistoryStatus told = store->status();
+    EXPECT_EQ(told.state, State::Recording);
+    EXPECT_TRUE(paused.isEmpty()) << paused.join(u'\n').toStdString();
+    EXPECT_TRUE(told.message.startsWith(
+        QStringLiteral("The history file was damaged; it was kept as %1 and a new one was "
+                       "started.")
+            .arg(QFileInfo(told.keptAs).fileName())))
+        << told.message.toStdString();
+    EXPECT_TRUE(
+        QFileInfo(told.keptAs).fileName().startsWith(QStringLiteral("history.db.damaged-")));
+    // Nothing more went into it: a checkpoint of its log would have filled what was cut off.
+    EXPECT_EQ(contentOf(told.keptAs), left);
+
+    // Writing goes on in the new file, with the visits that waited when it was found.
+    const int first = row.visitsCome ? 55 : 57;
+    queueBoth(*store, 57, 70);
+    ASSERT_TRUE(waitWritten(*store));
+    EXPECT_EQ(store->status().state, State::Recording);
+    store = nullptr;
+    HistoryProbe probe(path);
+    EXPECT_EQ(probe.integrity().toStdString(), "ok");
+    expectEachVisitOnce(probe.samples(a), first, 69);
+    expectEachVisitOnce(probe.samples(b), first, 69);
+}
+
+const DamageRow damageRows[] = {
+    {"cut to nothing", true, [](const QString &path) { ASSERT_TRUE(cutTo(path, 0)); }},
+    {"cut to its first page", true, [](const QString &path) { ASSERT_TRUE(cutTo(path, 4096)); }},
+    {"its last page cut off", true,
+     [](const QString &path) {
+         ASSERT_GT(QFileInfo(path).size(), 4096);
+         ASSERT_TRUE(cutTo(path, QFileInfo(path).size() - 4096));
+     }},
+    {"its header overwritten", true,
+     [](const QString &path) { ASSERT_TRUE(overwrite(path, 0, QByteArray(100, 'x'))); }},
+    // The header stays sound: SQLite's fault on the write, and its quick check, tell it. The
+    // other program's own write first makes the writer read the file anew, not its cache.
+    {"a table overwritten by another program", true,
+     [](const QString &path) {
+         qint64 root = 0;
+         {
+             HistoryProbe other(path);
+             other.scalar(QStringLiteral("CREATE TABLE IF NOT EXISTS other(x)"));
+             ASSERT_TRUE(other.checkpoint());
+             root = other.scalar(
+                 QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'visits'"));
+         }
+         ASSERT_GT(root, 1);
+         ASSERT_TRUE(overwrite(path, (root - 1) * 4096, QByteArray(4096, '\x5a')));
+     }},
+    {"cut to nothing while no visits come", false,
+     [](const QString &path) { ASSERT_TRUE(cutTo(path, 0)); }},
+};
+INSTANTIATE_TEST_SUITE_P(Damages, HistoryDamageWhileOpen, ::testing::ValuesIn(damageRows),
+                         TestSupport::NamedRow());
 
 TEST(HistoryKill, AWriterKilledMidBatchLeavesASoundFileThatLosesOnlyItsLastBatch)
 {

@@ -1,6 +1,7 @@
 // The History pane on its real widgets: it follows the selection of the Ping view, draws each
 // selected host's round trips and losses, tells the values under the pointer, lets a removed
-// host go, exports a host's history and keeps its settings.
+// host go, exports a host's history, keeps its settings, tells a file damaged under its
+// writer, and shows the visits a pause could not keep as a gap.
 #include "history/ui/HistoryPane.h"
 #include "HistoryProbe.h"
 #include "common/IniFile.h"
@@ -14,8 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,16 +35,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        HistoryStore::Options options;
-        options.flushMs = 50;
-        history = std::make_unique<History>(hosts, options);
-        history->setPath(folder.filePath(QStringLiteral("history.db")));
         ParseInput(list, hosts);
         model = std::make_unique<HostTableModel>(hosts);
         selection = std::make_unique<QItemSelectionModel>(model.get());
-        pane = std::make_unique<HistoryPane>(*history, selection.get());
-        pane->resize(800, 300);
-        pane->show();
+        HistoryStore::Options options;
+        options.flushMs = 50;
+        restart(options);
         // The good host answers in 10..30 ms; the lossy one every other time, in 50..90 ms.
         for (int i = 0; i < 20; ++i) {
             visit(1, now - (20 - i) * 5000, 4, 10, 30);
@@ -50,6 +49,20 @@ protected:
         ASSERT_TRUE(waitWritten(history->store()));
     }
     void TearDown() override { pane.reset(); }
+
+    // The history and its pane made anew over the same file, as the next run of the program
+    // makes them.
+    void restart(const HistoryStore::Options &options)
+    {
+        pane.reset();
+        history.reset();
+        history = std::make_unique<History>(hosts, options);
+        history->setPath(path());
+        pane = std::make_unique<HistoryPane>(*history, selection.get());
+        pane->resize(800, 300);
+        pane->show();
+    }
+    QString path() const { return folder.filePath(QStringLiteral("history.db")); }
 
     void visit(int index, qint64 atMs, int good, int minMs, int maxMs)
     {
@@ -156,7 +169,7 @@ TEST_F(HistoryPaneTest, AHostRemovedFromTheListLeavesTheGraphButKeepsItsRows)
     EXPECT_TRUE(pane->shownHosts().isEmpty());
     pane->refresh();
     EXPECT_TRUE(pane->Chart->chart()->series().isEmpty());
-    HistoryProbe probe(folder.filePath(QStringLiteral("history.db")));
+    HistoryProbe probe(path());
     EXPECT_EQ(probe.samples(lossy).size(), 20);
 }
 
@@ -208,6 +221,138 @@ TEST_F(HistoryPaneTest, TheSettingsGoToTheControlsAndTheEngineAndBack)
     // Switched on by the user: the engine follows the control.
     pane->CheckBox_History->click();
     EXPECT_TRUE(history->recorder().isEnabled());
+}
+
+// A file cut short in place while the history writes it (as `truncate -s 0` or a tool that
+// rewrites it would): the pane tells it at once, the file is kept aside as it was left, and
+// the graph goes on from the new file.
+TEST_F(HistoryPaneTest, AFileCutShortWhileWrittenIsToldAtOnceAndTheGraphGoesOnFromANewOne)
+{
+    pane->ComboBox_HistoryRange->setCurrentIndex(int(HistoryGraph::Range::TenMinutes));
+    select({0});
+    ASSERT_TRUE(drawn());
+    ASSERT_FALSE(pane->Chart->pointText(now - 10 * 5000).isEmpty());
+    ASSERT_TRUE(HistoryProbe(path()).checkpoint());
+
+    ASSERT_TRUE(cutTo(path(), 0));
+    visit(1, now, 4, 40, 60);
+    const QString told = QStringLiteral("The history file was damaged; it was kept as "
+                                        "history.db.damaged-");
+    ASSERT_TRUE(TestSupport::pumpUntil([&] {
+        return pane->Label_HistoryStatus->text().startsWith(told);
+    })) << pane->Label_HistoryStatus->text().toStdString();
+    EXPECT_FALSE(pane->Label_HistoryStatus->styleSheet().isEmpty()) << "told as a warning";
+    // So long a line does not widen the pane, and with it the window: the tooltip holds it.
+    const QLabel *line = pane->Label_HistoryStatus;
+    EXPECT_LT(pane->minimumSizeHint().width(), line->fontMetrics().horizontalAdvance(line->text()));
+    EXPECT_EQ(line->toolTip(), line->text());
+    const QString keptAs = history->store().status().keptAs;
+    EXPECT_TRUE(pane->Label_HistoryStatus->text().contains(QFileInfo(keptAs).fileName()));
+    EXPECT_TRUE(QFileInfo(keptAs).isFile());
+    EXPECT_EQ(QFileInfo(keptAs).size(), 0);
+
+    // The new file has the visit that waited and those after it, and the graph shows them.
+    visit(1, now + 5000, 4, 40, 60);
+    ASSERT_TRUE(waitWritten(history->store()));
+    const HostKey good = history->recorder().keyOf(hosts.entry(1).Id);
+    EXPECT_EQ(HistoryProbe(path()).samples(good).size(), 2);
+    pane->refresh();
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(pane->Chart->pointText(now).contains(QStringLiteral("avg 50 ms")))
+        << pane->Chart->pointText(now).toStdString();
+    EXPECT_TRUE(pane->Chart->pointText(now - 10 * 5000).isEmpty()) << "kept with the old file";
+}
+
+// A pause longer than the queue's room (here another program holds the file's lock): the
+// visits dropped are told with their span in the pane's status, during the pause and after
+// it, and the graph breaks its line there, also after a restart, which reads the gap from the
+// file.
+TEST_F(HistoryPaneTest, VisitsAPauseCouldNotKeepAreToldAndTheGraphBreaksThereAlsoAfterARestart)
+{
+    HistoryStore::Options options;
+    options.flushMs = 50;
+    options.retryMs = 200;
+    options.maxPending = 8;
+    restart(options);
+    // A day's graph: points of two minutes, so that four minutes without visits are no gap by
+    // the spacing of the points alone.
+    pane->ComboBox_HistoryRange->setCurrentIndex(int(HistoryGraph::Range::Day));
+    const qint64 start = now - 60 * 60000;
+    const auto at = [start](int k) { return start + k * 20000; };
+    // Visits k of [from, to), a few at a time, each written before the next come.
+    const auto kept = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            visit(1, at(k), 4, 10, 30);
+            if (k % 4 == 3 || k + 1 == to) {
+                ASSERT_TRUE(waitWritten(history->store()));
+            }
+        }
+    };
+    kept(0, 20);
+    ASSERT_TRUE(history->store().status().lost.isEmpty());
+
+    HistoryGap lost;
+    {
+        LockHolder other(path());
+        ASSERT_TRUE(other.holds());
+        for (int k = 20; k < 40; ++k)
+            visit(1, at(k), 4, 10, 30);
+        history->store().flushSoon();
+        ASSERT_TRUE(TestSupport::pumpUntil([&] {
+            const HistoryStatus status = history->store().status();
+            return status.state == HistoryStatus::State::Paused &&
+                   pane->Label_HistoryStatus->text().contains(HistoryGraph::lostText(status.lost));
+        })) << pane->Label_HistoryStatus->text().toStdString();
+        lost = history->store().status().lost;
+        EXPECT_GE(lost.visits, 20 - 8);
+        EXPECT_EQ(lost.fromMs, at(20));
+        EXPECT_EQ(lost.toMs, at(20 + int(lost.visits) - 1));
+        EXPECT_TRUE(pane->Label_HistoryStatus->text().contains(
+            QStringLiteral("%1 visits from %2 were not kept.")
+                .arg(lost.visits)
+                .arg(HistoryGraph::spanText(lost.fromMs, lost.toMs))))
+            << pane->Label_HistoryStatus->text().toStdString();
+    }
+    ASSERT_TRUE(waitWritten(history->store(), 15000));
+    EXPECT_EQ(history->store().status().state, HistoryStatus::State::Recording);
+    kept(40, 60);
+    EXPECT_EQ(history->store().status().lost, lost);
+    // After the pause: the path, and still the visits it lost.
+    EXPECT_TRUE(pane->Label_HistoryStatus->text().startsWith(QStringLiteral("History: ")));
+    EXPECT_TRUE(pane->Label_HistoryStatus->text().contains(HistoryGraph::lostText(lost)))
+        << pane->Label_HistoryStatus->text().toStdString();
+
+    // No line of the host reaches across the gap; there are lines on both sides, a shade
+    // over it, and the pointer there tells it.
+    const auto expectBrokenAtTheGap = [&] {
+        bool before = false, after = false, shaded = false;
+        for (QAbstractSeries *series : pane->Chart->chart()->series()) {
+            shaded = shaded || series->name() == QStringLiteral("Not kept");
+            auto *line = qobject_cast<QLineSeries *>(series);
+            if (!line || line->name() != QStringLiteral("good") || line->count() < 2)
+                continue;
+            const QList<QPointF> points = line->points();
+            EXPECT_TRUE(points.last().x() < double(lost.fromMs) ||
+                        points.first().x() > double(lost.toMs))
+                << "a line from " << qint64(points.first().x()) << " to "
+                << qint64(points.last().x()) << " across the gap";
+            before = before || points.last().x() < double(lost.fromMs);
+            after = after || points.first().x() > double(lost.toMs);
+        }
+        EXPECT_TRUE(before && after && shaded);
+        const QString there = pane->Chart->pointText((lost.fromMs + lost.toMs) / 2);
+        EXPECT_TRUE(there.contains(HistoryGraph::lostText(lost))) << there.toStdString();
+    };
+    select({0});
+    ASSERT_TRUE(drawn());
+    expectBrokenAtTheGap();
+
+    restart(options);
+    pane->ComboBox_HistoryRange->setCurrentIndex(int(HistoryGraph::Range::Day));
+    selection->clearSelection();
+    select({0});
+    ASSERT_TRUE(drawn());
+    expectBrokenAtTheGap();
 }
 
 struct SettingsRow

@@ -1,11 +1,13 @@
 // A look into a history file from outside its writer: a connection of the test's own for
-// counting rows, reading a host's rows and SQLite's integrity check.
+// counting rows, reading a host's rows and SQLite's integrity check; and another program that
+// holds the file's lock.
 #pragma once
 
 #include "history/HistoryQueries.h"
 #include "history/HistoryStore.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,6 +63,14 @@ public:
             return -1;
         return query.value(0).toLongLong();
     }
+    // Copies the write-ahead log into the file, as the writer's own checkpoints do once the
+    // log has grown: the file then holds every page.
+    bool checkpoint()
+    {
+        QSqlQuery query(m_db);
+        return query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && query.next() &&
+               query.value(0).toInt() == 0;
+    }
     // Every row of the host, oldest first.
     QList<StoredSample> samples(const HostKey &key)
     {
@@ -94,6 +104,79 @@ private:
     QString m_name;
     QSqlDatabase m_db;
 };
+
+// Another program that holds the file's write lock until it is told to let go.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &path)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {path});
+        m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+        TestSupport::pumpUntil([&] {
+            m_shell.waitForReadyRead(50);
+            m_seen += m_shell.readAllStandardOutput();
+            return m_seen.contains("held");
+        });
+    }
+    ~LockHolder() { release(); }
+    bool holds() const { return m_seen.contains("held"); }
+    void release()
+    {
+        if (m_shell.state() == QProcess::NotRunning)
+            return;
+        m_shell.write("COMMIT;\n.quit\n");
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(5000))
+            m_shell.kill();
+        m_shell.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_shell;
+    QByteArray m_seen;
+};
+
+// Runs another program to its end, given input: true when it ended well; out takes what it
+// printed.
+inline bool runProgram(const QString &program, const QStringList &arguments,
+                       const QByteArray &input = {}, QByteArray *out = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return false;
+    process.write(input);
+    process.closeWriteChannel();
+    const bool ended = process.waitForFinished(10000);
+    if (out)
+        *out = process.readAllStandardOutput();
+    return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A file the writer has open is damaged and read by other programs, as a user's tool would:
+// a process that opens and closes a file its own SQLite has open drops SQLite's locks on it.
+inline bool cutTo(const QString &path, qint64 size)
+{
+    return runProgram(QStringLiteral("truncate"),
+                      {QStringLiteral("-s"), QString::number(size), QStringLiteral("--"), path});
+}
+inline bool overwrite(const QString &path, qint64 offset, const QByteArray &bytes)
+{
+    return runProgram(QStringLiteral("dd"),
+                      {QStringLiteral("of=") + path, QStringLiteral("bs=4096"),
+                       QStringLiteral("iflag=fullblock"), QStringLiteral("oflag=seek_bytes"),
+                       QStringLiteral("seek=%1").arg(offset), QStringLiteral("conv=notrunc"),
+                       QStringLiteral("status=none")},
+                      bytes);
+}
+inline QByteArray contentOf(const QString &path)
+{
+    QByteArray out;
+    return runProgram(QStringLiteral("cat"), {QStringLiteral("--"), path}, {}, &out)
+               ? out
+               : QByteArray("(unreadable)");
+}
 
 // A visit's figures, the time first.
 inline HistorySample sampleAt(qint64 atMs, int requests = 4, int good = 4, int minMs = 1,

@@ -132,7 +132,7 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
 
     // Handed back in front of what came meanwhile: the places moved.
     std::vector<QueuedVisit> older{{b, sampleAt(T0), 2}};
-    queue.putBack(std::move(older), {}, 1000);
+    queue.putBack(std::move(older), {}, {}, 1000);
     add(a, T0 + VisitRowMs + 1000, 1);
     ASSERT_EQ(queue.visits.size(), 7u);
     EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + VisitRowMs));
@@ -148,6 +148,53 @@ TEST(HistoryQueueTest, AnEntrysVisitsOfTheSameFiveSecondsWaitAsOne)
     EXPECT_EQ(queue.visits[2].sample.visits, 2);
     EXPECT_EQ(queue.visits[3].sample, sampleAt(T0 + 3 * VisitRowMs));
     EXPECT_EQ(queue.visits[4].sample, sampleAt(T0 + VisitRowMs + 3000));
+}
+
+// The visits a full queue drops are counted, a joined one for each visit in it, with the span
+// of their times: the writer takes them into the file as a gap, and the window tells the
+// stretch since a visit was last kept.
+TEST(HistoryQueueTest, VisitsDroppedAreCountedWithTheirSpan)
+{
+    const HostKey a{QStringLiteral("a"), QStringLiteral("198.18.1.10"), 0};
+    HistoryQueue queue;
+    const auto add = [&](qint64 at, quint64 entry) {
+        queue.add(std::make_shared<const HostKey>(a), sampleAt(at), entry, 8);
+    };
+    add(T0, 1);
+    add(T0 + 1000, 1); // joins the first
+    for (int i = 1; i <= 8; ++i)
+        add(T0 + i * VisitRowMs, 0);
+    // Nine waiting, one too many: the oldest two go (an eighth of the room and the one over).
+    ASSERT_EQ(queue.visits.size(), 7u);
+    EXPECT_EQ(queue.dropped, 3);
+    EXPECT_EQ(queue.unwritten, (HistoryGap{T0, T0 + VisitRowMs, 3}));
+    EXPECT_EQ(queue.shown, queue.unwritten);
+
+    // Taken by the writer, which fails and hands them back: still to be written, and the
+    // stretch shown goes on with the next drop.
+    std::vector<QueuedVisit> visits;
+    std::vector<QueuedRow> rows;
+    HistoryGap gap;
+    QHash<quint64, std::size_t> spent;
+    std::vector<QueuedVisit> room;
+    queue.take(visits, rows, gap, spent, room);
+    EXPECT_TRUE(queue.unwritten.isEmpty());
+    EXPECT_EQ(gap, (HistoryGap{T0, T0 + VisitRowMs, 3}));
+    queue.putBack(std::move(visits), std::move(rows), gap, 8);
+    add(T0 + 9 * VisitRowMs, 0);
+    add(T0 + 10 * VisitRowMs, 0);
+    EXPECT_EQ(queue.dropped, 5);
+    EXPECT_EQ(queue.unwritten, (HistoryGap{T0, T0 + 3 * VisitRowMs, 5}));
+    EXPECT_EQ(queue.shown, queue.unwritten);
+
+    // Once a batch was kept, the next drop is a stretch of its own; the file's gap and the
+    // count since the start go on.
+    queue.keptSince = true;
+    add(T0 + 11 * VisitRowMs, 0);
+    add(T0 + 12 * VisitRowMs, 0);
+    EXPECT_EQ(queue.dropped, 7);
+    EXPECT_EQ(queue.shown, (HistoryGap{T0 + 4 * VisitRowMs, T0 + 5 * VisitRowMs, 2}));
+    EXPECT_EQ(queue.unwritten, (HistoryGap{T0, T0 + 5 * VisitRowMs, 7}));
 }
 
 // A file written by the version that kept whole milliseconds (data/history-v1.db: three hosts,
@@ -460,8 +507,13 @@ TEST_F(HistoryStoreTest, AFileFullOfHoursLosesItsOldestHoursFirst)
             visits.push_back({{QStringLiteral("h%1").arg(host), QString(), 0},
                               sampleAt(T0 + hour * HourMs + host)});
     }
-    const HistoryDatabase::Result written = db.write(visits, {});
+    // Visits not kept on the second day and on the last one: the first gap goes with the
+    // hours around it.
+    const HistoryGap early{T0 + DayMs, T0 + DayMs + 90000, 400};
+    const HistoryGap late{T0 + 39 * DayMs, T0 + 39 * DayMs + 90000, 400};
+    const HistoryDatabase::Result written = db.write(visits, {}, early);
     ASSERT_TRUE(written.ok()) << written.text.toStdString();
+    ASSERT_TRUE(db.write({}, {}, late).ok());
     bool more = true;
     const qint64 now = T0 + 80 * DayMs;
     while (more)
@@ -472,9 +524,12 @@ TEST_F(HistoryStoreTest, AFileFullOfHoursLosesItsOldestHoursFirst)
     while (more)
         ASSERT_TRUE(db.trimToSize(budget, 100, &more).ok());
     EXPECT_LE(db.usedBytes(), budget);
+    ASSERT_TRUE(db.dropOldGaps().ok());
     db.close();
 
     HistoryProbe probe(path());
+    EXPECT_EQ(probe.count(QStringLiteral("gaps")), 1);
+    EXPECT_EQ(probe.scalar(QStringLiteral("SELECT from_ms FROM gaps")), late.fromMs);
     const qint64 oldest = probe.scalar(QStringLiteral("SELECT min(at) FROM hours"));
     const qint64 newest = probe.scalar(QStringLiteral("SELECT max(at) FROM hours"));
     EXPECT_EQ(newest, T0 + (HourCount - 1) * HourMs) << "the newest hours stay";

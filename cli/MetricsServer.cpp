@@ -2,9 +2,10 @@
 #include "cli/MetricsServer.h"
 
 #include "cli/CommandLine.h"
+#include "cli/MetricsServerWebConfig.h"
 
+#include <QAbstractHttpServer>
 #include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QTcpServer>
 #include <optional>
 #include <zlib.h>
@@ -22,9 +23,9 @@ UsageError badAddress(const QString &text)
 
 // Whether the request takes a gzip body ("gzip" among its Accept-Encoding, not refused with
 // q=0).
-bool acceptsGzip(const QHttpServerRequest &request)
+bool acceptsGzip(const QByteArray &acceptEncoding)
 {
-    for (const QByteArray &item : request.value(QByteArrayLiteral("Accept-Encoding")).split(',')) {
+    for (const QByteArray &item : acceptEncoding.split(',')) {
         const QList<QByteArray> parts = item.split(';');
         if (parts.first().trimmed().toLower() != "gzip")
             continue;
@@ -108,41 +109,126 @@ ListenAddress parseListenAddress(const QString &text)
     return where;
 }
 
-MetricsServer::MetricsServer(PageSource page, QObject *parent)
-    : QObject(parent), m_page(std::move(page))
+// Qt's parser over the bounded connections: each complete request goes to them to answer.
+class MetricsRequestParser : public QAbstractHttpServer
 {
-    // Where a person's browser lands first, as with other exporters: what this is, and the link.
-    m_server.route(QStringLiteral("/"), QHttpServerRequest::Method::Get, [] {
-        return QHttpServerResponse(
-            QByteArrayLiteral("text/html; charset=utf-8"),
+public:
+    explicit MetricsRequestParser(QObject *parent) : QAbstractHttpServer(parent) {}
+    MetricsConnections *connections = nullptr;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        MetricsRequest copy;
+        switch (request.method()) {
+        case QHttpServerRequest::Method::Get:
+            copy.method = MetricsRequest::Method::Get;
+            break;
+        case QHttpServerRequest::Method::Head:
+            copy.method = MetricsRequest::Method::Head;
+            break;
+        default:
+            copy.method = MetricsRequest::Method::Other;
+            break;
+        }
+        copy.path = request.url().path();
+        copy.acceptEncoding = request.value(QByteArrayLiteral("Accept-Encoding"));
+        copy.authorization = request.value(QByteArrayLiteral("Authorization"));
+        copy.hasBody = !request.body().isEmpty();
+        for (const QByteArray &token : request.value(QByteArrayLiteral("Connection")).split(','))
+            copy.close = copy.close || token.trimmed().toLower() == "close";
+        if (connections)
+            connections->requestArrived(socket, copy);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+};
+
+namespace {
+
+MetricsAnswer textAnswer(int status, const QByteArray &body)
+{
+    MetricsAnswer answer;
+    answer.status = status;
+    answer.headers.append(
+        {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/plain; charset=utf-8")});
+    answer.body = body;
+    return answer;
+}
+
+} // namespace
+
+MetricsServer::MetricsServer(PageSource page, const MetricsLimits &limits, const WebConfig &web,
+                             QObject *parent)
+    : QObject(parent), m_page(std::move(page)), m_limits(limits), m_tls(web.tls),
+      m_parser(new MetricsRequestParser(this))
+{
+    if (!web.users.isEmpty())
+        m_auth = std::make_unique<BasicAuth>(web.users);
+}
+
+MetricsServer::MetricsServer(PageSource page, QObject *parent)
+    : MetricsServer(std::move(page), MetricsLimits{}, WebConfig{}, parent)
+{}
+
+MetricsServer::~MetricsServer() = default;
+
+int MetricsServer::connectionCount() const
+{
+    return m_connections ? m_connections->connectionCount() : 0;
+}
+
+MetricsAnswer MetricsServer::answer(const MetricsRequest &request)
+{
+    // Every page asks for the credentials, as the exporters' do.
+    if (m_auth && !m_auth->allows(request.authorization)) {
+        MetricsAnswer refused = textAnswer(401, QByteArrayLiteral("Unauthorized\n"));
+        refused.headers.append(
+            {QByteArrayLiteral("WWW-Authenticate"),
+             QByteArrayLiteral("Basic realm=\"vexmar-cli\", charset=\"UTF-8\"")});
+        return refused;
+    }
+    if (request.method == MetricsRequest::Method::Other) {
+        MetricsAnswer refused = textAnswer(405, QByteArrayLiteral("Method Not Allowed\n"));
+        refused.headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD")});
+        return refused;
+    }
+    if (request.path == u"/") {
+        // Where a person's browser lands first, as with other exporters: what this is, and the
+        // link.
+        MetricsAnswer landing;
+        landing.headers.append(
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/html; charset=utf-8")});
+        landing.body =
             QByteArrayLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
                               "<title>vexmar-cli</title></head>\n<body>\n<h1>vexmar-cli</h1>\n"
                               "<p>Pings the hosts of a list; its metrics for Prometheus are at "
-                              "<a href=\"/metrics\">/metrics</a>.</p>\n</body>\n</html>\n"));
-    });
-    // A page of thousands of hosts is tens of megabytes of text that compresses well; Prometheus
-    // asks for gzip.
-    m_server.route(QStringLiteral("/metrics"), QHttpServerRequest::Method::Get,
-                   [this](const QHttpServerRequest &request) {
-                       const QByteArray type =
-                           QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8");
-                       if (acceptsGzip(request)) {
-                           if (std::optional<QByteArray> packed = gzipped(m_page)) {
-                               QHttpServerResponse response(type, *packed);
-                               response.setHeader(QByteArrayLiteral("Content-Encoding"),
-                                                  QByteArrayLiteral("gzip"));
-                               return response;
-                           }
-                       }
-                       QByteArray page;
-                       m_page([&page](QByteArrayView piece) { page.append(piece); });
-                       return QHttpServerResponse(type, page);
-                   });
+                              "<a href=\"/metrics\">/metrics</a>.</p>\n</body>\n</html>\n");
+        return landing;
+    }
+    if (request.path != u"/metrics")
+        return textAnswer(404, QByteArrayLiteral("Not Found\n"));
+    // A page of thousands of hosts is tens of megabytes of text that compresses well;
+    // Prometheus asks for gzip.
+    MetricsAnswer metrics;
+    metrics.headers.append({QByteArrayLiteral("Content-Type"),
+                            QByteArrayLiteral("text/plain; version=0.0.4; charset=utf-8")});
+    if (acceptsGzip(request.acceptEncoding)) {
+        if (std::optional<QByteArray> packed = gzipped(m_page)) {
+            metrics.headers.append(
+                {QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+            metrics.body = std::move(*packed);
+            return metrics;
+        }
+    }
+    m_page([&metrics](QByteArrayView piece) { metrics.body.append(piece); });
+    return metrics;
 }
 
 quint16 MetricsServer::listen(const ListenAddress &where)
 {
-    auto *tcp = new QTcpServer(&m_server);
+    auto *tcp = new MetricsConnections(
+        m_limits, m_tls, [this](const MetricsRequest &request) { return answer(request); });
     if (!tcp->listen(where.address, where.port)) {
         const QString reason = tcp->errorString();
         delete tcp;
@@ -151,7 +237,9 @@ quint16 MetricsServer::listen(const ListenAddress &where)
                              .arg(where.port)
                              .arg(reason));
     }
-    m_server.bind(tcp);
+    m_parser->bind(tcp);
+    m_parser->connections = tcp;
+    m_connections = tcp;
     return tcp->serverPort();
 }
 

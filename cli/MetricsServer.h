@@ -1,12 +1,15 @@
-// The HTTP server of /metrics, over Qt's HTTP server module.
+// The HTTP server of /metrics: Qt's HTTP server module parses the requests, within bounds of
+// ours (MetricsConnections) on every connection.
 #pragma once
+
+#include "cli/MetricsServerConnections.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHostAddress>
-#include <QHttpServer>
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Cli {
@@ -29,19 +32,37 @@ using PageSource = std::function<void(const PieceSink &sink)>;
 // held whole); nothing when zlib fails.
 std::optional<QByteArray> gzipped(const PageSource &page);
 
+class BasicAuth;
+class MetricsConnections;
+class MetricsRequestParser;
+struct WebConfig;
+
 class MetricsServer : public QObject
 {
     Q_OBJECT
 public:
-    // page is written on each request for /metrics; / is a small page that links to it.
+    // page is written on each request for /metrics; / is a small page that links to it. The
+    // limits bound what clients may cost; the web configuration adds TLS and basic auth.
+    MetricsServer(PageSource page, const MetricsLimits &limits, const WebConfig &web,
+                  QObject *parent = nullptr);
     explicit MetricsServer(PageSource page, QObject *parent = nullptr);
+    ~MetricsServer() override;
     // Listens, or throws UsageError (an address in use, one not on this machine). Gives the
     // port, which the system picks when the address asks for port 0.
     quint16 listen(const ListenAddress &where);
+    bool usesTls() const { return m_tls.has_value(); }
+    // Connections open now.
+    int connectionCount() const;
 
 private:
-    QHttpServer m_server;
+    MetricsAnswer answer(const MetricsRequest &request);
+
     PageSource m_page;
+    MetricsLimits m_limits;
+    std::optional<MetricsTls> m_tls;
+    std::unique_ptr<BasicAuth> m_auth;
+    MetricsRequestParser *m_parser;              // owned through the QObject tree
+    MetricsConnections *m_connections = nullptr; // the parser's, once listening
 };
 
 } // namespace Cli

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HostRecords.h"
 #include "cli/MetricsServer.h"
+#include "cli/MetricsServerWebConfig.h"
 #include "cli/PingMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
@@ -21,6 +22,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 
 namespace Cli {
 
@@ -38,6 +40,8 @@ struct PingOptions
     QString outputPath;
     QString settingsPath;
     std::optional<ListenAddress> metrics;
+    MetricsLimits limits;
+    WebConfig web;
     QString probe;
     SetupValues setup;
 };
@@ -79,6 +83,34 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                         "one. Only loopback unless another address is given."),
          QStringLiteral("address")});
     parser.addOption(
+        {QStringLiteral("metrics-max-connections"),
+         QStringLiteral("Serve at most <n> connections at once (1-1024, default 64); a new one "
+                        "beyond closes the one quiet longest."),
+         QStringLiteral("n")});
+    parser.addOption({QStringLiteral("metrics-max-head"),
+                      QStringLiteral("Refuse a request whose line and headers pass <bytes> with "
+                                     "431 (1024-1048576, default 16384)."),
+                      QStringLiteral("bytes")});
+    parser.addOption({QStringLiteral("metrics-idle-timeout"),
+                      QStringLiteral("Close a connection quiet for <seconds>, or whose request "
+                                     "(or TLS handshake) is not complete by then (1-3600, "
+                                     "default 30)."),
+                      QStringLiteral("seconds")});
+    parser.addOption(
+        {QStringLiteral("metrics-max-unread"),
+         QStringLiteral("Answer 503 while the answers not yet read by their clients hold more "
+                        "than <MB> megabytes (1-4096, default 64); each connection has at most "
+                        "one."),
+         QStringLiteral("MB")});
+    parser.addOption(
+        {QStringLiteral("web-config"),
+         QStringLiteral("TLS and basic authentication of the metrics server, in the web "
+                        "configuration file format of the Prometheus exporters: "
+                        "tls_server_config (cert_file, key_file, client_auth_type, "
+                        "client_ca_file, min_version, max_version) and basic_auth_users "
+                        "(user: bcrypt hash)."),
+         QStringLiteral("file")});
+    parser.addOption(
         {QStringLiteral("probe"),
          QStringLiteral("Name this probe in the metrics: the label probe=\"<name>\" on every "
                         "series served, so that one Prometheus scraping several probes tells "
@@ -111,6 +143,25 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         throw UsageError(QStringLiteral("--output needs a run that ends: --once or --passes"));
     if (parser.isSet(QStringLiteral("metrics-listen")))
         options.metrics = parseListenAddress(parser.value(QStringLiteral("metrics-listen")));
+    for (const char *name : {"metrics-max-connections", "metrics-max-head", "metrics-idle-timeout",
+                             "metrics-max-unread", "web-config"}) {
+        if (parser.isSet(QLatin1String(name)) && !options.metrics)
+            throw UsageError(
+                QStringLiteral("--%1 goes with --metrics-listen").arg(QLatin1String(name)));
+    }
+    if (const std::optional<int> n =
+            parser.integer(QStringLiteral("metrics-max-connections"), 1, 1024))
+        options.limits.maxConnections = *n;
+    if (const std::optional<int> n =
+            parser.integer(QStringLiteral("metrics-max-head"), 1024, 1048576))
+        options.limits.maxRequestHead = *n;
+    if (const std::optional<int> n =
+            parser.integer(QStringLiteral("metrics-idle-timeout"), 1, 3600))
+        options.limits.idleTimeoutMs = *n * 1000;
+    if (const std::optional<int> n = parser.integer(QStringLiteral("metrics-max-unread"), 1, 4096))
+        options.limits.maxUnreadBytes = qint64(*n) * 1024 * 1024;
+    if (parser.isSet(QStringLiteral("web-config")))
+        options.web = WebConfig::read(parser.value(QStringLiteral("web-config")));
     if (parser.isSet(QStringLiteral("probe"))) {
         if (!options.metrics)
             throw UsageError(QStringLiteral("--probe names the metrics: it goes with "
@@ -125,9 +176,11 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
             options.probe = QStringLiteral("localhost");
     }
     options.settingsPath = SetupValues::settingsFile(parser);
-    refuseOutputOverInput(options.outputPath,
-                          {{options.listPath, QStringLiteral("the list")},
-                           {options.settingsPath, QStringLiteral("the settings file")}});
+    refuseOutputOverInput(
+        options.outputPath,
+        {{options.listPath, QStringLiteral("the list")},
+         {options.settingsPath, QStringLiteral("the settings file")},
+         {parser.value(QStringLiteral("web-config")), QStringLiteral("the web configuration")}});
     options.setup.read(parser, PingFields);
     return options;
 }
@@ -160,31 +213,56 @@ public:
             // Workers starting after a wait begin a new pass.
             if (count > 0 && m_liveWorkers == 0 && m_roundVisited.isEmpty())
                 m_roundClock.start();
+            if (count > m_liveWorkers && m_liveWorkers == 0)
+                m_passWorkers = 0;
+            m_passWorkers += qMax(0, count - m_liveWorkers);
+            // The last worker's own failure comes in after it is counted out.
+            if (count == 0)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_liveWorkers == 0)
+                        tellOpenShortfalls();
+                });
             m_liveWorkers = count;
         });
         connect(&m_ping, &PingRun::visitCountChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setVisits(count);
         });
-        connect(&m_ping.pool(), &PingPool::echoOpenFailed, this, [this](const QString &text) {
-            m_noIcmp = text;
-            deferStop(ExitNoIcmp);
-        });
+        connect(&m_ping.pool(), &PingPool::echoOpenFailed, this,
+                [this](const QString &text, int error) {
+                    if (echoOpenRefused(error)) {
+                        m_noIcmp = text;
+                        deferStop(ExitNoIcmp);
+                        return;
+                    }
+                    // The machine ran short (of descriptors, most often): the workers that
+                    // could open theirs go on, and the pass's end tells how many could not
+                    // (a nonstop pass, whose workers do not end, a second after the first).
+                    if (m_passOpenShortfalls++ == 0)
+                        QTimer::singleShot(1000, this, [this] { tellOpenShortfalls(); });
+                    m_openShortfall =
+                        QStringLiteral("%1, %2").arg(QString::fromLocal8Bit(strerrorname_np(error)),
+                                                     QString::fromLocal8Bit(std::strerror(error)));
+                });
         connect(&m_signals, &SignalWatcher::received, this, &PingCommand::signalReceived);
         m_idlePoll.setInterval(50);
         connect(&m_idlePoll, &QTimer::timeout, this, &PingCommand::pollIdle);
     }
 
-    void serveMetrics(const ListenAddress &where, const QString &probe)
+    void serveMetrics(const ListenAddress &where, const QString &probe, const MetricsLimits &limits,
+                      const WebConfig &web)
     {
         m_metrics = std::make_unique<PingMetrics>(m_hosts, probe);
         m_server = std::make_unique<MetricsServer>(
-            [this](const PieceSink &sink) { m_metrics->writePage(sink); });
+            [this](const PieceSink &sink) { m_metrics->writePage(sink); }, limits, web);
         const quint16 port = m_server->listen(where);
         const QString host = where.address.protocol() == QAbstractSocket::IPv6Protocol
                                  ? u'[' + where.address.toString() + u']'
                                  : where.address.toString();
-        printError(QStringLiteral("metrics at http://%1:%2/metrics").arg(host).arg(port));
+        printError(
+            QStringLiteral("metrics at %1://%2:%3/metrics")
+                .arg(m_server->usesTls() ? QStringLiteral("https") : QStringLiteral("http"), host)
+                .arg(port));
     }
 
     int exec()
@@ -235,6 +313,24 @@ private:
         showProgress();
         if (m_roundVisited.size() >= m_hosts.hostCount())
             roundComplete();
+    }
+
+    void tellOpenShortfalls()
+    {
+        if (m_passOpenShortfalls == 0)
+            return;
+        clearProgress();
+        const QString &reason = m_openShortfall;
+        printError(m_passOpenShortfalls >= m_passWorkers
+                       ? QStringLiteral("no worker of this pass could open its echo socket (%1): "
+                                        "nothing is pinged in it; the next pass tries again")
+                             .arg(reason)
+                       : QStringLiteral("%1 of %2 workers of this pass could not open their echo "
+                                        "sockets (%3); the others ping the list")
+                             .arg(m_passOpenShortfalls)
+                             .arg(m_passWorkers)
+                             .arg(reason));
+        m_passOpenShortfalls = 0;
     }
 
     void roundComplete()
@@ -459,6 +555,9 @@ private:
     bool m_progressShown = false;
     bool m_csvHeaderWritten = false;
     QString m_noIcmp;
+    int m_passWorkers = 0;        // workers started in this pass
+    int m_passOpenShortfalls = 0; // of them, those the machine had no socket for
+    QString m_openShortfall;
 };
 
 } // namespace
@@ -480,7 +579,7 @@ int runPing(const QStringList &arguments)
     Output output(options->outputPath);
     PingCommand command(*options, session, output);
     if (options->metrics)
-        command.serveMetrics(*options->metrics, options->probe);
+        command.serveMetrics(*options->metrics, options->probe, options->limits, options->web);
     if (probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
     const int status = command.exec();

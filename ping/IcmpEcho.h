@@ -11,12 +11,29 @@
 
 // Raised when an instance cannot be opened; what() is the user-facing text, one of
 // "Error initialising Winsock", "Unable to register icmp.dll", "Error loading dll functions"
-// and "Unable to get ping handle" (the only one this platform gives).
+// and "Unable to get ping handle" (the only one this platform gives). Where the system named
+// another reason than a refusal (no descriptor left, no memory), the text adds it and
+// systemError() gives its errno.
 class TICMPException : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit TICMPException(const char *text, int systemError = 0)
+        : std::runtime_error(text), m_systemError(systemError)
+    {}
+    explicit TICMPException(const std::string &text, int systemError = 0)
+        : std::runtime_error(text), m_systemError(systemError)
+    {}
+    // The errno of the call that failed; 0 when none is known.
+    int systemError() const { return m_systemError; }
+
+private:
+    int m_systemError = 0;
 };
+
+// Whether an echo that could not be opened was refused by the machine (EPERM or EACCES, or no
+// reason known): every later try fails the same way until someone gives the program leave.
+// Any other reason (EMFILE, ENFILE, ENOBUFS, ...) passes with the load that caused it.
+bool echoOpenRefused(int systemError);
 
 struct EchoReply
 {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,18 +90,38 @@ IpAddress ipAddressOf(const sockaddr_in6 &address)
     return IpAddress::fromIPv6(bytesOf(address.sin6_addr), zone);
 }
 
+namespace {
+
+// The kernel checks leave (ping_group_range, CAP_NET_RAW) before it takes a descriptor, so any
+// other reason means the program was let in and the machine ran short: that reason is the one
+// to tell, not the advice on leave.
+[[noreturn]] void throwOpenFailure(const std::array<int, 2> &errors)
+{
+    for (const int error : errors) {
+        if (!echoOpenRefused(error))
+            throw TICMPException(std::string("Unable to get ping handle: ") + std::strerror(error),
+                                 error);
+    }
+    throw TICMPException("Unable to get ping handle", errors[0]);
+}
+
+} // namespace
+
 LinuxIcmpEcho::LinuxIcmpEcho()
 {
     m_v6.ipv6 = true;
-    if (!m_v4.open(IcmpSocketKind::Datagram) && !m_v4.open(IcmpSocketKind::Raw))
-        throw TICMPException("Unable to get ping handle");
+    if (m_v4.open(IcmpSocketKind::Datagram))
+        return;
+    const int datagramError = errno;
+    if (!m_v4.open(IcmpSocketKind::Raw))
+        throwOpenFailure({datagramError, errno});
 }
 
 LinuxIcmpEcho::LinuxIcmpEcho(IcmpSocketKind kind) : m_anyKind(false)
 {
     m_v6.ipv6 = true;
     if (!m_v4.open(kind))
-        throw TICMPException("Unable to get ping handle");
+        throwOpenFailure({errno, 0});
 }
 
 LinuxIcmpEcho::~LinuxIcmpEcho()

@@ -55,11 +55,11 @@ void PingPool::publish(int index, const HostVisit &visit)
     m_hosts.publishVisit(index, visit);
 }
 
-void PingPool::workerEnded(const QString &openError)
+void PingPool::workerEnded(const QString &openError, int openErrno)
 {
     setLiveWorkers(LiveWorkers - 1);
     if (!openError.isEmpty())
-        reportOpenFailure(openError);
+        reportOpenFailure(openError, openErrno);
 }
 
 void PingPool::setLiveWorkers(int count)
@@ -76,7 +76,7 @@ void PingPool::countVisit()
     Q_EMIT visitCountChanged(VisitCount);
 }
 
-void PingPool::reportOpenFailure(const QString &text)
+void PingPool::reportOpenFailure(const QString &text, int systemError)
 {
-    Q_EMIT echoOpenFailed(text);
+    Q_EMIT echoOpenFailed(text, systemError);
 }

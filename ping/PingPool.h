@@ -38,8 +38,9 @@ public:
     void beginPass();
     // A worker's visit of the entry at index, with its verdict: counted and published.
     void publish(int index, const HostVisit &visit);
-    // A worker ended; openError says why it could not open its echo facility (empty: it could).
-    void workerEnded(const QString &openError);
+    // A worker ended; openError says why it could not open its echo facility (empty: it could),
+    // openErrno the system's reason (see echoOpenRefused).
+    void workerEnded(const QString &openError, int openErrno = 0);
 
     HostList &hosts() const { return m_hosts; }
     // The live parameters; each worker copies them at its claim.
@@ -61,13 +62,14 @@ public:
     bool preferIPv6() const { return m_preferIPv6; }
     void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
 
-    // A worker that could not open its echo facility ends at once; text says why.
-    void reportOpenFailure(const QString &text);
+    // A worker that could not open its echo facility ends at once; text says why, systemError
+    // is the errno behind it (0: none known).
+    void reportOpenFailure(const QString &text, int systemError = 0);
 
 Q_SIGNALS:
     void liveWorkersChanged(int count);
     void visitCountChanged(int count);
-    void echoOpenFailed(const QString &text);
+    void echoOpenFailed(const QString &text, int systemError);
 
 private:
     HostList &m_hosts;

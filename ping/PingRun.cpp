@@ -22,11 +22,14 @@ PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObjec
     connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
     connect(&m_pool, &PingPool::visitCountChanged, this, &PingRun::visitCountChanged);
     // A worker that cannot open its echo facility ends before it claims anything; the
-    // reason goes to the run message, where the user looks when nothing is pinged. When no
-    // worker of a pass could open one, the pass's close ends pinging (see Timer_RefreshTimer).
-    connect(&m_pool, &PingPool::echoOpenFailed, this, [this](const QString &text) {
-        ++m_passOpenFailures;
-        m_openFailure = text;
+    // reason goes to the run message, where the user looks when nothing is pinged. When the
+    // machine refused every worker of a pass, the pass's close ends pinging (see
+    // Timer_RefreshTimer); a shortage (no descriptor left) passes, so pinging goes on.
+    connect(&m_pool, &PingPool::echoOpenFailed, this, [this](const QString &text, int error) {
+        if (echoOpenRefused(error)) {
+            ++m_passOpenFailures;
+            m_openFailure = text;
+        }
         setRunMessage(text);
     });
     Timer_Refresh.setInterval(1000);

@@ -28,6 +28,9 @@ void TVlaknoPing::body()
 {
     try {
         Echo = m_openEcho();
+    } catch (const TICMPException &e) {
+        m_openError = QString::fromLocal8Bit(e.what());
+        m_openErrno = e.systemError();
     } catch (const std::exception &e) {
         m_openError = QString::fromLocal8Bit(e.what());
     }
@@ -39,9 +42,9 @@ void TVlaknoPing::body()
         return;
     }
     // After every visit this worker handed off, so the pass's end comes after its results.
-    handOff([board = m_board, error = m_openError] {
+    handOff([board = m_board, error = m_openError, errorNumber = m_openErrno] {
         if (PingPool *pool = board->pool())
-            pool->workerEnded(error);
+            pool->workerEnded(error, errorNumber);
     });
 }
 
@@ -166,5 +169,5 @@ void TVlaknoPing::ThreadEnded()
     assertWindowThread();
     if (!m_pool)
         return;
-    m_pool->workerEnded(m_openError);
+    m_pool->workerEnded(m_openError, m_openErrno);
 }

@@ -55,4 +55,5 @@ private:
     std::shared_ptr<ClaimBoard> m_board; // a queued pool's; null for a waited one
     EchoOpener m_openEcho;
     QString m_openError;
+    int m_openErrno = 0;
 };

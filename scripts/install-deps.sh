@@ -17,6 +17,9 @@ packages=(
     # (its CMake files look for the WebSockets module, which the package does not pull in);
     # Alertmanager and amtool for the shipped rules' lab test and the alerting example
     qt6-httpserver-dev qt6-websockets-dev zlib1g-dev prometheus prometheus-alertmanager python3
+    # the metrics server's --web-config: its YAML file, the bcrypt hashes of its users (libxcrypt's
+    # crypt.h), and openssl, with which the tests make their certificates
+    libyaml-cpp-dev libcrypt-dev openssl
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks

@@ -15,7 +15,8 @@ void TVlaknoTrace::body()
     } catch (const TICMPException &e) {
         // No echo could be opened: the panel says why instead of "Starting Trace ...".
         const QString reason = QString::fromLocal8Bit(e.what());
-        step([&reason](TraceEngine &engine) { engine.EchoOpenFailed(reason); });
+        const int error = e.systemError();
+        step([&reason, error](TraceEngine &engine) { engine.EchoOpenFailed(reason, error); });
     } catch (...) {
         // Any other failure ends the trace here; FinishTrace below still gives Trace back.
     }

@@ -232,10 +232,11 @@ void TraceEngine::AddHopRow(int ttl, const QString &replyAddress, int roundTripM
     }
 }
 
-void TraceEngine::EchoOpenFailed(const QString &reason)
+void TraceEngine::EchoOpenFailed(const QString &reason, int systemError)
 {
     Q_ASSERT(onWindowThread());
-    setStatusText(echoOpenFailureText(reason));
+    // The advice on leave only where leave was what failed.
+    setStatusText(echoOpenRefused(systemError) ? echoOpenFailureText(reason) : reason);
 }
 
 void TraceEngine::FinishTrace()

@@ -46,7 +46,7 @@ public:
     void FinishTrace();
     // The worker could not open its echo: panel 1 tells why (and the fix, when this machine
     // does not let the program send ICMP).
-    void EchoOpenFailed(const QString &reason);
+    void EchoOpenFailed(const QString &reason, int systemError = 0);
 
     // The text of Edit_Trace.
     QString destination() const { return m_destination; }

@@ -147,15 +147,17 @@ public:
             [this] {
                 m_process.waitForReadyRead(100);
                 m_err += m_process.readAllStandardError();
-                const qsizetype at = m_err.indexOf("metrics at http://127.0.0.1:");
-                if (at < 0)
-                    return false;
-                const qsizetype end = m_err.indexOf("/metrics\n", at);
-                if (end < 0)
-                    return false;
-                const qsizetype from = at + qstrlen("metrics at http://127.0.0.1:");
-                m_port = m_err.mid(from, end - from).toInt();
-                return true;
+                for (const char *where :
+                     {"metrics at http://127.0.0.1:", "metrics at https://127.0.0.1:"}) {
+                    const qsizetype at = m_err.indexOf(where);
+                    const qsizetype end = m_err.indexOf("/metrics\n", at);
+                    if (at < 0 || end < 0)
+                        continue;
+                    const qsizetype from = at + qstrlen(where);
+                    m_port = m_err.mid(from, end - from).toInt();
+                    return true;
+                }
+                return false;
             },
             10000);
     }
@@ -192,6 +194,71 @@ private:
     QProcess m_process;
     QByteArray m_err;
     int m_port = 0;
+};
+
+// A real Prometheus on loopback, scraping every second with the scrape_configs given (YAML, at
+// their indentation), its data in folder; ended by its pid, whatever the test found.
+class Prometheus
+{
+public:
+    bool start(const QString &program, const QString &folder, const QString &scrapeConfigs)
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        m_port = probe.serverPort();
+        probe.close();
+        const QString config = folder + QStringLiteral("/prometheus.yml");
+        if (!CliSupport::writeFile(config, QStringLiteral("global:\n  scrape_interval: 1s\n"
+                                                          "  scrape_timeout: 1s\n"
+                                                          "scrape_configs:\n%1")
+                                               .arg(scrapeConfigs)
+                                               .toUtf8()))
+            return false;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(program,
+                        {QStringLiteral("--config.file=") + config,
+                         QStringLiteral("--storage.tsdb.path=") + folder + QStringLiteral("/data"),
+                         QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port),
+                         QStringLiteral("--log.level=warn")});
+        return m_process.waitForStarted(10000);
+    }
+    ~Prometheus()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // The result of an instant query (empty when none came).
+    QJsonArray query(const QString &expression) const
+    {
+        QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(m_port));
+        QUrlQuery items;
+        items.addQueryItem(QStringLiteral("query"), expression);
+        url.setQuery(items);
+        const std::optional<QByteArray> body = fetch(url);
+        if (!body)
+            return {};
+        return QJsonDocument::fromJson(*body)[QStringLiteral("data")][QStringLiteral("result")]
+            .toArray();
+    }
+    // The scrape targets with their health and last error.
+    QJsonArray targets() const
+    {
+        const std::optional<QByteArray> body =
+            fetch(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1/targets").arg(m_port)));
+        return body ? QJsonDocument::fromJson(
+                          *body)[QStringLiteral("data")][QStringLiteral("activeTargets")]
+                          .toArray()
+                    : QJsonArray();
+    }
+    QByteArray log() { return m_process.readAll(); }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
 };
 
 class CliLab : public ::testing::Test
@@ -385,51 +452,19 @@ TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
                    QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"), list(hosts)}))
         << cli.readErr().toStdString();
 
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 apiPort = probe.serverPort();
-    probe.close();
-    const QString config = folder.filePath(QStringLiteral("prometheus.yml"));
-    ASSERT_TRUE(CliSupport::writeFile(
-        config, QStringLiteral("global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
-                               "scrape_configs:\n  - job_name: vexmar\n    static_configs:\n"
-                               "      - targets: ['127.0.0.1:%1']\n")
-                    .arg(cli.port())
-                    .toUtf8()));
-    QProcess server;
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(prometheus,
-                 {QStringLiteral("--config.file=") + config,
-                  QStringLiteral("--storage.tsdb.path=") + folder.filePath(QStringLiteral("data")),
-                  QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(apiPort),
-                  QStringLiteral("--log.level=warn")});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    // Ended by its pid and its data removed with the folder, whatever the test found.
-    const auto endServer = qScopeGuard([&server] {
-        server.terminate();
-        if (!server.waitForFinished(10000)) {
-            server.kill();
-            server.waitForFinished(5000);
-        }
-    });
-
-    QUrl query(QStringLiteral("http://127.0.0.1:%1/api/v1/query").arg(apiPort));
-    QUrlQuery items;
-    items.addQueryItem(QStringLiteral("query"), QStringLiteral("vexmar_host_good"));
-    query.setQuery(items);
+    Prometheus server;
+    ASSERT_TRUE(server.start(prometheus, folder.path(),
+                             QStringLiteral("  - job_name: vexmar\n    static_configs:\n"
+                                            "      - targets: ['127.0.0.1:%1']\n")
+                                 .arg(cli.port())));
     QJsonArray series;
     const bool found = waitFor(
         [&] {
-            const std::optional<QByteArray> body = fetch(query);
-            if (!body)
-                return false;
-            series =
-                QJsonDocument::fromJson(*body)[QStringLiteral("data")][QStringLiteral("result")]
-                    .toArray();
+            series = server.query(QStringLiteral("vexmar_host_good"));
             return series.size() == hosts.size();
         },
         30000);
-    ASSERT_TRUE(found) << "series: " << series.size() << "\n" << server.readAll().toStdString();
+    ASSERT_TRUE(found) << "series: " << series.size() << "\n" << server.log().toStdString();
     QHash<QString, QString> value;
     for (const QJsonValue &one : series) {
         const QJsonObject metric = one[QStringLiteral("metric")].toObject();
@@ -463,6 +498,63 @@ TEST_F(CliLab, PrometheusScrapesOneGoodSeriesPerHost)
     EXPECT_TRUE(packed->startsWith("\x1f\x8b")) << "gzip when asked for";
     EXPECT_LT(packed->size(), plain->size());
     EXPECT_EQ(cli.stop(), 0) << "SIGTERM ends a repeating run cleanly";
+}
+
+// Metrics beyond loopback: a real Prometheus scrapes them over TLS (the certificates the test
+// made, the CA in its tls_config) with the password of a user of --web-config, and a scrape
+// with a wrong password is refused (up 0, 401 as its error).
+TEST_F(CliLab, PrometheusScrapesOverTlsWithAPasswordAndAWrongOneIsRefused)
+{
+    const QString prometheus = required("prometheus");
+    ASSERT_FALSE(prometheus.isEmpty());
+    CliSupport::Certificates certificates;
+    ASSERT_TRUE(certificates.make()) << "openssl could not make the certificates";
+    const QString web =
+        certificates.write("tls_server_config:\n  cert_file: server.crt\n  key_file: server.key\n"
+                           "basic_auth_users:\n  prometheus: '" +
+                           CliSupport::bcryptHash("s3cret w0rd", 10) + "'\n");
+    Background cli;
+    ASSERT_TRUE(
+        cli.start({QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--wait"),
+                   QStringLiteral("5"), QStringLiteral("--timeout"), QStringLiteral("300"),
+                   QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"),
+                   QStringLiteral("--web-config"), web,
+                   list({labLine("target", "TARGET"), labLine("far", "FAR")})}))
+        << cli.readErr().toStdString();
+    EXPECT_TRUE(cli.readErr().contains("metrics at https://127.0.0.1:"));
+    EXPECT_FALSE(cli.metrics()) << "no plain HTTP, no page without the password";
+
+    const QString job =
+        QStringLiteral("  - job_name: %1\n    scheme: https\n    tls_config:\n      ca_file: %2\n"
+                       "    basic_auth:\n      username: prometheus\n      password: '%3'\n"
+                       "    static_configs:\n      - targets: ['127.0.0.1:%4']\n");
+    const QString ca = certificates.path("ca.crt");
+    Prometheus server;
+    ASSERT_TRUE(server.start(
+        prometheus, folder.path(),
+        job.arg(QStringLiteral("vexmar"), ca, QStringLiteral("s3cret w0rd")).arg(cli.port()) +
+            job.arg(QStringLiteral("wrong"), ca, QStringLiteral("s3cret")).arg(cli.port())));
+    QHash<QString, QString> up;
+    const bool scraped = waitFor(
+        [&] {
+            for (const QJsonValue &one : server.query(QStringLiteral("up")))
+                up.insert(one[QStringLiteral("metric")][QStringLiteral("job")].toString(),
+                          one[QStringLiteral("value")].toArray().at(1).toString());
+            return up.size() == 2 && server.query(QStringLiteral("vexmar_host_good")).size() == 2;
+        },
+        30000);
+    ASSERT_TRUE(scraped) << server.log().toStdString();
+    EXPECT_EQ(up.value(QStringLiteral("vexmar")), QStringLiteral("1"));
+    EXPECT_EQ(up.value(QStringLiteral("wrong")), QStringLiteral("0"));
+    QString error;
+    for (const QJsonValue &target : server.targets()) {
+        if (target[QStringLiteral("labels")][QStringLiteral("job")] == QStringLiteral("wrong"))
+            error = target[QStringLiteral("lastError")].toString();
+    }
+    EXPECT_TRUE(error.contains(QStringLiteral("401 Unauthorized"))) << error.toStdString();
+    const QByteArray log = cli.readErr();
+    EXPECT_FALSE(log.contains("s3cret")) << "the password is never told";
+    EXPECT_EQ(cli.stop(), 0);
 }
 
 // A host given by name has the address the name resolved to in its series, and the server

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -98,7 +99,9 @@ TEST_P(CliBadInput, GetsOneLineAndStatusTwoAndWritesNothing)
     EXPECT_EQ(run.status, 2);
     ASSERT_EQ(run.errLines().size(), 1) << run.err.toStdString();
     EXPECT_TRUE(run.errLines().constFirst().startsWith(u"vexmar-cli: "));
-    EXPECT_TRUE(run.err.contains(GetParam().says)) << run.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(
+        QString::fromUtf8(GetParam().says).replace(QStringLiteral("%DIR%"), folder.path())))
+        << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     EXPECT_FALSE(QFile::exists(file("out.txt")));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(u"out").size(), 0)
@@ -143,6 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "cannot listen on 127.0.0.1 port"},
         BadInput{"probe without metrics", args({"ping", "--once", "--probe", "x", "%LIST%"}),
                  "--probe names the metrics"},
+        BadInput{"a bound of the metrics without metrics",
+                 args({"ping", "--once", "--metrics-max-connections", "8", "%LIST%"}),
+                 "--metrics-max-connections goes with --metrics-listen"},
+        BadInput{"a connection cap past the descriptors' room",
+                 args({"ping", "--once", "--metrics-listen", "0", "--metrics-max-connections",
+                       "5000", "%LIST%"}),
+                 "--metrics-max-connections must be a whole number from 1 to 1024"},
+        BadInput{"missing web configuration",
+                 args({"ping", "--once", "-o", "%OUT%", "--metrics-listen", "0", "--web-config",
+                       "%DIR%/nosuch.yml", "%LIST%"}),
+                 "--web-config %DIR%/nosuch.yml: cannot be read"},
+        BadInput{"web configuration that is not valid",
+                 args({"ping", "--once", "-o", "%OUT%", "--metrics-listen", "0", "--web-config",
+                       "%LIST%", "%LIST%"}),
+                 "must be a map of keys"},
         BadInput{"empty probe name",
                  args({"ping", "--once", "--metrics-listen", "0", "--probe", " ", "%LIST%"}),
                  "--probe needs a name"},
@@ -172,8 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct OverInput
 {
     const char *name;
-    QStringList arguments; // %LIST% the list, %INI% a settings file; %SAME% the output
-    const char *same;      // what %SAME% is: "list" or "ini" itself, or a name made for it
+    QStringList arguments; // %LIST% the list, %INI% a settings file, %WEB% a web
+                           // configuration; %SAME% the output
+    const char *same;      // what %SAME% is: "list", "ini" or "web" itself, or a name made for it
     const char *says;
 };
 
@@ -188,6 +207,9 @@ TEST_P(CliOutputOverInput, IsRefusedAndTheInputStaysWhole)
     const QString listPath = list(listText);
     const QString iniPath = file("Vexmar.INI");
     ASSERT_TRUE(CliSupport::writeFile(iniPath, iniText));
+    const QByteArray webText = "# served in the clear, to anyone\n";
+    const QString webPath = file("web.yml");
+    ASSERT_TRUE(CliSupport::writeFile(webPath, webText));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
     const QString same = QString::fromLatin1(c.same);
     QString sameName;
@@ -195,6 +217,8 @@ TEST_P(CliOutputOverInput, IsRefusedAndTheInputStaysWhole)
         sameName = listPath;
     } else if (same == u"ini") {
         sameName = iniPath;
+    } else if (same == u"web") {
+        sameName = webPath;
     } else if (same == u"another path") {
         sameName = folder.path() + QStringLiteral("/sub/../hosts.IP");
     } else if (same == u"symbolic link") {
@@ -210,6 +234,7 @@ TEST_P(CliOutputOverInput, IsRefusedAndTheInputStaysWhole)
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%LIST%"), listPath)
             .replace(QStringLiteral("%INI%"), iniPath)
+            .replace(QStringLiteral("%WEB%"), webPath)
             .replace(QStringLiteral("%SAME%"), sameName);
 
     const Result run = CliSupport::run(arguments);
@@ -220,12 +245,14 @@ TEST_P(CliOutputOverInput, IsRefusedAndTheInputStaysWhole)
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
-    QFile listFile(listPath), iniFile(iniPath);
-    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly) && iniFile.open(QIODevice::ReadOnly));
+    QFile listFile(listPath), iniFile(iniPath), webFile(webPath);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly) && iniFile.open(QIODevice::ReadOnly) &&
+                webFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(listFile.readAll(), listText);
     EXPECT_EQ(iniFile.readAll(), iniText);
+    EXPECT_EQ(webFile.readAll(), webText);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
-              same == u"symbolic link" || same == u"hard link" ? 3 : 2)
+              same == u"symbolic link" || same == u"hard link" ? 4 : 3)
         << "no temporary left behind";
 }
 
@@ -244,6 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
         OverInput{"ping into its settings file",
                   args({"ping", "--once", "--settings", "%INI%", "-o", "%SAME%", "%LIST%"}), "ini",
                   "it is the settings file being read"},
+        OverInput{"ping into its web configuration",
+                  args({"ping", "--once", "--metrics-listen", "0", "--web-config", "%WEB%", "-o",
+                        "%SAME%", "%LIST%"}),
+                  "web", "it is the web configuration being read"},
         OverInput{"trace into its settings file",
                   args({"trace", "--settings", "%INI%", "-o", "%SAME%", "127.0.0.1"}), "ini",
                   "it is the settings file being read"}),
@@ -485,6 +516,43 @@ TEST_F(CliProgram, ASingleHostIsPingedAndAListWithoutHostsIsTold)
     EXPECT_EQ(none.errLines(),
               QStringList{QStringLiteral("vexmar-cli: ") + comments +
                           QStringLiteral(" has no hosts (only comments): nothing is pinged")});
+}
+
+// With too few descriptors for every worker's echo socket (a lowered RLIMIT_NOFILE, as a
+// service's LimitNOFILE gives), the workers that got theirs ping the whole list, the pass says
+// how many could not and why in the system's words, and the run ends as its hosts answer: no
+// advice on leave, no status 3.
+TEST_F(CliProgram, WorkersShortOfDescriptorsAreToldAndTheOthersPingTheList)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "UBSan's vptr check probes memory through a pipe, which a process with no "
+                    "descriptor left cannot open: every virtual call then reads as a finding";
+#endif
+    requireIcmp();
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    ASSERT_FALSE(prlimit.isEmpty()) << "prlimit (util-linux) is not installed";
+    QByteArray hosts;
+    for (int i = 0; i < 100; ++i)
+        hosts +=
+            QStringLiteral("h%1 = 127.0.%2.%3\n").arg(i).arg(i / 250).arg(i % 250 + 1).toUtf8();
+    QProcess cli;
+    cli.start(prlimit,
+              {QStringLiteral("--nofile=16:16"), CliSupport::program(), QStringLiteral("ping"),
+               QStringLiteral("--once"), QStringLiteral("--threads"), QStringLiteral("64"),
+               QStringLiteral("--per"), QStringLiteral("1"), QStringLiteral("--format"),
+               QStringLiteral("csv"), list(hosts)});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+    const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+    EXPECT_EQ(out.count(QStringLiteral(",OK,")), 100) << out.left(400).toStdString();
+    static const QRegularExpression told(QStringLiteral(
+        "^vexmar-cli: ([0-9]+) of 64 workers of this pass could not open their echo sockets "
+        "\\(EMFILE, Too many open files\\); the others ping the list\n$"));
+    const QRegularExpressionMatch match = told.match(err);
+    ASSERT_TRUE(match.hasMatch()) << err.toStdString();
+    EXPECT_GE(match.captured(1).toInt(), 1);
+    EXPECT_FALSE(err.contains(QStringLiteral("setcap")));
 }
 
 // The manual page as its reader needs it: every option of every command's --help, the exit

@@ -10,10 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <functional>
 #include <ifaddrs.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,6 +95,50 @@ TEST_F(EchoLab, OpensTheKindThisNamespaceAllowsAndRefusesTheOther)
     }
     const auto opened = systemEchoOpener()();
     EXPECT_EQ(static_cast<LinuxIcmpEcho &>(*opened).kind(), expectedKind());
+}
+
+// With no descriptor left the facility names the system's reason, which is no refusal: a
+// worker then says that, not the advice on leave. A kind the namespace refuses stays refused
+// (the kernel checks leave before it takes a descriptor). In a child, whose limit is its own.
+TEST_F(EchoLab, WithNoDescriptorLeftTheReasonIsTheSystemsAndARefusalStaysARefusal)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "UBSan's vptr check probes memory through a pipe, which a process with no "
+                    "descriptor left cannot open: every virtual call then reads as a finding";
+#endif
+    const auto childStatus = [](const std::function<bool()> &check) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int lowest = dup(0);
+            close(lowest);
+            const rlimit limit{rlim_t(lowest), rlim_t(lowest)};
+            _exit(setrlimit(RLIMIT_NOFILE, &limit) == 0 && check() ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        return status;
+    };
+    const auto fails = [](const std::function<void()> &open, int error, const char *text) {
+        try {
+            open();
+        } catch (const TICMPException &e) {
+            return e.systemError() == error && std::string(e.what()) == text &&
+                   echoOpenRefused(e.systemError()) == (error != EMFILE);
+        }
+        return false;
+    };
+    EXPECT_EQ(childStatus([&] {
+                  return fails([] { systemEchoOpener()(); }, EMFILE,
+                               "Unable to get ping handle: Too many open files");
+              }),
+              0);
+    if (NetLab::rawClient()) {
+        EXPECT_EQ(childStatus([&] {
+                      return fails([] { LinuxIcmpEcho refused(IcmpSocketKind::Datagram); }, EACCES,
+                                   "Unable to get ping handle");
+                  }),
+                  0);
+    }
 }
 
 struct LoopbackCase

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 // A pass over real loopback hosts with the real echo facility joins these tests once that
@@ -491,6 +492,28 @@ TEST_F(PingRunTest, APassWhoseWorkersCannotOpenTheirEchoEndsPingingAndKeepsTheRe
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     expectIdle();
+}
+
+// A machine short of descriptors refuses nothing for good: the reason is told as the system
+// gave it, without the advice on leave, and the passes go on and ping once sockets are had.
+TEST_F(PingRunTest, WorkersShortOfDescriptorsTellTheReasonAndPingingGoesOn)
+{
+    const QString reason = QStringLiteral("Unable to get ping handle: Too many open files");
+    load(3);
+    run.RxSpinEdit_WaitChange(0);
+    network.failOpen(reason, EMFILE, 2);
+    run.setPingChecked(true);
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(run.runMessage(), reason);
+    EXPECT_EQ(run.visitCount(), 0);
+    run.Timer_RefreshTimer();
+    EXPECT_TRUE(run.isPingChecked()) << "a shortage does not end pinging";
+    // The next pass has its sockets.
+    ASSERT_TRUE(TestSupport::pumpUntil([&] {
+        run.Timer_RefreshTimer();
+        return run.visitCount() >= 3;
+    }));
+    run.setPingChecked(false);
 }
 
 } // namespace

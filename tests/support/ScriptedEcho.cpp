@@ -14,6 +14,8 @@ struct ScriptedNetwork::State
     QHash<QString, IpAddress> names;
     EchoStep defaultStep;
     QString openFailure;
+    int openErrno = 0;
+    int openFailures = -1; // openings left to fail; negative: all
     bool gated = false;
     int permits = 0;
     int waiting = 0;
@@ -121,10 +123,12 @@ void ScriptedNetwork::setDefaultStep(const EchoStep &step)
     m_state->defaultStep = step;
 }
 
-void ScriptedNetwork::failOpen(const QString &text)
+void ScriptedNetwork::failOpen(const QString &text, int systemError, int count)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->openFailure = text;
+    m_state->openErrno = systemError;
+    m_state->openFailures = count;
 }
 
 void ScriptedNetwork::resolve(const QString &name, const QString &address)
@@ -193,12 +197,18 @@ EchoOpener ScriptedNetwork::opener() const
 {
     return [state = m_state]() -> std::unique_ptr<IcmpEcho> {
         QString failure;
+        int error = 0;
         {
             std::lock_guard lock(state->mutex);
-            failure = state->openFailure;
+            if (state->openFailures != 0) {
+                failure = state->openFailure;
+                error = state->openErrno;
+                if (state->openFailures > 0)
+                    --state->openFailures;
+            }
         }
         if (!failure.isEmpty())
-            throw TICMPException(failure.toStdString());
+            throw TICMPException(failure.toStdString(), error);
         return std::make_unique<ScriptedEcho>(state);
     };
 }

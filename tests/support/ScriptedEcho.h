@@ -37,8 +37,9 @@ public:
     // known fails every request with "Bad Destination", as a name the resolver cannot find
     // does.
     void resolve(const QString &name, const QString &address);
-    // Opening an instance throws TICMPException with text from now on.
-    void failOpen(const QString &text);
+    // Opening an instance throws TICMPException with text (and the errno systemError) from now
+    // on; the first `count` openings only, when count is not negative.
+    void failOpen(const QString &text, int systemError = 0, int count = -1);
 
     // A closed gate holds every request in SendEcho until release() lets it through.
     void closeGate();

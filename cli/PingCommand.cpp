@@ -38,6 +38,7 @@ struct PingOptions
     Format format = Format::Table;
     bool quiet = false;
     QString outputPath;
+    QString settingsPath;
     std::optional<ListenAddress> metrics;
     MetricsLimits limits;
     WebConfig web;
@@ -174,6 +175,12 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         if (options.probe.isEmpty())
             options.probe = QStringLiteral("localhost");
     }
+    options.settingsPath = SetupValues::settingsFile(parser);
+    refuseOutputOverInput(
+        options.outputPath,
+        {{options.listPath, QStringLiteral("the list")},
+         {options.settingsPath, QStringLiteral("the settings file")},
+         {parser.value(QStringLiteral("web-config")), QStringLiteral("the web configuration")}});
     options.setup.read(parser, PingFields);
     return options;
 }
@@ -260,9 +267,8 @@ public:
 
     int exec()
     {
-        if (m_hosts.hostCount() < 2)
-            printError(QStringLiteral("%1 has fewer than two hosts: a pass runs fewer workers "
-                                      "than the list has hosts, so nothing is pinged")
+        if (m_hosts.hostCount() == 0)
+            printError(QStringLiteral("%1 has no hosts (only comments): nothing is pinged")
                            .arg(m_options.listPath));
         m_options.setup.applyTo(m_ping);
         startRound();
@@ -302,6 +308,7 @@ private:
             object.insert(QStringLiteral("pass"), m_pass + 1);
             m_output.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
             m_output.flush();
+            stopIfOutputFailed();
         }
         showProgress();
         if (m_roundVisited.size() >= m_hosts.hostCount())
@@ -333,11 +340,21 @@ private:
             m_metrics->passCompleted(m_roundClock.nsecsElapsed() / 1e9);
         m_lastPassGood = everyHostGood();
         // The single pass is printed when it has closed, as the window shows it then.
-        if (m_options.mode != Mode::Once)
+        if (m_options.mode != Mode::Once) {
             printPass();
+            stopIfOutputFailed();
+        }
         startRound();
         if (m_options.passes > 0 && m_pass >= m_options.passes && m_options.mode != Mode::Once)
             deferStop(m_lastPassGood ? ExitOk : ExitBad);
+    }
+
+    // The output file cannot be had any more (a full disk): the passes still to come would be
+    // lost too, and the run's answer is that failure.
+    void stopIfOutputFailed()
+    {
+        if (m_output.failed())
+            deferStop(ExitUsage);
     }
 
     bool everyHostGood() const
@@ -568,7 +585,7 @@ int runPing(const QStringList &arguments)
     const int status = command.exec();
     if (!command.noIcmp().isEmpty())
         throw NoIcmpError(command.noIcmp() + QStringLiteral(". ") + noIcmpText());
-    if (status == ExitOk || status == ExitBad)
+    if (status == ExitOk || status == ExitBad || output.failed())
         output.finish();
     return status;
 }

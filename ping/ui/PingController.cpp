@@ -46,9 +46,13 @@ void PingController::bindRunControls()
     bar->setPanelText(VisitCountPanel, QString::number(m_run.visitCount()));
     bar->setPanelText(RunMessagePanel, m_run.runMessage());
 
-    // clicked comes from the user only; the engine's own changes arrive through
-    // pingCheckedChanged and are shown with setChecked, which does not click.
-    connect(box, &QCheckBox::clicked, this, [this, box](bool checked) {
+    // Every change of the box's state runs its click handling: the user's click, a change
+    // from code, and the Toggle action of an accessibility client (a screen reader, a test
+    // tool), which toggles the box without clicking it. The engine's own changes come back
+    // through pingCheckedChanged and find the engine in that state already.
+    connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
+        if (checked == m_run.isPingChecked())
+            return;
         m_run.setPingChecked(checked);
         box->setChecked(m_run.isPingChecked());
     });

@@ -210,7 +210,7 @@ bool MainWindowSettings::SaveSettings(SettingsStore::Moment moment)
     // Told once a run: the destruction's second try, or a later close, says nothing new.
     if (m_report && !m_reported) {
         m_reported = true;
-        m_report(SettingsStore::writeFailureText(m_form.IniFileName));
+        m_report(SettingsStore::writeFailureText(m_form.IniFileName, m_store.errorReason()));
     }
     return false;
 }

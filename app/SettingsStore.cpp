@@ -64,9 +64,10 @@ SettingsStore::SettingsStore(WindowAccess window, std::vector<StoredProp> props)
     : m_window(std::move(window)), m_props(std::move(props))
 {}
 
-QString SettingsStore::writeFailureText(const QString &path)
+QString SettingsStore::writeFailureText(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Unable to write to %1").arg(path);
+    const QString text = QStringLiteral("Unable to write to %1").arg(path);
+    return reason.isEmpty() ? text : text + QStringLiteral(": ") + reason;
 }
 
 QString SettingsStore::resolutionKey(const char *name) const
@@ -217,6 +218,7 @@ void SettingsStore::readColumns(const IniFile &ini, const QString &key,
 bool SettingsStore::SaveSettings(const QString &path, Moment moment)
 {
     m_errorString.clear();
+    m_errorReason.clear();
     if (!m_restored)
         return true; // the window was never shown: there is nothing of it to keep
     // Keys this run does not write (the places kept for other screen sizes) stay.
@@ -226,7 +228,7 @@ bool SettingsStore::SaveSettings(const QString &path, Moment moment)
     // The folder in the user's config folder is made at the first write; where it cannot be,
     // the write below fails and says why.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!ini.save(path)) {
+    if (!ini.save(path, &m_errorReason)) {
         m_errorString = ini.errorString();
         return false;
     }

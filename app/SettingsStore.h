@@ -117,12 +117,13 @@ public:
     enum class Moment { Running, Destruction };
     // Writes the file at path whole, keeping the keys of other screen sizes that are in it.
     // Writes nothing before RestoreSettings has run. False when the write failed; the old file
-    // is then left as it was, and errorString() tells why.
+    // is then left as it was, and errorString() tells why (errorReason(): the reason alone).
     bool SaveSettings(const QString &path, Moment moment = Moment::Running);
     bool anyWriteSucceeded() const { return m_written; }
     QString errorString() const { return m_errorString; }
-    // The error box's text for a write that failed.
-    static QString writeFailureText(const QString &path);
+    QString errorReason() const { return m_errorReason; }
+    // The error box's text for a write that failed, with its reason when there is one.
+    static QString writeFailureText(const QString &path, const QString &reason = {});
 
     void addSection(SettingsSection section) { m_sections.push_back(std::move(section)); }
 
@@ -146,4 +147,5 @@ private:
     bool m_restored = false;
     bool m_written = false;
     QString m_errorString;
+    QString m_errorReason;
 };

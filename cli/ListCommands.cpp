@@ -107,6 +107,8 @@ int runLookups(const QStringList &arguments, bool forward)
     if (!parser.parse(arguments, 1, 1))
         return ExitOk;
     const QString outputPath = parser.value(QStringLiteral("output"));
+    refuseOutputOverInput(outputPath,
+                          {{parser.positional().constFirst(), QStringLiteral("the list")}});
 
     Session session;
     QString error;

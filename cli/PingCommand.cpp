@@ -43,13 +43,13 @@ struct PingOptions
     Format format = Format::Table;
     bool quiet = false;
     QString outputPath;
+    QString settingsPath;
     std::optional<ListenAddress> metrics;
     MetricsLimits limits;
     WebConfig web;
     QString probe;
     QString historyPath; // empty: no history
     QString onEvent;     // empty: no command per event
-    QString settingsPath;
     SetupValues setup;
 };
 
@@ -139,8 +139,9 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                         "split at blanks, no shell; the event in the environment variables "
                         "VEXMAR_EVENT_TIME, VEXMAR_EVENT_TIME_MS, VEXMAR_HOST_NAME, "
                         "VEXMAR_HOST_NUMBER, VEXMAR_HOST_DESCRIPTION, VEXMAR_OLD_STATE, "
-                        "VEXMAR_NEW_STATE and VEXMAR_STATUS. The run waits for the commands "
-                        "still running before it ends."),
+                        "VEXMAR_NEW_STATE and VEXMAR_STATUS (each cut to 4096 characters), and "
+                        "whole as one line of JSON on its standard input. The run waits for the "
+                        "commands still running before it ends."),
          QStringLiteral("command")});
     parser.addOption(outputOption());
     if (!parser.parse(arguments, 1, 1))
@@ -206,7 +207,13 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
     options.onEvent = parser.value(QStringLiteral("on-event"));
     if (parser.isSet(QStringLiteral("on-event")) && options.onEvent.trimmed().isEmpty())
         throw UsageError(QStringLiteral("--on-event needs a command"));
-    options.settingsPath = parser.value(QStringLiteral("settings"));
+    options.settingsPath = SetupValues::settingsFile(parser);
+    refuseOutputOverInput(
+        options.outputPath,
+        {{options.listPath, QStringLiteral("the list")},
+         {options.settingsPath, QStringLiteral("the settings file")},
+         {options.historyPath, QStringLiteral("the history file")},
+         {parser.value(QStringLiteral("web-config")), QStringLiteral("the web configuration")}});
     options.setup.read(parser, PingFields);
     return options;
 }
@@ -337,9 +344,8 @@ public:
 
     int exec()
     {
-        if (m_hosts.hostCount() < 2)
-            printError(QStringLiteral("%1 has fewer than two hosts: a pass runs fewer workers "
-                                      "than the list has hosts, so nothing is pinged")
+        if (m_hosts.hostCount() == 0)
+            printError(QStringLiteral("%1 has no hosts (only comments): nothing is pinged")
                            .arg(m_options.listPath));
         m_options.setup.applyTo(m_ping);
         m_ping.start(runMode());
@@ -373,6 +379,7 @@ private:
             object.insert(QStringLiteral("pass"), m_pass + 1);
             m_output.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
             m_output.flush();
+            stopIfOutputFailed();
         }
         showProgress();
     }
@@ -420,8 +427,17 @@ private:
             return;
         }
         printPass();
+        stopIfOutputFailed();
         if (m_options.passes > 0 && m_pass >= m_options.passes)
             deferStop(everyHostGood ? ExitOk : ExitBad);
+    }
+
+    // The output file cannot be had any more (a full disk): the passes still to come would be
+    // lost too, and the run's answer is that failure.
+    void stopIfOutputFailed()
+    {
+        if (m_output.failed())
+            deferStop(ExitUsage);
     }
 
     void printPass()
@@ -623,7 +639,7 @@ int runPing(const QStringList &arguments)
     const int status = command.exec();
     if (!command.noIcmp().isEmpty())
         throw NoIcmpError(command.noIcmp() + QStringLiteral(". ") + noIcmpText());
-    if (status == ExitOk || status == ExitBad)
+    if (status == ExitOk || status == ExitBad || output.failed())
         output.finish();
     waitForEventCommands(session);
     return status;

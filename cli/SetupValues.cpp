@@ -86,8 +86,8 @@ void SetupValues::addOptions(SubcommandParser &parser, const QList<SetupParams::
 
 void SetupValues::read(const SubcommandParser &parser, const QList<SetupParams::Field> &fields)
 {
-    if (parser.isSet(QLatin1String(SettingsOption)))
-        readSettingsFile(parser.value(QLatin1String(SettingsOption)));
+    if (const QString path = settingsFile(parser); !path.isEmpty())
+        readSettingsFile(path);
     // In the table's order, so that --per-bad is checked against the Per in force.
     for (const SetupParams::Param &param : SetupParams::all()) {
         if (!fields.contains(param.field))
@@ -101,6 +101,12 @@ void SetupValues::read(const SubcommandParser &parser, const QList<SetupParams::
     }
     // A Per given below a PerBad of the settings file leaves PerBad as it is, as the Setup tab
     // does; visits then make Per requests.
+}
+
+QString SetupValues::settingsFile(const SubcommandParser &parser)
+{
+    return parser.isSet(QLatin1String(SettingsOption)) ? parser.value(QLatin1String(SettingsOption))
+                                                       : QString();
 }
 
 void SetupValues::readSettingsFile(const QString &path)

@@ -25,6 +25,9 @@ public:
     // settings file that cannot be read and for an option outside its field's range.
     void read(const SubcommandParser &parser, const QList<SetupParams::Field> &fields);
 
+    // The settings file given with --settings, or an empty path.
+    static QString settingsFile(const SubcommandParser &parser);
+
     // The values of the file's main section, each brought into its field's range and rounded
     // as the field takes it. A file of an older version gives none, as in the window.
     void readSettingsFile(const QString &path);

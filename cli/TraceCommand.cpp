@@ -75,9 +75,12 @@ int runTrace(const QStringList &arguments)
     if (destination.trimmed().isEmpty())
         throw UsageError(QStringLiteral("trace needs a host name or address"));
     const Format format = parseFormat(parser.value(QStringLiteral("format")), false);
+    const QString outputPath = parser.value(QStringLiteral("output"));
+    refuseOutputOverInput(
+        outputPath, {{SetupValues::settingsFile(parser), QStringLiteral("the settings file")}});
     SetupValues setup;
     setup.read(parser, TraceFields);
-    Output output(parser.value(QStringLiteral("output")));
+    Output output(outputPath);
     if (probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
 

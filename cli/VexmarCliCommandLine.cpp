@@ -2,6 +2,10 @@
 #include "cli/VexmarCliCommandLine.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Cli {
@@ -91,16 +95,12 @@ Output::Output(const QString &path)
 {
     if (path.isEmpty())
         return;
-    m_file = std::make_unique<QSaveFile>(path);
-    if (!m_file->open(QIODevice::WriteOnly))
+    m_file = std::make_unique<WholeFile>(path);
+    if (!m_file->open())
         throw UsageError(QStringLiteral("cannot write %1: %2").arg(path, m_file->errorString()));
 }
 
-Output::~Output()
-{
-    if (m_file)
-        m_file->cancelWriting();
-}
+Output::~Output() = default;
 
 void Output::write(const QByteArray &bytes)
 {
@@ -108,7 +108,9 @@ void Output::write(const QByteArray &bytes)
         m_file->write(bytes);
         return;
     }
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) &&
+        m_stdoutError == 0)
+        m_stdoutError = errno;
 }
 
 void Output::writeLine(const QString &line)
@@ -118,20 +120,49 @@ void Output::writeLine(const QString &line)
 
 void Output::flush()
 {
-    if (!m_file)
-        std::fflush(stdout);
+    if (!m_file && std::fflush(stdout) != 0 && m_stdoutError == 0)
+        m_stdoutError = errno;
 }
 
 void Output::finish()
 {
     if (!m_file) {
-        std::fflush(stdout);
+        // A redirection onto a full disk: the shell made the file, but what it holds is cut
+        // short, and the run must not end as if it were whole.
+        flush();
+        if (m_stdoutError != 0 || std::ferror(stdout))
+            throw UsageError(QStringLiteral("cannot write to standard output: %1")
+                                 .arg(QString::fromLocal8Bit(
+                                     std::strerror(m_stdoutError != 0 ? m_stdoutError : EIO))));
         return;
     }
     const QString path = m_file->fileName();
     if (!m_file->commit())
         throw UsageError(QStringLiteral("cannot write %1: %2").arg(path, m_file->errorString()));
     m_file.reset();
+}
+
+void refuseOutputOverInput(const QString &outputPath,
+                           const QList<std::pair<QString, QString>> &inputs)
+{
+    if (outputPath.isEmpty())
+        return;
+    struct stat output
+    {};
+    // An output that is not there yet is no file being read.
+    if (::stat(QFile::encodeName(outputPath).constData(), &output) != 0)
+        return;
+    for (const auto &[path, what] : inputs) {
+        struct stat input
+        {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &input) != 0)
+            continue;
+        if (input.st_dev == output.st_dev && input.st_ino == output.st_ino)
+            throw UsageError(
+                QStringLiteral("cannot write %1: it is %2 being read (%3); the output would "
+                               "replace it")
+                    .arg(outputPath, what, path));
+    }
 }
 
 QCommandLineOption outputOption()

@@ -2,14 +2,17 @@
 // subcommand's options and where its output goes.
 #pragma once
 
+#include "common/WholeFile.h"
+
 #include <QCommandLineParser>
-#include <QSaveFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace Cli {
 
@@ -87,13 +90,24 @@ public:
     void writeLine(const QString &line);
     // stdout: what was written goes out now (a line-by-line output for another program).
     void flush();
-    // stdout: flushed. A file: its temporary replaces the file; throws UsageError on failure.
+    // A write to the file failed (a full disk): the file will not be replaced, and finish()
+    // says why. A command that runs on may stop early.
+    bool failed() const { return m_file && m_file->failed(); }
+    // stdout: flushed; throws UsageError when anything written to it was lost. A file: its
+    // temporary replaces the file; throws UsageError on failure, the file then as it was.
     void finish();
     bool toFile() const { return bool(m_file); }
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<WholeFile> m_file;
+    int m_stdoutError = 0; // the first failed write's error number
 };
+
+// Refuses an output file that is one of the files the command reads (the same file by device
+// and inode, whatever the names: another path, a link): the output would replace it. inputs
+// are pairs of a path and what it is ("the list").
+void refuseOutputOverInput(const QString &outputPath,
+                           const QList<std::pair<QString, QString>> &inputs);
 
 // The option --output FILE that the subcommands share.
 QCommandLineOption outputOption();

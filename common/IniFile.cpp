@@ -183,8 +183,8 @@ QByteArray IniFile::toBytes() const
     return TextCodec::encodeLines(lines);
 }
 
-bool IniFile::save(const QString &path)
+bool IniFile::save(const QString &path, QString *reason)
 {
     m_errorString.clear();
-    return TextCodec::writeBytesFile(path, toBytes(), &m_errorString);
+    return TextCodec::writeBytesFile(path, toBytes(), &m_errorString, reason);
 }

@@ -38,8 +38,9 @@ public:
     // The file's text in UTF-8 with CR LF line ends.
     QByteArray toBytes() const;
     // Writes the whole file through a temporary file and a rename: either the new file is
-    // there complete or the old one is left as it was.
-    bool save(const QString &path);
+    // there complete or the old one is left as it was. On failure *reason (when given) holds
+    // the reason alone, without the file's name.
+    bool save(const QString &path, QString *reason = nullptr);
     QString errorString() const { return m_errorString; }
 
     // The quote rule: a value that begins and ends with the same quote character, or whose

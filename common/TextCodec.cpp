@@ -1,9 +1,10 @@
 // The text form of list files and the settings file.
 #include "common/TextCodec.h"
 
+#include "common/WholeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <array>
 #include <cerrno>
@@ -220,33 +221,23 @@ std::optional<QStringList> readLinesFile(const QString &path, QString *error, qs
     return splitLines(*text);
 }
 
-bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error)
+bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error, QString *reason)
 {
-    const auto fail = [&](const QString &reason) {
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("Cannot create file ") + quoted(path) + QStringLiteral(". ") +
-                     reason;
+            *error =
+                QStringLiteral("Cannot create file ") + quoted(path) + QStringLiteral(". ") + why;
+        if (reason)
+            *reason = why;
         return false;
     };
     // The rename would replace a file the user made read-only; the system's own write
     // refuses that, and so do we.
     if (isReadOnlyFile(path))
         return fail(QStringLiteral("Access denied."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // A file cut short (disk full, file-size limit) shows only in the flush: Qt 6.4's commit
-    // would rename the cut-off file into place and report success.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("Not all of it could be written; the disk "
-                                                    "may be full.");
-        file.cancelWriting();
-        return fail(reason);
-    }
-    if (!file.commit())
-        return fail(file.errorString());
+    QString why;
+    if (!WholeFile::writeAll(path, bytes, &why))
+        return fail(why);
     return true;
 }
 

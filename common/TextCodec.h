@@ -60,10 +60,12 @@ std::optional<QStringList> readLinesFile(const QString &path, QString *error,
                                          qsizetype maxBytes = MaxFileBytes,
                                          const std::function<void()> &betweenSteps = {});
 
-// Writes the lines through a temporary file and a rename, so a failed write leaves the file
-// as it was. On failure sets *error to a text for the user that names the file.
+// Writes the lines whole (common/WholeFile.h), so a failed write leaves the file as it was.
+// On failure sets *error to a text for the user that names the file, and *reason (when given)
+// to the reason alone, in the system's words.
 bool writeLinesFile(const QString &path, const QStringList &lines, QString *error);
-bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error);
+bool writeBytesFile(const QString &path, const QByteArray &bytes, QString *error,
+                    QString *reason = nullptr);
 
 // Whether the file at path is there and must not be replaced: this user may not write it, or
 // it is not a plain file, or nobody may write it. Root passes the system's own check, so a

@@ -12,6 +12,11 @@ NotificationText NotificationText::of(const HostEvents &events, bool bodyMarkup)
     const auto escaped = [bodyMarkup](const QString &s) {
         return bodyMarkup ? s.toHtmlEscaped() : s;
     };
+    // Cut before the escaping, which must not be cut in its middle.
+    const QString ellipsis(QChar(0x2026));
+    const auto host = [&ellipsis](const HostEvent &event) {
+        return EventText::cut(event.hostLabel(), MaxHostChars, ellipsis);
+    };
     int down = 0;
     for (const HostEvent &event : events)
         down += event.to == HostState::Down;
@@ -20,10 +25,9 @@ NotificationText NotificationText::of(const HostEvents &events, bool bodyMarkup)
         down > 0 ? QStringLiteral("network-error") : QStringLiteral("network-transmit-receive");
     if (events.size() == 1) {
         const HostEvent &event = events.first();
-        text.summary =
-            event.hostLabel() + (event.to == HostState::Down ? QStringLiteral(" is down")
-                                                             : QStringLiteral(" is up again"));
-        text.body = escaped(event.status.trimmed());
+        text.summary = host(event) + (event.to == HostState::Down ? QStringLiteral(" is down")
+                                                                  : QStringLiteral(" is up again"));
+        text.body = escaped(EventText::cut(event.status.trimmed(), MaxStatusChars, ellipsis));
         text.category = event.to == HostState::Down ? QStringLiteral("network.disconnected")
                                                     : QStringLiteral("network.connected");
         return text;
@@ -40,8 +44,7 @@ NotificationText NotificationText::of(const HostEvents &events, bool bodyMarkup)
     text.category = QStringLiteral("network");
     QStringList lines;
     for (qsizetype i = 0; i < events.size() && i < NamedHosts; ++i)
-        lines << escaped(events[i].hostLabel() + QStringLiteral(": ") +
-                         StateText::of(events[i].to));
+        lines << escaped(host(events[i]) + QStringLiteral(": ") + StateText::of(events[i].to));
     if (events.size() > NamedHosts)
         lines << QStringLiteral("and %1 more").arg(events.size() - NamedHosts);
     text.body = lines.join(QLatin1Char('\n'));

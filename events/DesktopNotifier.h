@@ -13,6 +13,10 @@ struct NotificationText
     // A batch of more events than this is told as one notification that counts them, naming
     // the first hosts only.
     static constexpr int NamedHosts = 5;
+    // A host's name and number, and a visit's status, as far as a notification reads well;
+    // a longer text ends in an ellipsis.
+    static constexpr int MaxHostChars = 80;
+    static constexpr int MaxStatusChars = 160;
 
     QString summary;
     QString body;

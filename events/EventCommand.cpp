@@ -3,8 +3,11 @@
 
 #include "export/TimeText.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
+#include <utility>
 
 EventCommand::EventCommand(QObject *parent) : QObject(parent) {}
 
@@ -18,17 +21,40 @@ void EventCommand::setCommandLine(const QString &line)
     m_arguments = words;
 }
 
+namespace {
+
+// The event's fields by the names of their variables, without "VEXMAR_".
+QList<std::pair<QString, QString>> fields(const HostEvent &event)
+{
+    return {{QStringLiteral("EVENT_TIME"), TimeText::iso(event.whenMs)},
+            {QStringLiteral("EVENT_TIME_MS"), QString::number(event.whenMs)},
+            {QStringLiteral("HOST_NAME"), event.name},
+            {QStringLiteral("HOST_NUMBER"), event.number},
+            {QStringLiteral("HOST_DESCRIPTION"), event.description},
+            {QStringLiteral("OLD_STATE"), StateText::of(event.from)},
+            {QStringLiteral("NEW_STATE"), StateText::of(event.to)},
+            {QStringLiteral("STATUS"), event.status}};
+}
+
+} // namespace
+
 QProcessEnvironment EventCommand::environmentFor(const HostEvent &event, QProcessEnvironment base)
 {
-    base.insert(QStringLiteral("VEXMAR_EVENT_TIME"), TimeText::iso(event.whenMs));
-    base.insert(QStringLiteral("VEXMAR_EVENT_TIME_MS"), QString::number(event.whenMs));
-    base.insert(QStringLiteral("VEXMAR_HOST_NAME"), event.name);
-    base.insert(QStringLiteral("VEXMAR_HOST_NUMBER"), event.number);
-    base.insert(QStringLiteral("VEXMAR_HOST_DESCRIPTION"), event.description);
-    base.insert(QStringLiteral("VEXMAR_OLD_STATE"), StateText::of(event.from));
-    base.insert(QStringLiteral("VEXMAR_NEW_STATE"), StateText::of(event.to));
-    base.insert(QStringLiteral("VEXMAR_STATUS"), event.status);
+    const QString marker = QLatin1String(CutMarker);
+    for (const auto &[name, value] : fields(event))
+        base.insert(QStringLiteral("VEXMAR_") + name,
+                    EventText::cut(value, MaxVariableChars, marker));
     return base;
+}
+
+QByteArray EventCommand::eventDocument(const HostEvent &event)
+{
+    QJsonObject object;
+    for (const auto &[name, value] : fields(event))
+        object.insert(name.toLower(), value);
+    // The time in ms as a number, as a program reading JSON expects it.
+    object.insert(QStringLiteral("event_time_ms"), double(event.whenMs));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 void EventCommand::run(const HostEvent &event)
@@ -51,7 +77,6 @@ void EventCommand::startNext()
         process->setProgram(m_program);
         process->setArguments(m_arguments);
         process->setProcessEnvironment(environmentFor(event));
-        process->setStandardInputFile(QProcess::nullDevice());
         process->setStandardOutputFile(QProcess::nullDevice());
         process->setStandardErrorFile(QProcess::nullDevice());
         auto *limit = new QTimer(process);
@@ -78,7 +103,11 @@ void EventCommand::startNext()
                     }
                 });
         m_running.append(process);
-        process->start(QIODevice::NotOpen);
+        // A command that does not read its input ends all the same: what it leaves unread
+        // goes with the pipe (no SIGPIPE reaches this program; Qt ignores it for its writes).
+        process->start(QIODevice::WriteOnly);
+        process->write(eventDocument(event));
+        process->closeWriteChannel();
         limit->start(TimeLimitMs);
     }
 }

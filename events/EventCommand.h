@@ -13,8 +13,9 @@ class QProcess;
 
 // No text of a host ever becomes part of the command: the program and its arguments are the
 // user's, split once from the setting's line, and the host's fields go in environment
-// variables only, where no shell reads them. A few run at once; a burst of events waits in a
-// bounded queue, and what does not fit is dropped and counted.
+// variables, where no shell reads them, and whole on the command's standard input as one line
+// of JSON. A few run at once; a burst of events waits in a bounded queue, and what does not fit
+// is dropped and counted.
 class EventCommand : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,11 @@ public:
     static constexpr int MaxWaiting = 1000;
     // A command still running after this long is ended.
     static constexpr int TimeLimitMs = 60000;
+    // The system refuses to start a program with one environment text over 128 kB ("Argument
+    // list too long"), so a host with a long name would reach no command at all: each variable
+    // is cut to this many characters, ending in CutMarker. The standard input has it whole.
+    static constexpr int MaxVariableChars = 4096;
+    static constexpr const char *CutMarker = "...[cut]";
 
     explicit EventCommand(QObject *parent = nullptr);
     ~EventCommand() override;
@@ -38,6 +44,9 @@ public:
     static QProcessEnvironment
     environmentFor(const HostEvent &event,
                    QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
+    // The event whole, as the command reads it on its standard input: one JSON object with
+    // the variables' names in lower case without "vexmar_" ("host_name", ...), and a line end.
+    static QByteArray eventDocument(const HostEvent &event);
 
     // Starts the command for event, or queues it behind the ones that run.
     void run(const HostEvent &event);

@@ -1,13 +1,12 @@
 // The Ping view as CSV.
 #include "events/HostCsv.h"
 
+#include "common/WholeFile.h"
 #include "events/HostStates.h"
 #include "export/CsvField.h"
 #include "export/ExportWords.h"
 #include "export/TimeText.h"
 #include "iplist/HostList.h"
-
-#include <QSaveFile>
 
 namespace HostCsv {
 
@@ -87,11 +86,10 @@ QByteArray toBytes(const HostList &hosts, const QList<int> &entries, const HostS
 bool save(const QString &path, const HostList &hosts, const QList<int> &entries,
           const HostStates *states, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toBytes(hosts, entries, states)) < 0 ||
-        !file.commit()) {
+    QString reason;
+    if (!WholeFile::writeAll(path, toBytes(hosts, entries, states), &reason)) {
         if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+            *error = path + QStringLiteral(": ") + reason;
         return false;
     }
     return true;

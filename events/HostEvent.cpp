@@ -51,6 +51,21 @@ QString HostEvent::hostLabel() const
     return name + QStringLiteral(" (") + number + QLatin1Char(')');
 }
 
+namespace EventText {
+
+QString cut(const QString &text, qsizetype most, const QString &marker)
+{
+    if (text.size() <= most)
+        return text;
+    qsizetype keep = qMax<qsizetype>(0, most - marker.size());
+    // A character beyond the basic plane is two halves: both stay or both go.
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + marker;
+}
+
+} // namespace EventText
+
 namespace EventTime {
 
 QString iso(qint64 ms)

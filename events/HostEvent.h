@@ -43,3 +43,10 @@ struct HostEvent
 };
 
 using HostEvents = QList<HostEvent>;
+
+namespace EventText {
+// text when it has at most most characters; else its beginning and marker, most characters
+// in all (the marker alone for a smaller bound), never cutting a character in two. A host's name or
+// description may be of any length; what shows or passes it on needs a bound.
+QString cut(const QString &text, qsizetype most, const QString &marker);
+} // namespace EventText

@@ -1,6 +1,7 @@
 // Reading the history off the window thread.
 #include "history/HistoryReader.h"
 
+#include "common/WholeFile.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFileCheck.h"
 #include "history/HistoryQueries.h"
@@ -8,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <limits>
@@ -170,22 +170,11 @@ void HistoryReader::exportCsv(const HostKey &host, const QString &file, QObject 
                                             &stored, &error);
             }
             if (error.isEmpty()) {
-                // Written through a temporary file: the old file stays whole until the new
-                // one is complete.
-                QSaveFile out(file);
                 QByteArray text = HistoryCsv::header();
                 for (const StoredSample &s : stored)
                     text += HistoryCsv::line(s);
-                if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() ||
-                    !out.flush() || !out.commit()) {
-                    error = out.errorString();
-                    if (error.isEmpty())
-                        error = QStringLiteral("Not all of it could be written; the disk may "
-                                               "be full.");
-                    out.cancelWriting();
-                } else {
+                if (WholeFile::writeAll(file, text, &error))
                     rows = int(stored.size());
-                }
             } else {
                 worker->failed();
             }

@@ -187,12 +187,13 @@ void RunController::StartPingPass()
     PassRunning = false;
     beginPass();
 
-    // Always fewer workers than hosts, none for a list of one host or none; never more
+    // Fewer workers than hosts, but one for a list of a single host, which would otherwise
+    // never be pinged while the window says it is; none for a list without hosts. Never more
     // than the pool has slots, whatever was typed into Threads.
     const int hostCount = hosts().hostCount();
     int count = params().Threads;
     if (hostCount <= count)
-        count = hostCount - 1;
+        count = hostCount > 0 ? qMax(1, hostCount - 1) : 0;
     clearWorkers();
     WorkerCount = qBound(0, count, MaxWorkers);
     m_passWorkers = WorkerCount;

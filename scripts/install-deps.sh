@@ -26,6 +26,9 @@ packages=(
     iproute2 nftables dnsmasq-base procps
     # a display for machines without one, and real input for the window tests on it
     xvfb xauth libxcb-xtest0-dev
+    # the accessibility bus on it (at-spi2-core's launcher and registry) and the Python AT-SPI
+    # client through which a real-display test drives the window as a screen reader does
+    at-spi2-core gir1.2-atspi-2.0 python3-gi
     # installing and packaging: xdg-open (which the program runs), the validators of the
     # desktop files, the Debian package's checker and the manual page's
     xdg-utils desktop-file-utils appstream shared-mime-info lintian man-db file

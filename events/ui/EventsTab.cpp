@@ -71,7 +71,7 @@ EventsTab::EventsTab(QWidget *parent) : QWidget(parent)
     Edit_Command->setObjectName(QStringLiteral("Edit_Command"));
     Edit_Command->setPlaceholderText(
         QStringLiteral("Program and arguments, run without a shell; the host in VEXMAR_* "
-                       "variables"));
+                       "variables and as JSON on its input"));
     Edit_Command->setAccessibleName(QStringLiteral("Command per event"));
     auto *commandLabel = new QLabel(QStringLiteral("Co&mmand per event:"), this);
     commandLabel->setBuddy(Edit_Command);

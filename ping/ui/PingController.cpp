@@ -46,9 +46,14 @@ void PingController::bindRunControls()
     bar->setPanelText(VisitCountPanel, QString::number(m_run.visitCount()));
     bar->setPanelText(RunMessagePanel, m_run.runMessage());
 
-    // clicked comes from the user only; the controller's own changes arrive through
-    // pingCheckedChanged and are shown with setChecked, which does not click.
-    connect(box, &QCheckBox::clicked, this, &PingController::CheckBox_PingClick);
+    // Every change of the box's state runs its click handling: the user's click, a change
+    // from code, and the Toggle action of an accessibility client (a screen reader, a test
+    // tool), which toggles the box without clicking it. The controller's own changes come back
+    // through pingCheckedChanged and find the controller in that state already.
+    connect(box, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked != m_run.isPingChecked())
+            CheckBox_PingClick();
+    });
     connect(onePing, &QPushButton::clicked, this, &PingController::Button_1PingClick);
     connect(&m_run, &RunController::pingCheckedChanged, box, &QCheckBox::setChecked);
     connect(&m_run, &RunController::pingEnabledChanged, box, &QCheckBox::setEnabled);

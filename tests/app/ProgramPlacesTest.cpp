@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -108,6 +109,21 @@ protected:
         EXPECT_TRUE(QDir().mkpath(path(QStringLiteral("share/vexmar"))));
         return path(QStringLiteral("bin/"));
     }
+    // The user's data folder home-data/ and the desktop's desktop-a/ and desktop-b/, for the
+    // test's life: on a machine where Vexmar is installed, /usr/share/vexmar/ would hold the
+    // files looked for.
+    void useOwnDataFolders()
+    {
+        m_dataHome = std::make_unique<TestSupport::ScopedEnvironment>(
+            "XDG_DATA_HOME", path(QStringLiteral("home-data")).toLocal8Bit());
+        m_dataDirs = std::make_unique<TestSupport::ScopedEnvironment>(
+            "XDG_DATA_DIRS",
+            (path(QStringLiteral("desktop-a")) + u':' + path(QStringLiteral("desktop-b")))
+                .toLocal8Bit());
+    }
+
+private:
+    std::unique_ptr<TestSupport::ScopedEnvironment> m_dataHome, m_dataDirs;
 };
 
 TEST_F(ProgramFolders, ACopyInAFolderOfItsOwnKeepsItsSettingsBesideItself)
@@ -162,8 +178,14 @@ TEST_F(ProgramFolders, TheUsersFolderFollowsXdgConfigHome)
 
 TEST_F(ProgramFolders, FilesAreFoundBesideTheProgramFirstThenInTheInstalledDataFolder)
 {
+    useOwnDataFolders();
     const QString appDir = installedTree();
     EXPECT_TRUE(ProgramFiles::isInstalled(appDir));
+    EXPECT_EQ(ProgramFiles::searchFolders(appDir),
+              QStringList({appDir, path(QStringLiteral("share/vexmar/")),
+                           path(QStringLiteral("home-data/vexmar/")),
+                           path(QStringLiteral("desktop-a/vexmar/")),
+                           path(QStringLiteral("desktop-b/vexmar/"))}));
     EXPECT_EQ(ProgramFiles::installedDataDir(appDir), path(QStringLiteral("share/vexmar/")));
     const QString installed = path(QStringLiteral("share/vexmar/Example.IP"));
     const QString beside = appDir + QStringLiteral("Example.IP");
@@ -176,6 +198,28 @@ TEST_F(ProgramFolders, FilesAreFoundBesideTheProgramFirstThenInTheInstalledDataF
 
     put(path(QStringLiteral("share/vexmar/Vexmar.html")), "<html></html>");
     EXPECT_EQ(ProgramFiles::helpPath(appDir), path(QStringLiteral("share/vexmar/Vexmar.html")));
+}
+
+// Found nowhere with the program, a file comes from the user's data folder, then from the
+// desktop's in their order.
+TEST_F(ProgramFolders, FilesNotWithTheProgramComeFromTheDesktopsDataFoldersInOrder)
+{
+    useOwnDataFolders();
+    const QString appDir = installedTree();
+    const auto inFolder = [this](const char *folder) {
+        return path(QLatin1String(folder) + QStringLiteral("/vexmar/Example.IP"));
+    };
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("desktop-b/vexmar"))));
+    put(inFolder("desktop-b"), "127.0.0.4\r\n");
+    EXPECT_EQ(ProgramFiles::examplePath(appDir), inFolder("desktop-b"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("desktop-a/vexmar"))));
+    put(inFolder("desktop-a"), "127.0.0.3\r\n");
+    EXPECT_EQ(ProgramFiles::examplePath(appDir), inFolder("desktop-a"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("home-data/vexmar"))));
+    put(inFolder("home-data"), "127.0.0.2\r\n");
+    EXPECT_EQ(ProgramFiles::examplePath(appDir), inFolder("home-data"));
+    put(path(QStringLiteral("share/vexmar/Example.IP")), "127.0.0.1\r\n");
+    EXPECT_EQ(ProgramFiles::examplePath(appDir), path(QStringLiteral("share/vexmar/Example.IP")));
 }
 
 TEST(ProgramFiles, TheDesktopsDataFoldersComeAfterTheProgramsOwn)

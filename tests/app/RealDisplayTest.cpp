@@ -1,25 +1,33 @@
 // The main window on a real X server with no window manager (an Xvfb the tests' main()
 // starts): what offscreen tests cannot see. A paste while no program owns the clipboard, the
-// first activation that a user's click must bring, and the context menu on a row.
+// first activation that a user's click must bring, the context menu on a row, and the Pinging
+// box driven over the accessibility bus as a screen reader drives it.
 #include "support/RealDisplay.h"
 #include "app/OutputTab.h"
 #include "app/TForm_Main.h"
 #include "common/ui/PanelBar.h"
 #include "documents/ui/InputTab.h"
 #include "generator/ui/GeneratorTab.h"
+#include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
+#include "session/Session.h"
+#include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -204,6 +212,90 @@ TEST_F(RealDisplayWindow, TheContextMenuOpensOnARowAndItsItemsWork)
         TestSupport::pumpUntil([this] { return !form->TabSheet_Ping->PopupMenu->isVisible(); }));
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheet_Trace);
     EXPECT_EQ(form->TabSheet_Trace->Edit_Trace->currentText(), number);
+}
+
+// An accessibility client's run of the box's Toggle action, over the bus (atspi-toggle.py):
+// its exit status and what it said, once it ended or was ended after its time.
+struct ClientRun
+{
+    int status = -1;
+    QString said;
+};
+
+ClientRun toggleOverTheBus(const QString &boxName, const char *wanted)
+{
+    QProcess client;
+    client.setProgram(QStringLiteral("/usr/bin/python3"));
+    client.setArguments({QStringLiteral(VEXMAR_ATSPI_CLIENT),
+                         QString::number(QCoreApplication::applicationPid()), boxName,
+                         QLatin1String(wanted), QStringLiteral("20")});
+    client.start();
+    // The window answers the client's calls: it must be served while the client runs.
+    const bool ended =
+        TestSupport::pumpUntil([&client] { return client.state() == QProcess::NotRunning; }, 30000);
+    if (!ended) {
+        client.kill();
+        client.waitForFinished(5000);
+        return {-1, QStringLiteral("the client did not end")};
+    }
+    return {client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1,
+            QString::fromUtf8(client.readAllStandardOutput() + client.readAllStandardError())};
+}
+
+// Why the accessibility client cannot run here, or nothing when it can.
+QString accessibilityClientMissing()
+{
+    if (!RealDisplay::accessibilityBus())
+        return RealDisplay::accessibilityUnavailableReason();
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import gi; gi.require_version('Atspi', "
+                                                      "'2.0'); from gi.repository import Atspi")});
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        return QStringLiteral("no AT-SPI client library for Python (gir1.2-atspi-2.0, "
+                              "python3-gi): ") +
+               QString::fromUtf8(probe.readAllStandardError()).trimmed();
+    return {};
+}
+
+// The Toggle action that screen readers and automation tools use on a check box changes its
+// state without a click. On the Pinging box it starts a pass and stops it, as a click does:
+// a box that shows checked always has its pass.
+TEST_F(RealDisplayWindow, ThePingingBoxToggledOverTheAccessibilityBusStartsAndStopsAPass)
+{
+    if (const QString missing = accessibilityClientMissing(); !missing.isEmpty()) {
+        if (RealDisplay::required())
+            FAIL() << missing.toStdString();
+        GTEST_SKIP() << missing.toStdString();
+    }
+    ScriptedNetwork network;
+    RunController &run = form->session().ping();
+    run.setEchoOpener(network.opener());
+    start();
+    ParseInput({QStringLiteral("a = 198.18.1.1"), QStringLiteral("b = 198.18.1.2"),
+                QStringLiteral("c = 198.18.1.3")},
+               form->session().hosts());
+    network.closeGate();
+    QCheckBox *box = form->TabSheet_Ping->CheckBox_Ping;
+
+    const ClientRun on = toggleOverTheBus(box->text(), "checked");
+    ASSERT_EQ(on.status, 0) << on.said.toStdString();
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(run.isPingChecked());
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Pinging ... "));
+    EXPECT_EQ(run.workerCount(), 2) << "a pass runs";
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 2; }))
+        << "its workers ping";
+
+    const ClientRun off = toggleOverTheBus(box->text(), "unchecked");
+    ASSERT_EQ(off.status, 0) << off.said.toStdString();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(run.isPingChecked());
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Shutting threads ... ")) << "the pass stops";
+    network.openGate();
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return run.isIdle(); }));
+    EXPECT_FALSE(box->isChecked());
 }
 
 } // namespace

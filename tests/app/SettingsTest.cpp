@@ -619,7 +619,9 @@ TEST_F(Settings, AFailedWriteShowsThePathAndLeavesTheOldFile)
     }
 
     EXPECT_TRUE(closed) << "the close goes on";
-    EXPECT_EQ(failures, QStringList{QStringLiteral("Unable to write to ") + iniPath()});
+    EXPECT_EQ(failures.join(u'|').toStdString(),
+              QString("Unable to write to " + iniPath() + ": File too large").toStdString())
+        << "the path and why";
     EXPECT_EQ(get(iniPath()), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"Vexmar.INI"})
         << "no half-written file is left beside it";
@@ -666,7 +668,8 @@ TEST_F(Settings, AFailureToldAtTheCloseIsNotToldAgainAtTheDestruction)
     ASSERT_TRUE(limit.isSet());
     EXPECT_TRUE(form->close());
     form.reset();
-    EXPECT_EQ(failures, QStringList{QStringLiteral("Unable to write to ") + iniPath()});
+    EXPECT_EQ(failures.join(u'|').toStdString(),
+              QString("Unable to write to " + iniPath() + ": File too large").toStdString());
 }
 
 // The program's folder made read-only and a config folder that cannot be made (its parent is
@@ -687,7 +690,13 @@ TEST_F(Settings, WhenNeitherPlaceCanBeWrittenOneErrorBoxTellsAtTheClose)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.IniFileName, own);
         EXPECT_TRUE(form.close());
-        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Unable to write to ") + own});
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Unable to write to ") + own +
+                                              QStringLiteral(": ")))
+            << boxes.texts[0].toStdString();
+        EXPECT_GT(boxes.texts[0].size(),
+                  QStringLiteral("Unable to write to : ").size() + own.size())
+            << "and why";
     }
     EXPECT_EQ(boxes.texts.size(), 1) << "none again at the destruction";
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"not-a-folder"});

@@ -629,7 +629,8 @@ TEST_F(CliLab, AHostThatGoesDownAndComesBackIsKeptAndToldToTheCommandTwice)
         script, "#!/bin/sh\n"
                 "printf '%s|%s|%s|%s|%s|%s|%s\n' \"$1\" \"$2\" \"$VEXMAR_HOST_NAME\" "
                 "\"$VEXMAR_HOST_NUMBER\" \"$VEXMAR_OLD_STATE\" \"$VEXMAR_NEW_STATE\" "
-                "\"$VEXMAR_STATUS\" >> \"$3\"\n"));
+                "\"$VEXMAR_STATUS\" >> \"$3\"\n"
+                "cat >> \"$3.json\"\n"));
     ASSERT_TRUE(
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString history = folder.filePath(QStringLiteral("visits.db"));
@@ -674,6 +675,19 @@ TEST_F(CliLab, AHostThatGoesDownAndComesBackIsKeptAndToldToTheCommandTwice)
                                .arg(target),
                            QStringLiteral("two words|plain|target|%1|down|up| OK ").arg(target)}))
         << "far never changed; the first states are no events";
+    // The whole event on the command's input, the same for both.
+    QFile input(told + QStringLiteral(".json"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QList<QByteArray> documents = input.readAll().split('\n');
+    ASSERT_EQ(documents.size(), 3) << "two lines and the end of the last";
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject event = QJsonDocument::fromJson(documents[i]).object();
+        EXPECT_EQ(event[QStringLiteral("host_name")].toString(), QStringLiteral("target"));
+        EXPECT_EQ(event[QStringLiteral("new_state")].toString(),
+                  i == 0 ? QStringLiteral("down") : QStringLiteral("up"));
+        EXPECT_TRUE(event[QStringLiteral("event_time")].toString().endsWith(u'Z'))
+            << "the exports' time text";
+    }
 
     // What the run kept, read as the window's History pane reads it.
     {

@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -188,6 +189,147 @@ INSTANTIATE_TEST_SUITE_P(
                  "from 16 to 32"}),
     NamedRow());
 
+// An output file that is a file the command reads, by whatever name: refused before anything
+// is read or written, and the file stays as it was.
+struct OverInput
+{
+    const char *name;
+    QStringList arguments; // %LIST% the list, %INI% a settings file, %WEB% a web
+                           // configuration; %SAME% the output
+    const char *same;      // what %SAME% is: "list", "ini" or "web" itself, or a name made for it
+    const char *says;
+};
+
+class CliOutputOverInput : public CliProgram, public ::testing::WithParamInterface<OverInput>
+{};
+
+TEST_P(CliOutputOverInput, IsRefusedAndTheInputStaysWhole)
+{
+    const OverInput &c = GetParam();
+    const QByteArray listText = "a = 127.0.0.1\r\nb = 127.0.0.2\r\n";
+    const QByteArray iniText = "[TForm_Main]\r\nFormVersion=54\r\n";
+    const QString listPath = list(listText);
+    const QString iniPath = file("Vexmar.INI");
+    ASSERT_TRUE(CliSupport::writeFile(iniPath, iniText));
+    const QByteArray webText = "# served in the clear, to anyone\n";
+    const QString webPath = file("web.yml");
+    ASSERT_TRUE(CliSupport::writeFile(webPath, webText));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    const QString same = QString::fromLatin1(c.same);
+    QString sameName;
+    if (same == u"list") {
+        sameName = listPath;
+    } else if (same == u"ini") {
+        sameName = iniPath;
+    } else if (same == u"web") {
+        sameName = webPath;
+    } else if (same == u"another path") {
+        sameName = folder.path() + QStringLiteral("/sub/../hosts.IP");
+    } else if (same == u"symbolic link") {
+        sameName = file("out.IP");
+        ASSERT_TRUE(QFile::link(listPath, sameName));
+    } else if (same == u"hard link") {
+        sameName = file("out.IP");
+        ASSERT_EQ(::link(QFile::encodeName(listPath).constData(),
+                         QFile::encodeName(sameName).constData()),
+                  0);
+    }
+    QStringList arguments = c.arguments;
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%LIST%"), listPath)
+            .replace(QStringLiteral("%INI%"), iniPath)
+            .replace(QStringLiteral("%WEB%"), webPath)
+            .replace(QStringLiteral("%SAME%"), sameName);
+
+    const Result run = CliSupport::run(arguments);
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.errLines().size(), 1) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.startsWith(QByteArray(QByteArray("vexmar-cli: cannot write ") + sameName.toUtf8())))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    QFile listFile(listPath), iniFile(iniPath), webFile(webPath);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly) && iniFile.open(QIODevice::ReadOnly) &&
+                webFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listFile.readAll(), listText);
+    EXPECT_EQ(iniFile.readAll(), iniText);
+    EXPECT_EQ(webFile.readAll(), webText);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              same == u"symbolic link" || same == u"hard link" ? 4 : 3)
+        << "no temporary left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliOutputOverInput,
+    ::testing::Values(
+        OverInput{"ping into its list", args({"ping", "--once", "-o", "%SAME%", "%LIST%"}), "list",
+                  "it is the list being read"},
+        OverInput{"ping into its list by another path",
+                  args({"ping", "--once", "--format", "json", "-o", "%SAME%", "%LIST%"}),
+                  "another path", "the list being read"},
+        OverInput{"dns into a symbolic link to its list", args({"dns", "-o", "%SAME%", "%LIST%"}),
+                  "symbolic link", "the list being read"},
+        OverInput{"revdns into a hard link to its list", args({"revdns", "-o", "%SAME%", "%LIST%"}),
+                  "hard link", "the list being read"},
+        OverInput{"ping into its settings file",
+                  args({"ping", "--once", "--settings", "%INI%", "-o", "%SAME%", "%LIST%"}), "ini",
+                  "it is the settings file being read"},
+        OverInput{"ping into its web configuration",
+                  args({"ping", "--once", "--metrics-listen", "0", "--web-config", "%WEB%", "-o",
+                        "%SAME%", "%LIST%"}),
+                  "web", "it is the web configuration being read"},
+        OverInput{"trace into its settings file",
+                  args({"trace", "--settings", "%INI%", "-o", "%SAME%", "127.0.0.1"}), "ini",
+                  "it is the settings file being read"}),
+    NamedRow());
+
+// Standard output on a full disk (/dev/full takes no byte): the command does not end as if all
+// were written.
+struct FullStdout
+{
+    const char *name;
+    QStringList arguments; // %LIST% a list of dotted addresses
+    bool icmp;
+};
+
+class CliFullStdout : public CliProgram, public ::testing::WithParamInterface<FullStdout>
+{};
+
+TEST_P(CliFullStdout, SaysSoAndExitsTwo)
+{
+    if (GetParam().icmp)
+        requireIcmp();
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings(QStringLiteral("%LIST%"),
+                               list("127.0.0.1 ; a\r\n127.0.0.2 ; b\r\n"));
+    const Result run = CliSupport::run(arguments, 30000, {}, QStringLiteral("/dev/full"));
+    EXPECT_EQ(run.status, 2) << run.err.toStdString();
+    ASSERT_FALSE(run.errLines().isEmpty());
+    EXPECT_EQ(run.errLines().constLast(),
+              QStringLiteral("vexmar-cli: cannot write to standard output: No space left on "
+                             "device"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFullStdout,
+    ::testing::Values(FullStdout{"generate", args({"generate", "--subnet", "10.0.0.0/24"}), false},
+                      FullStdout{"dns", args({"dns", "%LIST%"}), false},
+                      FullStdout{"ping", args({"ping", "--once", "--per", "1", "%LIST%"}), true}),
+    NamedRow());
+
+// A copy of the list is another file: written as asked.
+TEST_F(CliProgram, ACopyOfTheListIsNoFileBeingRead)
+{
+    const QString path = list("10.1.2.3\r\n10.1.2.4\r\n");
+    const QString copy = list("10.1.2.3\r\n10.1.2.4\r\n", "copy.IP");
+    const Result run = CliSupport::run({QStringLiteral("dns"), QStringLiteral("-o"), copy, path});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    QFile written(copy);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("10.1.2.3 = 10.1.2.3\r\n10.1.2.4 = 10.1.2.4\r\n"));
+}
+
 // The generator's lists, with the counts the window's IP Generator gives for the same fields.
 struct GenerateCase
 {
@@ -351,6 +493,33 @@ TEST_F(CliProgram, PassesEndTheRunWithTheLastPassesAnswerAndCsvHasOneHeader)
     EXPECT_TRUE(lines[0].startsWith(u"pass,name,number,status,status_text,outcome,time,"));
     EXPECT_TRUE(lines[1].startsWith(u"1,a,127.0.0.1,OK,\" OK \",ok,"));
     EXPECT_TRUE(lines[4].startsWith(u"2,b,127.0.0.2,OK,\" OK \",ok,"));
+}
+
+// A list of one host among comments gets its pass like any other; a list of comments alone
+// is said to ping nothing.
+TEST_F(CliProgram, ASingleHostIsPingedAndAListWithoutHostsIsTold)
+{
+    requireIcmp();
+    const Result single =
+        CliSupport::run({QStringLiteral("ping"), QStringLiteral("--once"), QStringLiteral("--per"),
+                         QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("json"),
+                         list("; the only host\r\nlo = 127.0.0.1\r\n; end\r\n")});
+    EXPECT_EQ(single.status, 0) << single.err.toStdString();
+    EXPECT_TRUE(single.err.isEmpty()) << single.err.toStdString();
+    const QJsonArray hosts =
+        QJsonDocument::fromJson(single.out).object().value(QStringLiteral("hosts")).toArray();
+    ASSERT_EQ(hosts.size(), 1) << single.out.toStdString();
+    EXPECT_EQ(hosts[0][QStringLiteral("requests")].toInt(), 1);
+    EXPECT_EQ(hosts[0][QStringLiteral("verdict")].toString(), QStringLiteral("good"));
+
+    const QString comments = list("; one\r\n; two\r\n", "comments.IP");
+    const Result none =
+        CliSupport::run({QStringLiteral("ping"), QStringLiteral("--once"),
+                         QStringLiteral("--format"), QStringLiteral("csv"), comments});
+    EXPECT_EQ(none.status, 0) << none.err.toStdString();
+    EXPECT_EQ(none.errLines(),
+              QStringList{QStringLiteral("vexmar-cli: ") + comments +
+                          QStringLiteral(" has no hosts (only comments): nothing is pinged")});
 }
 
 // With too few descriptors for every worker's echo socket (a lowered RLIMIT_NOFILE, as a

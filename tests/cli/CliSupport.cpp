@@ -21,9 +21,12 @@ QString program()
     return QStringLiteral(VEXMAR_CLI_PROGRAM);
 }
 
-Result run(const QStringList &arguments, int timeoutMs, const QByteArray &input)
+Result run(const QStringList &arguments, int timeoutMs, const QByteArray &input,
+           const QString &stdoutFile)
 {
     QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
     process.start(program(), arguments);
     Result result;
     if (!process.waitForStarted(10000))

@@ -21,7 +21,9 @@ struct Result
 // The program file of vexmar-cli in the build tree.
 QString program();
 // Runs vexmar-cli with the arguments and waits at most timeoutMs for it to end (then kills it).
-Result run(const QStringList &arguments, int timeoutMs = 30000, const QByteArray &input = {});
+// stdoutFile, when given, is where its standard output goes instead (out stays empty).
+Result run(const QStringList &arguments, int timeoutMs = 30000, const QByteArray &input = {},
+           const QString &stdoutFile = {});
 // Writes bytes to a file; true when all were written.
 bool writeFile(const QString &path, const QByteArray &bytes);
 

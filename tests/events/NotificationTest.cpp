@@ -81,7 +81,62 @@ INSTANTIATE_TEST_SUITE_P(
             false, QStringLiteral("7 hosts down, 1 host up again"),
             QStringLiteral("h1 (198.18.1.1): down\nh2 (198.18.1.2): down\nh3 (198.18.1.3): "
                            "down\nh4 (198.18.1.4): down\nh5 (198.18.1.5): down\nand 3 more"),
-            QStringLiteral("network")}),
+            QStringLiteral("network")},
+        TextRow{"a long name and status are cut to a readable length",
+                {change(QString(180000, u'n'), QStringLiteral("198.18.1.10"), HostState::Down,
+                        QString(5000, u's'))},
+                false,
+                QString(79, u'n') + QChar(0x2026) + QStringLiteral(" is down"),
+                QString(159, u's') + QChar(0x2026),
+                QStringLiteral("network.disconnected")},
+        TextRow{"a cut name is escaped after the cut",
+                {change(QString(78, u'n') + QStringLiteral("<>"), QStringLiteral("198.18.1.10"),
+                        HostState::Down),
+                 change(QStringLiteral("b"), QStringLiteral("198.18.1.11"), HostState::Down)},
+                true,
+                QStringLiteral("2 hosts down"),
+                QString(78, u'n') + QStringLiteral("&lt;") + QChar(0x2026) +
+                    QStringLiteral(": down\nb (198.18.1.11): down"),
+                QStringLiteral("network")}),
+    TestSupport::NamedRow());
+
+struct CutRow
+{
+    std::string name;
+    QString text;
+    qsizetype most;
+    QString cut;
+};
+
+void PrintTo(const CutRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Cut : public ::testing::TestWithParam<CutRow>
+{};
+
+TEST_P(Cut, KeepsAtMostSoManyCharactersWithTheMarker)
+{
+    const CutRow &row = GetParam();
+    const QString cut = EventText::cut(row.text, row.most, QStringLiteral("[cut]"));
+    EXPECT_EQ(cut.toStdString(), row.cut.toStdString());
+    EXPECT_LE(cut.size(), qMax<qsizetype>(row.most, 5));
+}
+
+const QString Clef = QString::fromUcs4(U"\U0001D11E"); // two halves in UTF-16
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cut,
+    ::testing::Values(
+        CutRow{"a short text stays", QStringLiteral("abc"), 8, QStringLiteral("abc")},
+        CutRow{"a text of the bound stays", QStringLiteral("abcdefgh"), 8,
+               QStringLiteral("abcdefgh")},
+        CutRow{"one more is cut", QStringLiteral("abcdefghi"), 8, QStringLiteral("abc[cut]")},
+        CutRow{"a character of two halves is not cut in two",
+               QStringLiteral("ab") + Clef + QStringLiteral("vwxyz"), 8, QStringLiteral("ab[cut]")},
+        CutRow{"a bound below the marker gives the marker", QStringLiteral("abcdefghi"), 3,
+               QStringLiteral("[cut]")}),
     TestSupport::NamedRow());
 
 class Bus : public ::testing::Test

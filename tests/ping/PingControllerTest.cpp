@@ -7,14 +7,17 @@
 #include "iplist/ListText.h"
 #include "ping/RunController.h"
 #include "ping/ui/SetupController.h"
+#include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +249,79 @@ TEST_F(PingControls, AValueGivenToTheEngineShowsOnItsControlWithoutRunningItsHan
     EXPECT_FALSE(s.RxSpinEdit_Wait->isEnabled());
     EXPECT_EQ(typed.count(), 0) << "the engine has the value already";
     EXPECT_EQ(run.params().Per, 7);
+}
+
+// The ways the box's state changes besides a click: the Toggle action of an accessibility
+// client (a screen reader, a test tool), the keyboard and code. Each one runs the click
+// handling, so a checked box always has a pass and an unchecked one none.
+struct ToggleWay
+{
+    const char *name;
+    std::function<void(QCheckBox *)> toggle;
+};
+
+void PrintTo(const ToggleWay &way, std::ostream *os)
+{
+    *os << way.name;
+}
+
+class PingBoxToggled : public PingControls, public ::testing::WithParamInterface<ToggleWay>
+{};
+
+TEST_P(PingBoxToggled, StartsAndStopsThePassAsAClickDoes)
+{
+    load(FourHosts);
+    network.closeGate();
+    GetParam().toggle(w.CheckBox_Ping);
+    EXPECT_TRUE(run.isPingChecked());
+    EXPECT_EQ(run.liveWorkers(), 3) << "a pass runs";
+    expectControls(true, true, false, QStringLiteral("Pinging ... "));
+    EXPECT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 3; }));
+
+    GetParam().toggle(w.CheckBox_Ping);
+    EXPECT_FALSE(run.isPingChecked());
+    expectControls(false, false, false, QStringLiteral("Shutting threads ... "));
+    network.openGate();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }));
+    run.Timer_RefreshTimer();
+    expectControls(false, true, true, QString());
+    EXPECT_TRUE(run.isIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, PingBoxToggled,
+    ::testing::Values(ToggleWay{"the accessibility toggle action",
+                                [](QCheckBox *box) {
+                                    QAccessibleInterface *face =
+                                        QAccessible::queryAccessibleInterface(box);
+                                    ASSERT_NE(face, nullptr);
+                                    ASSERT_NE(face->actionInterface(), nullptr);
+                                    ASSERT_TRUE(face->actionInterface()->actionNames().contains(
+                                        QAccessibleActionInterface::toggleAction()));
+                                    face->actionInterface()->doAction(
+                                        QAccessibleActionInterface::toggleAction());
+                                }},
+                      ToggleWay{"the space key",
+                                [](QCheckBox *box) {
+                                    box->setFocus();
+                                    QTest::keyClick(box, Qt::Key_Space);
+                                }},
+                      ToggleWay{"a change from code",
+                                [](QCheckBox *box) { box->setChecked(!box->isChecked()); }}),
+    TestSupport::NamedRow());
+
+// A box that cannot be changed now (a single pass runs) does not take the Toggle action.
+TEST_F(PingControls, TheToggleActionOfADisabledBoxDoesNothing)
+{
+    load(FourHosts);
+    network.closeGate();
+    QTest::mouseClick(w.Button_1Ping, Qt::LeftButton);
+    expectControls(false, false, false, QStringLiteral("Pinging 1x ... "));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(w.CheckBox_Ping);
+    ASSERT_NE(face, nullptr);
+    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    expectControls(false, false, false, QStringLiteral("Pinging 1x ... "));
+    EXPECT_TRUE(run.singlePass());
 }
 
 } // namespace

@@ -110,7 +110,7 @@ void PrintTo(const CountCase &c, std::ostream *os)
 class WorkerCount : public PingRunTest, public ::testing::WithParamInterface<CountCase>
 {};
 
-TEST_P(WorkerCount, AlwaysFewerWorkersThanHostsAndNoMoreThanTheSlots)
+TEST_P(WorkerCount, FewerWorkersThanHostsButOneForASingleHostAndNoMoreThanTheSlots)
 {
     const CountCase &c = GetParam();
     load(c.hosts, c.comments);
@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkerCount,
                          ::testing::Values(CountCase{"fewer threads than hosts", 4, 10, 0, 4},
                                            CountCase{"more threads than hosts", 10, 4, 0, 3},
                                            CountCase{"two hosts", 4, 2, 0, 1},
-                                           CountCase{"one host among comments", 4, 1, 2, 0},
+                                           CountCase{"one host among comments", 4, 1, 2, 1},
+                                           CountCase{"one host, one thread", 1, 1, 1, 1},
                                            CountCase{"comments only", 4, 0, 3, 0},
                                            CountCase{"more hosts than slots", 500, 200, 0, 128},
                                            CountCase{"fewer hosts than slots", 500, 100, 0, 99},
@@ -221,6 +222,32 @@ TEST_P(PassBothWays, OnePingRunsOnePassThenIdles)
     EXPECT_EQ(network.requests(), 4 * 4);
     run.Timer_RefreshTimer();
     expectIdle();
+}
+
+// A list of one host and its comments: the host is pinged in every pass, as in a longer list.
+TEST_P(PassBothWays, ASingleHostAmongCommentsIsPingedInEveryPass)
+{
+    load(1, 2);
+    run.startOnce();
+    EXPECT_EQ(run.workerCount(), 1);
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(run.visitCount(), 1);
+    EXPECT_EQ(network.requests(), 4);
+    EXPECT_TRUE(list.entry(3).Visit.visited());
+
+    run.RxSpinEdit_WaitChange(1);
+    run.setPingChecked(true);
+    expectState(true, true, false, Pinging);
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(run.runMessage(), QStringLiteral("Waiting  1 s"));
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(run.workerCount(), 1) << "the next pass";
+    ASSERT_TRUE(waitForPassEnd());
+    EXPECT_EQ(run.visitCount(), 3);
+    EXPECT_EQ(network.requests(), 3 * 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PassBothWays, Ways,
@@ -347,7 +374,7 @@ TEST_P(PassBothWays, AStoppedPassEndsAsStoppedWhenItsLastWorkerHasEnded)
 
 TEST_F(PingRunTest, APassThatStartsNoWorkerEndsAtTheTickThatClosesIt)
 {
-    load(1, 2);
+    load(0, 3); // comments only
     PassLog log(run);
     QSignalSpy idle(&run, &RunController::idleChanged);
     run.start(RunMode::Once);
@@ -355,7 +382,7 @@ TEST_F(PingRunTest, APassThatStartsNoWorkerEndsAtTheTickThatClosesIt)
     ASSERT_EQ(idle.count(), 1);
     EXPECT_FALSE(idle.at(0).at(0).toBool());
     run.Timer_RefreshTimer();
-    EXPECT_EQ(log.events, (QStringList{"start 1", "end 1"}));
+    ASSERT_EQ(log.events, (QStringList{"start 1", "end 1"}));
     EXPECT_EQ(log.ends[0].visited, 0);
     EXPECT_FALSE(log.ends[0].complete());
     ASSERT_EQ(idle.count(), 2);

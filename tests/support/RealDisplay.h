@@ -13,6 +13,12 @@ QString unavailableReason();
 // of skipping its tests.
 bool required();
 
+// Whether the accessibility bus (AT-SPI) runs for these tests: a session bus of their own under
+// their Xvfb, with the bus launcher of at-spi2-core started on it, and the program's
+// accessibility bridge on; why not, when it does not.
+bool accessibilityBus();
+QString accessibilityUnavailableReason();
+
 // Real input through the X server's test extension, as a user's hand gives it: the pointer
 // moves to the global position and the button is pressed and released there. False when the
 // extension is missing.

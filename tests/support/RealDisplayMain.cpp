@@ -1,11 +1,15 @@
 // main() of the tests that need a real X server: starts an Xvfb of its own (no window manager),
 // runs the tests on it through Qt's xcb platform, and ends that Xvfb by its pid. Listing the
-// tests (CTest's discovery) needs no display.
+// tests (CTest's discovery) needs no display. A session bus of its own carries the
+// accessibility bus, as a desktop session's does.
 #include "common/HandOver.h"
+#include "support/PrivateBus.h"
 #include "support/RealDisplay.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,6 +20,36 @@ namespace {
 
 bool g_available = false;
 QString g_reason;
+bool g_accessibility = false;
+QString g_accessibilityReason = QStringLiteral("no real X server");
+
+// The session bus for the tests, and on it the accessibility bus: at-spi2-core's launcher,
+// started by the bus when asked for the accessibility bus's address (Qt's bridge only looks
+// for a launcher that runs). The launcher and the bus it starts end with this session bus.
+std::unique_ptr<TestSupport::PrivateBus> startAccessibilityBus()
+{
+    auto bus = std::make_unique<TestSupport::PrivateBus>();
+    if (!bus->isRunning()) {
+        g_accessibilityReason = QStringLiteral("no session bus: ") + bus->error();
+        return bus;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    QDBusConnection connection = bus->connect(QStringLiteral("accessibility-start"));
+    const QDBusMessage reply =
+        connection.call(QDBusMessage::createMethodCall(
+                            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                            QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                        QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        g_accessibilityReason =
+            QStringLiteral("no accessibility bus (at-spi2-core's bus launcher): ") +
+            reply.errorMessage();
+        return bus;
+    }
+    g_accessibility = true;
+    g_accessibilityReason.clear();
+    return bus;
+}
 
 } // namespace
 
@@ -29,6 +63,16 @@ bool available()
 QString unavailableReason()
 {
     return g_reason;
+}
+
+bool accessibilityBus()
+{
+    return g_accessibility;
+}
+
+QString accessibilityUnavailableReason()
+{
+    return g_accessibilityReason;
 }
 
 bool required()
@@ -83,10 +127,16 @@ int main(int argc, char **argv)
         // The tests skip; the application still needs a platform to be made.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Qt's bridge to the accessibility bus, on without a screen reader that would ask for it.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     int code = 0;
     {
         QApplication app(argc, argv);
         HandOverHub::install();
+        // Before any widget: the bridge connects at the first one, to the bus then named.
+        std::unique_ptr<TestSupport::PrivateBus> bus;
+        if (g_available)
+            bus = startAccessibilityBus();
         code = RUN_ALL_TESTS();
     }
     server->stop();

@@ -12,8 +12,8 @@
 // How the visit's requests go out, taken from the claim (the entry and its parameters).
 struct ProbeSetup
 {
-    QString target;   // the entry's IP Number: an address, or a name to resolve
-    int bytes = 32;   // the payload of a request, where the kind has one
+    QString target; // the entry's IP Number: an address, or a name to resolve
+    int bytes = 32; // the payload of a request, where the kind has one
     int timeoutMs = 1000;
     bool preferIPv6 = false; // a name with both kinds of address is checked at its IPv6 one
 };

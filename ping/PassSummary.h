@@ -16,10 +16,10 @@ struct PassSummary
 {
     quint64 number = 0; // passes started since start-up, this one included
     RunMode mode = RunMode::Repeating;
-    int hosts = 0;   // hosts of the list at the pass's end
-    int visited = 0; // hosts visited in the pass, each counted once however often it was
-    int good = 0;    // of them, those whose last visit in the pass was good
-    int bad = 0;     // ... bad
+    int hosts = 0;         // hosts of the list at the pass's end
+    int visited = 0;       // hosts visited in the pass, each counted once however often it was
+    int good = 0;          // of them, those whose last visit in the pass was good
+    int bad = 0;           // ... bad
     qint64 startedMs = 0;  // wall clock, ms since the epoch
     qint64 finishedMs = 0; // the same
     qint64 durationNs = 0; // on the monotonic clock

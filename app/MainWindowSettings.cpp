@@ -11,7 +11,7 @@
 #include "generator/ui/GeneratorController.h"
 #include "generator/ui/GeneratorTab.h"
 #include "iplist/ui/HostListView.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/SetupParams.h"
 #include "ping/ui/PingTab.h"
 #include "session/Session.h"
@@ -57,7 +57,7 @@ StoredProp::Boolean down(QToolButton *button)
             [button](bool value) { button->setChecked(value); }};
 }
 
-StoredProp::Number setupValue(PingRun *ping, SetupParams::Field field)
+StoredProp::Number setupValue(RunController *ping, SetupParams::Field field)
 {
     // Set as a change of its field would set it, within the field's range; the top of "Max bad
     // pings" follows "Pings per IP", which comes first.
@@ -117,7 +117,7 @@ std::vector<StoredProp> MainWindowSettings::storedProps(TForm_Main &f)
     using S = SetupParams::Field;
     HostListView *view = f.TabSheet_Ping->ListView;
     TraceTab *trace = f.TabSheet_Trace;
-    PingRun *ping = &f.session().ping();
+    RunController *ping = &f.session().ping();
     ListDocument *document = &f.TabSheet_Input->document();
     const QStringList styles{QStringLiteral("vsIcon"), QStringLiteral("vsSmallIcon"),
                              QStringLiteral("vsList"), QStringLiteral("vsReport")};

@@ -2,15 +2,18 @@
 // window's own commands, the first activation and the close.
 #include "app/TForm_Main.h"
 
-#include "app/CommandLine.h"
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/MainWindowSettings.h"
 #include "app/OutputTab.h"
+#include "app/PingStateColumns.h"
+#include "app/PingViewExport.h"
 #include "app/ProgramFiles.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "app/TVlaknoExecute.h"
 #include "app/ToolBarShortcuts.h"
+#include "app/TrayBinding.h"
+#include "app/VexmarCommandLine.h"
 #include "common/IniFile.h"
 #include "common/Pump.h"
 #include "common/ui/Layout.h"
@@ -20,6 +23,7 @@
 #include "documents/DocumentNames.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/InputTab.h"
+#include "events/ui/TrayStatus.h"
 #include "generator/ui/GeneratorController.h"
 #include "generator/ui/GeneratorTab.h"
 #include "history/History.h"
@@ -28,14 +32,16 @@
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
 #include "lookup/SystemResolverBackend.h"
+#include "lookup/ui/LookupLines.h"
 #include "ping/IcmpAccess.h"
 #include "ping/LinuxIcmpEcho.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
+#include "ping/ui/PingController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
 #include "trace/TraceEngine.h"
-#include "trace/TraceRowModel.h"
+#include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QButtonGroup>
@@ -63,7 +69,6 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     // The engine exists before the tabs, which are built over it, and before the start
     // values, which the create handler hands it.
     m_session = new Session(systemEchoOpener(), std::make_shared<SystemResolverBackend>(), this);
-    m_history = new History(m_session->hosts(), this);
     ImageList_Menu = Pictures::menuImages();
     setWindowIcon(QIcon(Pictures::rowImage(Pictures::Good, 32)));
     buildToolBar();
@@ -79,7 +84,7 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
     setMinimumSize(500, 300);
     FormCreate();
     // Before the first visit, which opens the file.
-    m_history->setPath(History::pathFor(IniFileName, IniLocation.isPortable()));
+    m_session->keepHistory(History::pathFor(IniFileName, IniLocation.isPortable()));
     FormStorage = std::make_unique<MainWindowSettings>(*this);
     FormStorage->addSection({QLatin1String(HistorySettings::Section),
                              [this](const IniFile &ini, const QString &section) {
@@ -95,9 +100,12 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
                              }});
     // After the layout's six tabs and their settings: the events are kept in the history's
     // file and have a section of their own in the settings file.
-    m_events = new EventsBinding(*this);
-    m_events->openLog(*m_history);
-    m_events->addSettingsSection(*FormStorage);
+    m_tray = new TrayBinding(*this);
+    m_eventsPage = new EventsPage(*this, m_tray->tray()->isAvailable());
+    m_eventsPage->showEarlierEvents();
+    m_eventsPage->addSettingsSection(*FormStorage);
+    m_stateColumns = new PingStateColumns(*this);
+    m_viewExport = new PingViewExport(*this);
 }
 
 TForm_Main::~TForm_Main()
@@ -106,8 +114,12 @@ TForm_Main::~TForm_Main()
     // more try, while the controls still stand.
     if (FormStorage && !FormStorage->anyWriteSucceeded())
         FormStorage->SaveSettings(SettingsStore::Moment::Destruction);
-    // The events' last ones go to the history before it closes its file.
-    delete std::exchange(m_events, nullptr);
+    // The parts that show the events go while the window still stands; the session writes the
+    // events' last ones into the history before it closes its file.
+    delete std::exchange(m_viewExport, nullptr);
+    delete std::exchange(m_stateColumns, nullptr);
+    delete std::exchange(m_eventsPage, nullptr);
+    delete std::exchange(m_tray, nullptr);
 }
 
 void TForm_Main::buildToolBar()
@@ -191,7 +203,7 @@ void TForm_Main::buildTabs()
     InputWriter &input = TabSheet_Input->writer();
     TabSheet_Ping = new PingTab(engine.hosts(), engine.ping(), engine.lookups(), input,
                                 ImageList_Menu, PageControl);
-    Panel_History = new HistoryPane(*m_history, TabSheet_Ping->ListView->selectionModel());
+    Panel_History = new HistoryPane(engine.history(), TabSheet_Ping->ListView->selectionModel());
     TabSheet_Ping->addLowerPane(Panel_History);
     TabSheet_Output = new OutputTab(PageControl);
     TabSheet_Gen = new GeneratorTab(engine.gate(), input, PageControl);
@@ -233,10 +245,15 @@ void TForm_Main::wireTabs()
         showTab(TabSheet_Trace);
     });
     connect(TabSheet_Ping, &PingTab::openRequested, this, &TForm_Main::openOnDesktop);
-    connect(&engine.lookups(), &DnsWalk::outputLines, TabSheet_Output,
-            &OutputTab::appendOutputLines);
-    connect(&engine.trace(), &TraceEngine::outputLine, TabSheet_Output,
-            &OutputTab::appendTraceLine);
+    connect(&engine.lookups(), &DnsWalk::answersTaken, TabSheet_Output,
+            [output = TabSheet_Output](const LookupResults &results) {
+                output->appendOutputLines(LookupLines::of(results));
+            });
+    connect(&engine.trace(), &TraceEngine::lookupDone, TabSheet_Output,
+            [output = TabSheet_Output](const LookupResult &result) {
+                for (const QString &line : LookupLines::of(result))
+                    output->appendTraceLine(line);
+            });
     // The Setup tab's "Prefer IPv6" and the session's preference follow each other (the
     // settings file sets the session's).
     QCheckBox *preferIPv6 = TabSheet_Setup->CheckBox_PreferIPv6;
@@ -245,6 +262,11 @@ void TForm_Main::wireTabs()
     connect(&engine, &Session::preferIPv6Changed, preferIPv6, &QCheckBox::setChecked);
     connect(TabSheet_Setup, &SetupTab::Button_NewVersionClick, this,
             &TForm_Main::Button_NewVersionClick);
+}
+
+History &TForm_Main::history() const
+{
+    return m_session->history();
 }
 
 void TForm_Main::showTab(QWidget *tab)
@@ -420,14 +442,14 @@ void TForm_Main::FormActivate()
         return;
     m_activated = true;
     ListDocument &document = TabSheet_Input->document();
-    PingRun &ping = m_session->ping();
+    RunController &ping = m_session->ping();
     // The trace's history starts empty with its engine.
     document.setInputModified(false);
     // A failure has been shown; the user loads a list with Open.
     if (!TabSheet_Gen->generator()->Button2Click())
         return;
     document.setFileName(
-        CommandLine::firstList(StartupListFile, document.fileName(), document.examplePath()));
+        VexmarCommandLine::firstList(StartupListFile, document.fileName(), document.examplePath()));
     QString error;
     if (!document.loadStartupList(&error)) {
         // No message for the remembered list: one that moved away is no reason to hold up the
@@ -444,13 +466,13 @@ void TForm_Main::FormActivate()
     document.setInputModified(false);
     // The loaded rows are drawn before the first pass keeps the window busy.
     repaint();
-    ping.CheckBox_PingClick();
+    TabSheet_Ping->pingController()->CheckBox_PingClick();
     repaint();
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
-    if (m_events->hideInTray(event))
+    if (m_tray->hideInTray(event))
         return;
     CommandGate &gate = m_session->gate();
     CommandGate::Ticket closing = gate.enter(CommandGate::Command::Close);
@@ -485,7 +507,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 
 bool TForm_Main::FormClose()
 {
-    PingRun &ping = m_session->ping();
+    RunController &ping = m_session->ping();
     TraceEngine &trace = m_session->trace();
     ListDocument &document = TabSheet_Input->document();
     ping.StopPingThreads();

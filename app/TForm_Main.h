@@ -12,14 +12,16 @@
 #include <QStringList>
 #include <memory>
 
-class EventsBinding;
+class EventsPage;
 class GeneratorTab;
 class History;
 class HistoryPane;
 class InputTab;
 class MainWindowSettings;
 class OutputTab;
+class PingStateColumns;
 class PingTab;
+class PingViewExport;
 class QButtonGroup;
 class QTabWidget;
 class QToolBar;
@@ -28,6 +30,7 @@ class Session;
 class SetupTab;
 class TForm_About;
 class TraceTab;
+class TrayBinding;
 
 // The tool bar, the tab control and the tabs are public members named as the controls of the
 // window's layout; each tab owns its own controls (TabSheet_Ping->CheckBox_Ping, ...).
@@ -85,9 +88,14 @@ public:
     Session &session() const { return *m_session; }
     // The visits kept across runs: beside the settings file when that one is portable, else in
     // the user's data folder.
-    History &history() const { return *m_history; }
-    // The hosts' states and their events: the Events tab, the tray, the Ping view's export.
-    EventsBinding &events() const { return *m_events; }
+    History &history() const;
+    // The parts of the window that show the hosts' states and their events (the session
+    // watches them): the Events tab with the notifications, the tray icon, the Ping view's
+    // Up/Down panel and state columns; and the Ping view's export.
+    EventsPage &eventsPage() const { return *m_eventsPage; }
+    TrayBinding &tray() const { return *m_tray; }
+    PingStateColumns &stateColumns() const { return *m_stateColumns; }
+    PingViewExport &viewExport() const { return *m_viewExport; }
 
     // Shown by the About command; created beside the main window by the program entry.
     TForm_About *Form_About = nullptr;
@@ -139,8 +147,10 @@ private:
 
     QString m_programDir;
     Session *m_session = nullptr;
-    History *m_history = nullptr;
-    EventsBinding *m_events = nullptr;
+    TrayBinding *m_tray = nullptr;
+    EventsPage *m_eventsPage = nullptr;
+    PingStateColumns *m_stateColumns = nullptr;
+    PingViewExport *m_viewExport = nullptr;
     QButtonGroup *m_viewStyles = nullptr;
     bool m_activated = false;
     // A close that had to wait for a command to end, made again once it has.

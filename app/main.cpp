@@ -1,7 +1,7 @@
 // Program entry: the command line, then a display; the rest is the program's run.
-#include "app/CommandLine.h"
 #include "app/EndSessionWatcher.h"
 #include "app/ProgramEntry.h"
+#include "app/VexmarCommandLine.h"
 
 #include <QDir>
 #include <QtGlobal>
@@ -25,11 +25,11 @@ int main(int argc, char *argv[])
     // Before anything else: a SIGTERM during the start must not end the program unsaved.
     EndSessionWatcher::installSignalHandlers();
     // Read before any application object, so that --help and --version need no display.
-    const CommandLine line =
-        CommandLine::parse(CommandLine::arguments(argc, argv), QDir::currentPath());
-    if (line.action != CommandLine::Action::Run) {
+    const VexmarCommandLine line =
+        VexmarCommandLine::parse(VexmarCommandLine::arguments(argc, argv), QDir::currentPath());
+    if (line.action != VexmarCommandLine::Action::Run) {
         std::fputs(line.message.toLocal8Bit().constData(),
-                   line.action == CommandLine::Action::Fail ? stderr : stdout);
+                   line.action == VexmarCommandLine::Action::Fail ? stderr : stdout);
         return line.exitCode();
     }
     // Without a display Qt would abort with a message about platform plugins; say plainly

@@ -8,6 +8,7 @@
 // Hosts are 127.1.0.0 upwards. Meant to run in a network namespace of its own (see all.sh),
 // where every one of them is the namespace's own loopback.
 #include "bench/BenchSupport.h"
+#include "ping/IcmpEchoProbe.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/PingVisit.h"
 
@@ -43,12 +44,10 @@ int main(int argc, char **argv)
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&] {
-                const std::unique_ptr<IcmpEcho> echo = open();
+                IcmpEchoProbe probe(open());
                 for (int i = next++; i < hosts; i = next++) {
-                    echo->SetTarget(addresses[i]);
-                    echo->DataSize = params.Bytes;
-                    echo->TimeoutMs = params.TimeOut;
-                    if (PingVisit(*echo, {}, params, [] { return false; }).percent() == 100)
+                    probe.prepare({addresses[i], params.Bytes, params.TimeOut});
+                    if (PingVisit(probe, {}, params, [] { return false; }).percent() == 100)
                         ++good;
                 }
             });

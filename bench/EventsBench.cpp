@@ -9,7 +9,7 @@
 // events.sh): the hosts are 127.1.0.0 upwards, and the bench itself adds the nftables rule
 // that refuses their echo requests. The notifications go to a notification service of the
 // bench's own on a private session bus.
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/TForm_Main.h"
 #include "bench/BenchSupport.h"
 #include "common/HandOver.h"
@@ -17,9 +17,10 @@
 #include "common/ui/RxSpinEdit.h"
 #include "events/DesktopNotifier.h"
 #include "events/EventTableModel.h"
+#include "events/HostWatch.h"
 #include "events/ui/EventsTab.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     TForm_Main form(folder.path());
     if (!Bench::showStarted(form))
         return 1;
-    form.events().setNotificationBus(bus.connect(QStringLiteral("program")));
+    form.eventsPage().setNotificationBus(bus.connect(QStringLiteral("program")));
     form.PageControl->setCurrentWidget(form.TabSheet_Ping);
     ParseInput(Bench::loopbackHosts(hosts), form.session().hosts());
     form.TabSheet_Setup->RxSpinEdit_Threads->setValue(threads);
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     if (!watching)
-        QObject::disconnect(&form.session().hosts(), nullptr, &form.events().watch().states(),
+        QObject::disconnect(&form.session().hosts(), nullptr, &form.session().events().states(),
                             nullptr);
     // The first pass brings the list in; it is not counted.
     const Bench::NonstopPasses steady = Bench::runNonstop(form, passes + 1, PassesLimitMs, 10);
@@ -121,8 +122,8 @@ int main(int argc, char **argv)
     const int told = static_cast<int>(service.received.size()) - before;
     std::printf("every host down: passes %.3f %.3f s; %d events, %d down; %d notification(s): "
                 "\"%s\"; worst click wait %.0f ms, 10 ms timer late %lld ms\n",
-                down.seconds[0], down.seconds[1], form.events().tab()->Events->rowCount(),
-                form.events().watch().states().downCount(), told,
+                down.seconds[0], down.seconds[1], form.eventsPage().tab()->Events->rowCount(),
+                form.session().events().states().downCount(), told,
                 told > 0 ? qPrintable(service.received.last().summary) : "", down.worstClickMs,
                 static_cast<long long>(down.worstLateMs));
     std::printf("summary: down_notifications=%d down_click_ms=%.0f down_fine_late_ms=%lld\n", told,

@@ -15,7 +15,7 @@
 #include "history/History.h"
 #include "history/ui/HistoryPane.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"

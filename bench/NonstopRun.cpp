@@ -2,7 +2,7 @@
 #include "bench/BenchSupport.h"
 
 #include "app/TForm_Main.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 
 #include <QEventLoop>
@@ -12,7 +12,7 @@ namespace Bench {
 
 NonstopPasses runNonstop(TForm_Main &form, int passes, qint64 limitMs, int timerMs)
 {
-    PingRun &run = form.session().ping();
+    RunController &run = form.session().ping();
     const int hosts = form.session().hosts().hostCount();
     const int firstVisit = run.visitCount();
     NonstopPasses result;

@@ -14,7 +14,7 @@
 #include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     form.TabSheet_Setup->RxSpinEdit_Threads->setValue(threads);
     form.TabSheet_Setup->RxSpinEdit_Per->setValue(per);
     form.TabSheet_Setup->RxSpinEdit_TimeOut->setValue(timeoutMs);
-    PingRun &run = form.session().ping();
+    RunController &run = form.session().ping();
     std::printf("threads %d, per %d, timeout %d ms\n", run.params().Threads, run.params().Per,
                 run.params().TimeOut);
 
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     // The pass's workers have all ended when the count last falls to 0 (it can touch 0
     // earlier, between two creations, when the first workers end before the last start).
     qint64 workersEndedMs = -1;
-    QObject::connect(&run, &PingRun::liveWorkersChanged, &app, [&](int live) {
+    QObject::connect(&run, &RunController::liveWorkersChanged, &app, [&](int live) {
         if (live == 0)
             workersEndedMs = clock.elapsed();
     });

@@ -17,7 +17,7 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "lookup/DnsWalk.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     form.TabSheet_Setup->RxSpinEdit_Per->setValue(4);
     form.TabSheet_Setup->RxSpinEdit_TimeOut->setValue(1000);
     form.TabSheet_Setup->CheckBox_Nonstop->setChecked(true);
-    PingRun &run = form.session().ping();
+    RunController &run = form.session().ping();
     form.TabSheet_Ping->CheckBox_Ping->click();
     std::printf("soak: %d minutes, %d hosts, Test Nonstop, threads %d, per %d, timeout %d ms; "
                 "pinging %s\n",

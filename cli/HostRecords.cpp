@@ -1,11 +1,9 @@
 // The hosts of the list as rows.
 #include "cli/HostRecords.h"
 
+#include "export/ExportWords.h"
+#include "export/TimeText.h"
 #include "iplist/HostList.h"
-
-#include <QDateTime>
-
-#include <chrono>
 
 namespace Cli {
 
@@ -36,78 +34,6 @@ QList<Column> hostColumns()
     };
 }
 
-QString outcomeName(const HostVisit &visit)
-{
-    if (!visit.visited())
-        return {};
-    if (visit.good > 0)
-        return visit.bad == 0 ? QStringLiteral("ok") : QStringLiteral("partial");
-    switch (visit.failure) {
-    case 0:
-        // Nothing failed and nothing came from the host: every reply came from another address.
-        return visit.replyFrom.isNull() ? QStringLiteral("error") : QStringLiteral("not_own_reply");
-    case 11010:
-        return QStringLiteral("timeout");
-    case 11002:
-    case 11003:
-    case 11004:
-    case 11005:
-        return QStringLiteral("unreachable");
-    case 11013:
-    case 11014:
-        return QStringLiteral("ttl_expired");
-    case 11018:
-        return QStringLiteral("bad_destination");
-    default:
-        return QStringLiteral("error");
-    }
-}
-
-QString verdictName(const TIPadr &entry)
-{
-    switch (entry.Visit.verdict) {
-    case HostVisit::Verdict::Good:
-        return QStringLiteral("good");
-    case HostVisit::Verdict::Bad:
-        return QStringLiteral("bad");
-    case HostVisit::Verdict::NotVisited:
-        break;
-    }
-    return QStringLiteral("not_visited");
-}
-
-QString isoUtcText(qint64 msSinceEpoch)
-{
-    using namespace std::chrono;
-    const sys_time<milliseconds> at{milliseconds(msSinceEpoch)};
-    const sys_days day = floor<days>(at);
-    const year_month_day date{day};
-    const int year = int(date.year());
-    if (year < 1 || year > 9999)
-        return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
-    const qint64 inDay = (at - day).count(); // 0 .. 86,399,999 ms
-    char text[24];
-    const auto put = [&text](int at, qint64 value, int digits) {
-        for (int i = digits - 1; i >= 0; --i, value /= 10)
-            text[at + i] = char('0' + value % 10);
-    };
-    put(0, year, 4);
-    text[4] = '-';
-    put(5, unsigned(date.month()), 2);
-    text[7] = '-';
-    put(8, unsigned(date.day()), 2);
-    text[10] = 'T';
-    put(11, inDay / 3600000, 2);
-    text[13] = ':';
-    put(14, inDay / 60000 % 60, 2);
-    text[16] = ':';
-    put(17, inDay / 1000 % 60, 2);
-    text[19] = '.';
-    put(20, inDay % 1000, 3);
-    text[23] = 'Z';
-    return QString::fromLatin1(text, sizeof text);
-}
-
 QList<QJsonValue> hostRow(const TIPadr &entry)
 {
     const HostVisit &visit = entry.Visit;
@@ -124,7 +50,7 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
         entry.IPNumber,
         textOrNull(statusText.trimmed()),
         statusText,
-        textOrNull(outcomeName(visit)),
+        textOrNull(ExportWords::outcome(visit)),
         orNull(average),
         VisitText::time(visit),
         count(visit.requests),
@@ -138,8 +64,8 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
         orNull(visited ? visit.averageUs() : -1),
         orNull(visit.maxUs),
         !visit.replyFrom.isNull() ? QJsonValue(visit.replyFrom.text()) : QJsonValue(),
-        verdictName(entry),
-        visited ? QJsonValue(isoUtcText(visit.whenMs)) : QJsonValue(),
+        ExportWords::verdict(visit.verdict),
+        visited ? QJsonValue(TimeText::iso(visit.whenMs)) : QJsonValue(),
         entry.Description.trimmed(),
     };
 }

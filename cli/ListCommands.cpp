@@ -1,7 +1,7 @@
 // vexmar-cli dns, revdns and generate.
 #include "cli/ListCommands.h"
 
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "generator/AddressRange.h"
 #include "iplist/HostList.h"
 #include "iplist/ListFile.h"
@@ -116,19 +116,17 @@ int runLookups(const QStringList &arguments, bool forward)
         throw UsageError(error);
     DnsWalk &walk = session.lookups();
     bool anyFailed = false;
-    QObject::connect(
-        &walk, &DnsWalk::answered, &walk,
-        [&anyFailed](const QString &query, quint16 errCode, const QStringList &answers) {
-            if (errCode != 0) {
-                anyFailed = true;
-                printStderr(query + QStringLiteral(": ") + lookupFailureText(errCode));
-                return;
-            }
-            for (const QString &answer : answers)
-                printStderr(answer);
-        });
+    QObject::connect(&walk, &DnsWalk::answered, &walk, [&anyFailed](const LookupResult &result) {
+        if (!result.found()) {
+            anyFailed = true;
+            printStderr(result.query + QStringLiteral(": ") + lookupFailureText(result.errorCode));
+            return;
+        }
+        for (const QString &answer : result.answers)
+            printStderr(answer);
+    });
     QEventLoop loop;
-    QObject::connect(&walk, &DnsWalk::cancelDnsEnabledChanged, &loop, [&loop](bool running) {
+    QObject::connect(&walk, &DnsWalk::runningChanged, &loop, [&loop](bool running) {
         if (!running)
             loop.quit();
     });

@@ -1,8 +1,8 @@
 // The HTTP server of /metrics.
 #include "cli/MetricsServer.h"
 
-#include "cli/CommandLine.h"
 #include "cli/MetricsServerWebConfig.h"
+#include "cli/VexmarCliCommandLine.h"
 
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>

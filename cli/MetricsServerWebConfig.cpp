@@ -1,7 +1,7 @@
 // The metrics server's web configuration file, and basic authentication against it.
 #include "cli/MetricsServerWebConfig.h"
 
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,24 +1,29 @@
 // vexmar-cli ping.
 #include "cli/PingCommand.h"
 
-#include "cli/CommandLine.h"
 #include "cli/HostRecords.h"
 #include "cli/MetricsServer.h"
 #include "cli/MetricsServerWebConfig.h"
 #include "cli/PingMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
+#include "cli/VexmarCliCommandLine.h"
+#include "common/IniFile.h"
+#include "events/EventSettings.h"
+#include "events/HostWatch.h"
+#include "history/History.h"
+#include "history/HistorySettings.h"
 #include "iplist/HostList.h"
 #include "ping/IcmpAccess.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSet>
 #include <QSysInfo>
 #include <QTimer>
 #include <csignal>
@@ -43,6 +48,8 @@ struct PingOptions
     MetricsLimits limits;
     WebConfig web;
     QString probe;
+    QString historyPath; // empty: no history
+    QString onEvent;     // empty: no command per event
     SetupValues setup;
 };
 
@@ -117,6 +124,25 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                         "their vantage points apart and counts the probes that see a host "
                         "down. Default: this machine's host name."),
          QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("history"),
+         QStringLiteral("Keep every visit, and the events of the hosts' state changes, in the "
+                        "history file <file> (the window's SQLite history, which its History "
+                        "pane can show); off by default. The size limit is the settings file's "
+                        "(--settings), else 256 MB."),
+         QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("on-event"),
+         QStringLiteral("Run <command> at each change of a host's state (up to down, down to up, "
+                        "after as many visits in a row as the settings file's damping, else 2), "
+                        "as the window's command per event: the program and its arguments "
+                        "split at blanks, no shell; the event in the environment variables "
+                        "VEXMAR_EVENT_TIME, VEXMAR_EVENT_TIME_MS, VEXMAR_HOST_NAME, "
+                        "VEXMAR_HOST_NUMBER, VEXMAR_HOST_DESCRIPTION, VEXMAR_OLD_STATE, "
+                        "VEXMAR_NEW_STATE and VEXMAR_STATUS (each cut to 4096 characters), and "
+                        "whole as one line of JSON on its standard input. The run waits for the "
+                        "commands still running before it ends."),
+         QStringLiteral("command")});
     parser.addOption(outputOption());
     if (!parser.parse(arguments, 1, 1))
         return std::nullopt;
@@ -175,17 +201,78 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         if (options.probe.isEmpty())
             options.probe = QStringLiteral("localhost");
     }
+    options.historyPath = parser.value(QStringLiteral("history"));
+    if (parser.isSet(QStringLiteral("history")) && options.historyPath.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--history needs a file"));
+    options.onEvent = parser.value(QStringLiteral("on-event"));
+    if (parser.isSet(QStringLiteral("on-event")) && options.onEvent.trimmed().isEmpty())
+        throw UsageError(QStringLiteral("--on-event needs a command"));
     options.settingsPath = SetupValues::settingsFile(parser);
     refuseOutputOverInput(
         options.outputPath,
         {{options.listPath, QStringLiteral("the list")},
          {options.settingsPath, QStringLiteral("the settings file")},
+         {options.historyPath, QStringLiteral("the history file")},
          {parser.value(QStringLiteral("web-config")), QStringLiteral("the web configuration")}});
     options.setup.read(parser, PingFields);
     return options;
 }
 
-// One run of the command over a session.
+// The history and the events of a run, as the window keeps them, from the settings file's
+// sections when one is given.
+void keepHistoryAndEvents(const PingOptions &options, Session &session)
+{
+    if (options.historyPath.isEmpty() && options.onEvent.isEmpty())
+        return;
+    IniFile ini;
+    if (!options.settingsPath.isEmpty() && !ini.load(options.settingsPath))
+        throw UsageError(ini.errorString());
+    if (!options.historyPath.isEmpty()) {
+        HistorySettings settings =
+            HistorySettings::read(ini, QLatin1String(HistorySettings::Section));
+        // Asked for on the command line: kept, whatever the window's box says.
+        settings.keep = true;
+        History &history = session.keepHistory(QFileInfo(options.historyPath).absoluteFilePath());
+        history.applySettings(settings);
+        QObject::connect(&history.store(), &HistoryStore::statusChanged, &history,
+                         [path = options.historyPath](const HistoryStatus &status) {
+                             if (status.state == HistoryStatus::State::Paused)
+                                 printError(path + QStringLiteral(": ") + status.message);
+                             if (!status.keptAs.isEmpty())
+                                 printError(path + QStringLiteral(": ") + status.message);
+                         });
+    }
+    EventSettings settings = EventSettings::read(ini, QLatin1String(EventSettings::Section));
+    // No desktop to notify nor tray to close to; the command only when asked for.
+    settings.notify = false;
+    settings.closeToTray = false;
+    settings.command = options.onEvent;
+    HostWatch &events = session.events();
+    events.setSettings(settings);
+    QObject::connect(&events.command(), &EventCommand::failed, &events,
+                     [](const QString &why) { printError(why); });
+    QObject::connect(&events, &HostWatch::logFailed, &events, [](const QString &why) {
+        printError(QStringLiteral("the events are not kept: ") + why);
+    });
+}
+
+// The commands per event still running or waiting are let run to their end (each has its time
+// limit), so that the last change of a run that ends is told too.
+void waitForEventCommands(Session &session)
+{
+    if (!session.hasEvents())
+        return;
+    const EventCommand &command = session.events().command();
+    QElapsedTimer waited;
+    waited.start();
+    while ((command.runningCount() > 0 || command.waitingCount() > 0) &&
+           waited.elapsed() < EventCommand::TimeLimitMs + 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// One run of the command over a session. It starts the run controller in the mode asked for,
+// prints each pass the controller says has ended, and ends once the controller rests.
 class PingCommand : public QObject
 {
 public:
@@ -201,30 +288,22 @@ public:
                     if (change == HostList::Change::Visit)
                         visitPublished(index);
                 });
-        connect(&m_hosts, &HostList::replaced, this, [this] { startRound(); });
-        connect(&m_ping, &PingRun::liveWorkersChanged, this, [this](int count) {
+        connect(&m_ping, &RunController::passFinished, this, &PingCommand::passFinished);
+        connect(&m_ping, &RunController::idleChanged, this, [this](bool idle) {
+            // Taken up from the event loop: the controller may rest inside the stop itself.
+            if (idle && m_phase != Phase::Running)
+                QTimer::singleShot(0, this, &PingCommand::runRests);
+        });
+        connect(&m_ping, &RunController::liveWorkersChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setWorkers(count);
-            // A single pass whose every host was visited and whose workers have all ended has
-            // its final results; the tick that closes it would only add up to a second.
-            if (count == 0 && m_options.mode == Mode::Once && m_phase == Phase::Running &&
-                m_pass > 0)
-                QTimer::singleShot(0, this, [this] { finishOnce(); });
-            // Workers starting after a wait begin a new pass.
-            if (count > 0 && m_liveWorkers == 0 && m_roundVisited.isEmpty())
-                m_roundClock.start();
+            // The workers a pass started, for what its shortfalls are told against.
             if (count > m_liveWorkers && m_liveWorkers == 0)
                 m_passWorkers = 0;
             m_passWorkers += qMax(0, count - m_liveWorkers);
-            // The last worker's own failure comes in after it is counted out.
-            if (count == 0)
-                QTimer::singleShot(0, this, [this] {
-                    if (m_liveWorkers == 0)
-                        tellOpenShortfalls();
-                });
             m_liveWorkers = count;
         });
-        connect(&m_ping, &PingRun::visitCountChanged, this, [this](int count) {
+        connect(&m_ping, &RunController::visitCountChanged, this, [this](int count) {
             if (m_metrics)
                 m_metrics->setVisits(count);
         });
@@ -245,8 +324,6 @@ public:
                                                      QString::fromLocal8Bit(std::strerror(error)));
                 });
         connect(&m_signals, &SignalWatcher::received, this, &PingCommand::signalReceived);
-        m_idlePoll.setInterval(50);
-        connect(&m_idlePoll, &QTimer::timeout, this, &PingCommand::pollIdle);
     }
 
     void serveMetrics(const ListenAddress &where, const QString &probe, const MetricsLimits &limits,
@@ -271,18 +348,7 @@ public:
             printError(QStringLiteral("%1 has no hosts (only comments): nothing is pinged")
                            .arg(m_options.listPath));
         m_options.setup.applyTo(m_ping);
-        startRound();
-        switch (m_options.mode) {
-        case Mode::Once:
-            m_ping.Button_1PingClick();
-            m_idlePoll.start();
-            break;
-        case Mode::Repeat:
-        case Mode::Nonstop:
-            m_ping.CheckBox_NonstopClick(m_options.mode == Mode::Nonstop);
-            m_ping.setPingChecked(true);
-            break;
-        }
+        m_ping.start(runMode());
         const int status = m_loop.exec();
         clearProgress();
         return status;
@@ -291,28 +357,31 @@ public:
 private:
     enum class Phase { Running, Stopping, Reloading };
 
-    void startRound()
+    RunMode runMode() const
     {
-        m_roundVisited.clear();
-        m_roundClock.start();
+        switch (m_options.mode) {
+        case Mode::Once:
+            return RunMode::Once;
+        case Mode::Nonstop:
+            return RunMode::Nonstop;
+        case Mode::Repeat:
+            break;
+        }
+        return RunMode::Repeating;
     }
 
     void visitPublished(int index)
     {
         if (m_phase != Phase::Running)
             return;
-        const TIPadr &entry = m_hosts.entry(index);
-        m_roundVisited.insert(entry.Id);
         if (m_options.format == Format::Jsonl && !m_options.quiet) {
-            QJsonObject object = hostObject(entry);
+            QJsonObject object = hostObject(m_hosts.entry(index));
             object.insert(QStringLiteral("pass"), m_pass + 1);
             m_output.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
             m_output.flush();
             stopIfOutputFailed();
         }
         showProgress();
-        if (m_roundVisited.size() >= m_hosts.hostCount())
-            roundComplete();
     }
 
     void tellOpenShortfalls()
@@ -333,20 +402,34 @@ private:
         m_passOpenShortfalls = 0;
     }
 
-    void roundComplete()
+    void passFinished(const PassSummary &summary)
     {
+        if (m_phase != Phase::Running)
+            return;
+        // The last worker's own failure to open its echo comes in after it is counted out.
+        QTimer::singleShot(0, this, [this] { tellOpenShortfalls(); });
+        // The single pass gives its answer however far it came (a list whose every worker
+        // could not start has nothing visited); repeated passes count only those that went
+        // through the whole list, not one a reload or a stop cut short.
+        if (summary.mode != RunMode::Once && !summary.complete())
+            return;
         ++m_pass;
-        if (m_metrics)
-            m_metrics->passCompleted(m_roundClock.nsecsElapsed() / 1e9);
-        m_lastPassGood = everyHostGood();
-        // The single pass is printed when it has closed, as the window shows it then.
-        if (m_options.mode != Mode::Once) {
-            printPass();
-            stopIfOutputFailed();
+        if (m_metrics && summary.complete())
+            m_metrics->passCompleted(summary.durationNs / 1e9);
+        const bool everyHostGood = summary.hosts > 0 && summary.good == summary.hosts;
+        if (summary.mode == RunMode::Once) {
+            m_phase = Phase::Stopping;
+            // After the shortfalls are told.
+            QTimer::singleShot(0, this, [this, everyHostGood] {
+                printPass();
+                m_loop.exit(everyHostGood ? ExitOk : ExitBad);
+            });
+            return;
         }
-        startRound();
-        if (m_options.passes > 0 && m_pass >= m_options.passes && m_options.mode != Mode::Once)
-            deferStop(m_lastPassGood ? ExitOk : ExitBad);
+        printPass();
+        stopIfOutputFailed();
+        if (m_options.passes > 0 && m_pass >= m_options.passes)
+            deferStop(everyHostGood ? ExitOk : ExitBad);
     }
 
     // The output file cannot be had any more (a full disk): the passes still to come would be
@@ -355,16 +438,6 @@ private:
     {
         if (m_output.failed())
             deferStop(ExitUsage);
-    }
-
-    bool everyHostGood() const
-    {
-        for (int index = 1; index <= m_hosts.IPCount(); ++index) {
-            const TIPadr &entry = m_hosts.entry(index);
-            if (!entry.Comment && entry.Visit.verdict != HostVisit::Verdict::Good)
-                return false;
-        }
-        return true;
     }
 
     void printPass()
@@ -431,8 +504,9 @@ private:
         if (!m_progress || (m_progressClock.isValid() && m_progressClock.elapsed() < 100))
             return;
         m_progressClock.start();
-        printStderrRaw(
-            QStringLiteral("\r%1 / %2 hosts").arg(m_roundVisited.size()).arg(m_hosts.hostCount()));
+        printStderrRaw(QStringLiteral("\r%1 / %2 hosts")
+                           .arg(m_ping.tally().visited())
+                           .arg(m_hosts.hostCount()));
         m_progressShown = true;
     }
 
@@ -466,8 +540,7 @@ private:
         if (m_phase != Phase::Running)
             return;
         m_phase = Phase::Reloading;
-        m_ping.StopPingThreads();
-        m_idlePoll.start();
+        m_ping.stop();
     }
 
     // From inside a worker's handed-over step: the stop serves the event loop while it asks
@@ -483,31 +556,16 @@ private:
             return;
         m_phase = Phase::Stopping;
         m_status = status;
-        m_ping.setPingChecked(false);
-        m_ping.StopPingThreads();
-        m_idlePoll.start();
+        m_ping.stop();
     }
 
-    void finishOnce()
-    {
-        if (m_phase != Phase::Running)
-            return;
-        m_idlePoll.stop();
-        m_phase = Phase::Stopping;
-        m_pass = 1;
-        printPass();
-        m_loop.exit(everyHostGood() ? ExitOk : ExitBad);
-    }
-
-    // The window's wait for the idle state: every worker ended and the pass closed.
-    void pollIdle()
+    // The controller rests after a stop: every worker ended and the pass closed.
+    void runRests()
     {
         if (!m_ping.isIdle())
             return;
-        m_idlePoll.stop();
         switch (m_phase) {
-        case Phase::Running: // the single pass has closed
-            finishOnce();
+        case Phase::Running:
             return;
         case Phase::Reloading: {
             QString error;
@@ -518,8 +576,7 @@ private:
             else
                 printError(error + QStringLiteral(" The list stays as it was."));
             m_phase = Phase::Running;
-            startRound();
-            m_ping.setPingChecked(true);
+            m_ping.start(runMode());
             return;
         }
         case Phase::Stopping:
@@ -534,7 +591,7 @@ public:
 private:
     PingOptions m_options;
     Session &m_session;
-    PingRun &m_ping;
+    RunController &m_ping;
     HostList &m_hosts;
     Output &m_output;
     const bool m_progress;
@@ -542,19 +599,15 @@ private:
     std::unique_ptr<PingMetrics> m_metrics;
     std::unique_ptr<MetricsServer> m_server;
     QEventLoop m_loop;
-    QTimer m_idlePoll;
 
     Phase m_phase = Phase::Running;
     int m_status = ExitOk;
-    int m_pass = 0; // passes complete
-    bool m_lastPassGood = false;
-    int m_liveWorkers = 0;
-    QSet<quint64> m_roundVisited;
-    QElapsedTimer m_roundClock;
+    int m_pass = 0; // passes printed
     QElapsedTimer m_progressClock;
     bool m_progressShown = false;
     bool m_csvHeaderWritten = false;
     QString m_noIcmp;
+    int m_liveWorkers = 0;
     int m_passWorkers = 0;        // workers started in this pass
     int m_passOpenShortfalls = 0; // of them, those the machine had no socket for
     QString m_openShortfall;
@@ -582,11 +635,13 @@ int runPing(const QStringList &arguments)
         command.serveMetrics(*options->metrics, options->probe, options->limits, options->web);
     if (probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
+    keepHistoryAndEvents(*options, session);
     const int status = command.exec();
     if (!command.noIcmp().isEmpty())
         throw NoIcmpError(command.noIcmp() + QStringLiteral(". ") + noIcmpText());
     if (status == ExitOk || status == ExitBad || output.failed())
         output.finish();
+    waitForEventCommands(session);
     return status;
 }
 

@@ -13,18 +13,20 @@ namespace Cli {
 
 struct PingMetrics::Series
 {
-    Labels labels;        // the series' identity: the list's name, number and description
-    QString address;      // the address label: the number, or the address a name resolved to
-    QByteArray labelText; // probe="...",name="...",address="...",description="..."
+    HostKey key;         // the series' identity: the list's one rule of host identity
+    QString name;        // the labels: the entry's name and description as they are now,
+    QString description; // and the address (the number, or the address a name resolved to)
+    QString address;
+    QByteArray labelText; // probe="...",name="...",address="...",description="..."[,occurrence]
 
-    void setAddress(const QByteArray &probeLabel, const QString &text)
+    void makeLabels(const QByteArray &probeLabel)
     {
-        address = text;
-        labelText = probeLabel +
-                    (QStringLiteral(",name=\"") + escapedLabel(labels.name) +
-                     QStringLiteral("\",address=\"") + escapedLabel(address) +
-                     QStringLiteral("\",description=\"") + escapedLabel(labels.description) + u'"')
-                        .toUtf8();
+        QString text = QStringLiteral(",name=\"") + escapedLabel(name) +
+                       QStringLiteral("\",address=\"") + escapedLabel(address) +
+                       QStringLiteral("\",description=\"") + escapedLabel(description) + u'"';
+        if (key.occurrence > 0)
+            text += QStringLiteral(",occurrence=\"%1\"").arg(key.occurrence + 1);
+        labelText = probeLabel + text.toUtf8();
     }
     quint64 requests = 0;
     quint64 replies = 0;
@@ -36,11 +38,6 @@ struct PingMetrics::Series
     double replyRatio = 0;
     double visitedAt = 0; // seconds since the epoch
 };
-
-size_t qHash(const PingMetrics::Labels &labels, size_t seed)
-{
-    return qHashMulti(seed, labels.name, labels.address, labels.description);
-}
 
 namespace {
 
@@ -146,40 +143,32 @@ QString PingMetrics::escapedLabel(const QString &value)
     return escaped;
 }
 
-PingMetrics::Labels PingMetrics::labelsOf(int index, const HostList &hosts)
-{
-    const TIPadr &entry = hosts.entry(index);
-    // The blanks around a description are the list line's layout, not part of it.
-    return {entry.IPName, entry.IPNumber, entry.Description.trimmed()};
-}
-
 void PingMetrics::rebuild()
 {
-    QHash<Labels, std::shared_ptr<Series>> known;
+    QHash<HostKey, std::shared_ptr<Series>> known;
     for (const std::shared_ptr<Series> &series : std::as_const(m_series))
-        known.insert(series->labels, series);
+        known.insert(series->key, series);
     m_series.clear();
     m_byIndex.fill(nullptr, m_hosts.IPCount() + 1);
-    QHash<Labels, Series *> placed;
+    const HostKeys &keys = *m_hosts.keys();
     for (int index = 1; index <= m_hosts.IPCount(); ++index) {
-        if (m_hosts.entry(index).Comment)
+        const TIPadr &entry = m_hosts.entry(index);
+        if (entry.Comment)
             continue;
-        const Labels labels = labelsOf(index, m_hosts);
-        if (Series *series = placed.value(labels)) {
-            m_byIndex[index] = series;
-            continue;
-        }
-        std::shared_ptr<Series> series = known.value(labels);
+        const HostKey key = keys.value(entry.Id);
+        std::shared_ptr<Series> series = known.take(key);
         if (!series) {
             series = std::make_shared<Series>();
-            series->labels = labels;
-            // A name has no address until a visit has resolved it.
-            series->setAddress(m_probeLabel, IpAddress::fromText(labels.address).isNull()
-                                                 ? QString()
-                                                 : labels.address);
+            series->key = key;
         }
+        // A name has no address until a visit has resolved it; a number is its own.
+        if (!IpAddress::fromText(entry.IPNumber).isNull())
+            series->address = entry.IPNumber;
+        series->name = entry.IPName;
+        // The blanks around a description are the list line's layout, not part of it.
+        series->description = entry.Description.trimmed();
+        series->makeLabels(m_probeLabel);
         m_series.append(series);
-        placed.insert(labels, series.get());
         m_byIndex[index] = series.get();
     }
 }
@@ -190,8 +179,10 @@ void PingMetrics::observe(int index)
     if (!series)
         return;
     const HostVisit &visit = m_hosts.entry(index).Visit;
-    if (!visit.target.isNull() && visit.target.text() != series->address)
-        series->setAddress(m_probeLabel, visit.target.text());
+    if (!visit.target.isNull() && visit.target.text() != series->address) {
+        series->address = visit.target.text();
+        series->makeLabels(m_probeLabel);
+    }
     series->requests += quint64(qMax(0, visit.requests));
     series->replies += quint64(qMax(0, visit.good));
     const std::array<double, BucketCount> &bounds = bucketBounds();

@@ -21,9 +21,10 @@ struct HostVisit;
 namespace Cli {
 
 // Follows the host list: each published visit adds to its host's series, and a host that
-// leaves the list at a reload leaves the metrics. Hosts are told apart by their labels
-// (name, address, description), so two lines of the list for the same host share one
-// series. Window thread only, as the list.
+// leaves the list at a reload leaves the metrics. A series is a host as the history and the
+// events know it (HostList::keys): two equal lines of the list are two series, the second
+// labelled occurrence="2" (the third "3", ...), the first without the label. Window thread
+// only, as the list.
 class PingMetrics : public QObject
 {
     Q_OBJECT
@@ -55,16 +56,9 @@ public:
 
 private:
     struct Series;
-    struct Labels
-    {
-        QString name, address, description;
-        bool operator==(const Labels &) const = default;
-    };
-    friend size_t qHash(const Labels &labels, size_t seed);
 
     void rebuild();
     void observe(int index);
-    static Labels labelsOf(int index, const HostList &hosts);
 
     const HostList &m_hosts;
     QByteArray m_probeLabel; // probe="..."

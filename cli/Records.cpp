@@ -1,7 +1,8 @@
 // Rows of typed values as a table, CSV and JSON.
 #include "cli/Records.h"
 
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
+#include "export/CsvField.h"
 
 #include <QStringList>
 
@@ -53,47 +54,12 @@ QString Records::shownInTerminal(const QString &freeText)
     return shown;
 }
 
-QString Records::neutralised(const QString &freeText)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!freeText.isEmpty() && formulaStarts.contains(freeText.front()))
-        return u'\'' + freeText;
-    return freeText;
-}
-
-QString Records::csvField(const QString &text)
-{
-    QString field;
-    appendCsvField(field, text);
-    return field;
-}
-
-void Records::appendCsvField(QString &out, QStringView text)
-{
-    bool quoted = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-    for (qsizetype i = 0; i < text.size() && !quoted; ++i) {
-        const char16_t c = text[i].unicode();
-        quoted = c == u',' || c == u'"' || c == u'\n' || c == u'\r';
-    }
-    if (!quoted) {
-        out += text;
-        return;
-    }
-    out += u'"';
-    for (const QChar c : text) {
-        if (c == u'"')
-            out += u'"';
-        out += c;
-    }
-    out += u'"';
-}
-
 QByteArray Records::csvHeader() const
 {
     QStringList fields;
     for (const Column &column : m_columns)
-        fields.append(csvField(column.key));
-    return fields.join(u',').toUtf8() + "\r\n";
+        fields.append(Csv::field(column.key, Csv::Text::Own));
+    return (fields.join(u',') + Csv::LineEnd).toUtf8();
 }
 
 void Records::appendCsvLine(QString &out, const QList<QJsonValue> &row) const
@@ -101,10 +67,11 @@ void Records::appendCsvLine(QString &out, const QList<QJsonValue> &row) const
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         if (i > 0)
             out += u',';
-        const QString text = cellText(row.value(i));
-        appendCsvField(out, m_columns[i].kind == Column::FreeText ? neutralised(text) : text);
+        Csv::appendField(out, cellText(row.value(i)),
+                         m_columns[i].kind == Column::FreeText ? Csv::Text::Foreign
+                                                               : Csv::Text::Own);
     }
-    out += u"\r\n";
+    out += Csv::LineEnd;
 }
 
 QByteArray Records::csvRows() const

@@ -42,17 +42,13 @@ public:
     // The aligned table with its heading line. Control characters of free text are shown as
     // "?", so that text from outside cannot move the cursor or recolour a terminal.
     QByteArray table() const;
-    // RFC 4180: a field with a comma, a quote, a line break or blanks at its ends is quoted;
-    // lines end in CR LF. Free text that a spreadsheet would take for a formula (it begins
-    // with =, +, -, @, a tab or a carriage return) gets a leading "'".
+    // Through the one CSV field writer (export/CsvField.h): RFC 4180, lines ending in CR LF,
+    // free text that a spreadsheet would take for a formula defused.
     QByteArray csvHeader() const;
     QByteArray csvRows() const;
     // One row as a CSV line added to out, for a writer that does not keep its rows.
     void appendCsvLine(QString &out, const QList<QJsonValue> &row) const;
 
-    static QString csvField(const QString &text);
-    static void appendCsvField(QString &out, QStringView text);
-    static QString neutralised(const QString &freeText);
     static QString shownInTerminal(const QString &freeText);
 
 private:

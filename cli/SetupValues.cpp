@@ -2,10 +2,10 @@
 #include "cli/SetupValues.h"
 
 #include "app/SettingsStore.h"
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "common/IniFile.h"
 #include "common/SettingsValues.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 namespace Cli {
 
@@ -134,7 +134,7 @@ void SetupValues::readSettingsFile(const QString &path)
     }
 }
 
-void SetupValues::applyTo(PingRun &run) const
+void SetupValues::applyTo(RunController &run) const
 {
     for (const SetupParams::Param &param : SetupParams::all())
         run.setSetupValue(param.field, value(param.field));

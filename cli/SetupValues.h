@@ -7,7 +7,7 @@
 #include <QList>
 #include <array>
 
-class PingRun;
+class RunController;
 
 namespace Cli {
 
@@ -36,7 +36,7 @@ public:
     void setValue(SetupParams::Field field, int value) { m_values[std::size_t(field)] = value; }
     // Sets every value as a change of its field would, in the table's order (Per before
     // PerBad).
-    void applyTo(PingRun &run) const;
+    void applyTo(RunController &run) const;
 
     static QString optionName(SetupParams::Field field);
 

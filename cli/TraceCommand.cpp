@@ -1,18 +1,19 @@
 // vexmar-cli trace.
 #include "cli/TraceCommand.h"
 
-#include "cli/CommandLine.h"
+#include "cli/ListCommands.h"
 #include "cli/PingCommand.h"
 #include "cli/Records.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
+#include "cli/VexmarCliCommandLine.h"
+#include "iplist/HostVisit.h"
 #include "ping/IcmpAccess.h"
 #include "session/Session.h"
 #include "trace/TraceEngine.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QTimer>
 
 namespace Cli {
 
@@ -20,7 +21,7 @@ namespace {
 
 const QList<SetupParams::Field> TraceFields{SetupParams::Bytes, SetupParams::TimeOut};
 
-Records hopRecords(const TraceRowModel &rows)
+Records hopRecords(const QList<TraceHop> &hops)
 {
     Records records({
         {QStringLiteral("hop"), QStringLiteral("HOP"), Column::Number},
@@ -29,14 +30,24 @@ Records hopRecords(const TraceRowModel &rows)
         {QStringLiteral("time_ms"), QStringLiteral("Time [ms]"), Column::Number},
         {QStringLiteral("named"), QStringLiteral("Named"), Column::Text},
     });
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        records.append({rows.data(rows.index(row, 0)).toString().toInt(),
-                        rows.subItem(row, TraceRowModel::SubIPName),
-                        rows.subItem(row, TraceRowModel::SubIPNumber),
-                        rows.subItem(row, TraceRowModel::SubTime).toInt(),
-                        rows.image(row) == TraceRowModel::ImageNameFound});
+    for (const TraceHop &hop : hops) {
+        const bool named = hop.naming == TraceHop::Naming::Found;
+        const QString address = hop.address.text();
+        records.append({hop.ttl, named ? hop.name : address, address, hop.roundTripMs, named});
     }
     return records;
+}
+
+// The last result as the run ended: the last attempt's echo outcome, or why there was none.
+QString lastResult(const TraceEnd &end)
+{
+    if (end.lookupError != 0)
+        return end.destination + QStringLiteral(": ") + lookupFailureText(quint16(end.lookupError));
+    if (!end.echoError.isEmpty())
+        return echoOpenRefused(end.echoErrno) ? echoOpenFailureText(end.echoError) : end.echoError;
+    if (end.cancelled)
+        return QStringLiteral("Trace Cancelled");
+    return VisitText::outcome(end.lastOutcome);
 }
 
 } // namespace
@@ -76,7 +87,16 @@ int runTrace(const QStringList &arguments)
     Session session;
     setup.applyTo(session.ping());
     TraceEngine &trace = session.trace();
-    QObject::connect(&trace, &TraceEngine::outputLine, &trace, &printStderr);
+    // The hops' names as they come, and the destination's failure.
+    QObject::connect(&trace, &TraceEngine::lookupDone, &trace, [](const LookupResult &result) {
+        if (!result.found()) {
+            printStderr(result.query + QStringLiteral(": ") + lookupFailureText(result.errorCode));
+            return;
+        }
+        if (result.purpose == LookupResult::Purpose::HopName)
+            for (const QString &answer : result.answers)
+                printStderr(answer);
+    });
     QObject::connect(&trace, &TraceEngine::startRefused, &trace, &printError);
     SignalWatcher watcher;
     bool interrupted = false;
@@ -85,24 +105,26 @@ int runTrace(const QStringList &arguments)
         trace.Button_TraceCancelClick();
     });
 
-    trace.setDestination(destination);
-    trace.Button_TraceClick();
-    // Over when Trace is back and the hops' names are all in.
+    // Over when the trace has ended and the hops' names are all in.
     QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (trace.isTraceIdle() && !trace.WSocket_Trace()->isLookupPending())
+    bool ended = false;
+    QObject::connect(&trace, &TraceEngine::traceEnded, &loop, [&] {
+        ended = true;
+        if (!trace.isNamingHops())
             loop.quit();
     });
-    poll.start();
-    loop.exec();
-    printStderr(QStringLiteral("Last result: ") + trace.statusText());
+    QObject::connect(&trace, &TraceEngine::hopNamesRest, &loop, [&] {
+        if (ended)
+            loop.quit();
+    });
+    trace.setDestination(destination);
+    trace.Button_TraceClick();
+    if (!ended || trace.isNamingHops())
+        loop.exec();
+    const TraceEnd &end = trace.lastEnd();
+    printStderr(QStringLiteral("Last result: ") + lastResult(end));
 
-    const Records records = hopRecords(*trace.rows());
-    bool reached = false;
-    for (const QList<QJsonValue> &row : records.rows())
-        reached = reached || row.value(2).toString() == trace.traceTarget();
+    const Records records = hopRecords(trace.hops());
     switch (format) {
     case Format::Table:
         output.write(records.table());
@@ -114,9 +136,9 @@ int runTrace(const QStringList &arguments)
     case Format::Jsonl: {
         QJsonObject document;
         document.insert(QStringLiteral("destination"), destination);
-        document.insert(QStringLiteral("target"), trace.traceTarget());
-        document.insert(QStringLiteral("reached"), reached);
-        document.insert(QStringLiteral("result"), trace.statusText());
+        document.insert(QStringLiteral("target"), end.target);
+        document.insert(QStringLiteral("reached"), end.reached);
+        document.insert(QStringLiteral("result"), lastResult(end));
         document.insert(QStringLiteral("hops"), records.objects());
         output.write(QJsonDocument(document).toJson(QJsonDocument::Indented));
         break;
@@ -125,7 +147,7 @@ int runTrace(const QStringList &arguments)
     if (interrupted)
         return ExitBad;
     output.finish();
-    return reached ? ExitOk : ExitBad;
+    return end.reached ? ExitOk : ExitBad;
 }
 
 } // namespace Cli

@@ -1,9 +1,9 @@
 // vexmar-cli: the engine of Vexmar from the command line, without widgets.
-#include "cli/CommandLine.h"
 #include "cli/ListCommands.h"
 #include "cli/PingCommand.h"
 #include "cli/SignalWatcher.h"
 #include "cli/TraceCommand.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "common/HandOver.h"
 #include "common/ProcessMemory.h"
 

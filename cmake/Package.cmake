@@ -48,6 +48,9 @@ service example that runs it for a list as a user of its own.
 It also looks up the names or addresses of the whole list, traces the route to
 one host hop by hop and writes lists of addresses over a range or a subnet.
 It needs no graphical desktop and never needs to run as root.")
+# The SQLite driver of Qt SQL is a plugin, which no library names: ping --history keeps its
+# visits through it.
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libqt6sql6-sqlite")
 # setcap, which the postinst uses when it is there.
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS libcap2-bin)
 set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/vexmar-cli/postinst)

@@ -9,7 +9,7 @@
 #include "iplist/HostList.h"
 #include "iplist/ListFile.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ private:
     ListDocument &m_document;
 };
 
-ListDocument::ListDocument(PingRun &run, InputText &input, DocumentDialogs &dialogs,
+ListDocument::ListDocument(RunController &run, InputText &input, DocumentDialogs &dialogs,
                            QObject *parent)
     : QObject(parent), m_run(run), m_input(input), m_dialogs(&dialogs),
       m_fileName(DocumentNames::exampleFileName()), m_insertMark(Insert),

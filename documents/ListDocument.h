@@ -12,7 +12,7 @@
 class CommandGate;
 class DocumentDialogs;
 class InputText;
-class PingRun;
+class RunController;
 
 // A list file that could not be read or written; what() is the text for the error box.
 class DocumentError : public std::runtime_error
@@ -37,7 +37,7 @@ public:
 
     // run must outlive the document; input and dialogs must outlive it or be replaced. The
     // commands serve the window while they wait and load; they hold run's gate meanwhile.
-    ListDocument(PingRun &run, InputText &input, DocumentDialogs &dialogs,
+    ListDocument(RunController &run, InputText &input, DocumentDialogs &dialogs,
                  QObject *parent = nullptr);
 
     // The program's folder, ending in "/": the example list lies there, and names below it
@@ -125,7 +125,7 @@ private:
     void waitUntilIdle();
     void showFailure(const std::function<void()> &command);
 
-    PingRun &m_run;
+    RunController &m_run;
     InputText &m_input;
     DocumentDialogs *m_dialogs;
     std::function<void()> m_cancelLookups;

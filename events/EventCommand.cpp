@@ -1,6 +1,8 @@
 // The command per host state change.
 #include "events/EventCommand.h"
 
+#include "export/TimeText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -24,7 +26,7 @@ namespace {
 // The event's fields by the names of their variables, without "VEXMAR_".
 QList<std::pair<QString, QString>> fields(const HostEvent &event)
 {
-    return {{QStringLiteral("EVENT_TIME"), EventTime::iso(event.whenMs)},
+    return {{QStringLiteral("EVENT_TIME"), TimeText::iso(event.whenMs)},
             {QStringLiteral("EVENT_TIME_MS"), QString::number(event.whenMs)},
             {QStringLiteral("HOST_NAME"), event.name},
             {QStringLiteral("HOST_NUMBER"), event.number},

@@ -3,6 +3,9 @@
 
 #include "common/WholeFile.h"
 #include "events/HostStates.h"
+#include "export/CsvField.h"
+#include "export/ExportWords.h"
+#include "export/TimeText.h"
 #include "iplist/HostList.h"
 
 namespace HostCsv {
@@ -16,20 +19,17 @@ QString number(qint64 value, bool present = true)
 
 QString time(qint64 ms)
 {
-    return ms > 0 ? EventTime::iso(ms) : QString();
+    return ms > 0 ? TimeText::iso(ms) : QString();
 }
 
-QString verdict(HostVisit::Verdict v)
+QString foreign(const QString &text)
 {
-    switch (v) {
-    case HostVisit::Verdict::Good:
-        return QStringLiteral("good");
-    case HostVisit::Verdict::Bad:
-        return QStringLiteral("bad");
-    case HostVisit::Verdict::NotVisited:
-        break;
-    }
-    return QStringLiteral("not visited");
+    return Csv::field(text, Csv::Text::Foreign);
+}
+
+QString own(const QString &text)
+{
+    return Csv::field(text, Csv::Text::Own);
 }
 
 } // namespace
@@ -45,32 +45,18 @@ QStringList header()
         QStringLiteral("State since"), QStringLiteral("Last change")};
 }
 
-QString field(const QString &text, bool isText)
-{
-    QString out = text;
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (isText && !out.isEmpty() && formulaStarts.contains(out.front()))
-        out.prepend(QLatin1Char('\''));
-    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('"')) ||
-        out.contains(QLatin1Char('\n')) || out.contains(QLatin1Char('\r'))) {
-        out.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        out = QLatin1Char('"') + out + QLatin1Char('"');
-    }
-    return out;
-}
-
 QStringList row(const HostList &hosts, int index, const HostStates *states)
 {
     const TIPadr &entry = hosts.entry(index);
     const HostVisit &v = entry.Visit;
     const bool visited = v.visited();
     const HostStates::Track track = states ? states->track(index) : HostStates::Track{};
-    return {field(entry.IPName),
-            field(entry.IPNumber),
-            field(VisitText::status(v)),
+    return {foreign(entry.IPName),
+            foreign(entry.IPNumber),
+            own(VisitText::status(v)),
             number(v.averageMs(), v.averageMs() >= 0),
-            field(entry.Description),
-            visited ? verdict(v.verdict) : QString(),
+            foreign(entry.Description),
+            visited ? ExportWords::verdict(v.verdict) : QString(),
             number(v.percent(), visited),
             number(v.requests, visited),
             number(v.good, visited),
@@ -86,10 +72,13 @@ QStringList row(const HostList &hosts, int index, const HostStates *states)
 
 QByteArray toBytes(const HostList &hosts, const QList<int> &entries, const HostStates *states)
 {
-    QString text = header().join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    QStringList names = header();
+    for (QString &name : names)
+        name = own(name);
+    QString text = names.join(QLatin1Char(',')) + Csv::LineEnd;
     for (int index : entries) {
         if (hosts.validIndex(index) && !hosts.entry(index).Comment)
-            text += row(hosts, index, states).join(QLatin1Char(',')) + QStringLiteral("\r\n");
+            text += row(hosts, index, states).join(QLatin1Char(',')) + Csv::LineEnd;
     }
     return text.toUtf8();
 }

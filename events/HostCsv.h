@@ -14,12 +14,9 @@ namespace HostCsv {
 
 // The header line's names, in their order.
 QStringList header();
-// A field as CSV writes it (RFC 4180): quoted when it holds a comma, a quote or a line break,
-// the quotes doubled. A text field that a spreadsheet would read as a formula (it begins with
-// =, +, -, @, a tab or a carriage return) gets a leading apostrophe, so that opening a list
-// from elsewhere runs nothing.
-QString field(const QString &text, bool isText = true);
-// The fields of entry index (1..IPCount); states may be null (no state columns then).
+// The fields of entry index (1..IPCount) as the one CSV writer writes them (export/CsvField.h:
+// the list's names and descriptions defused, the verdict and the states in the exports' words,
+// the times in their time text); states may be null (no state columns then).
 QStringList row(const HostList &hosts, int index, const HostStates *states);
 
 // The header and the rows of the given entries, in UTF-8 with CR LF line ends.

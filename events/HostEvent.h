@@ -1,6 +1,8 @@
 // A host's state as the visits tell it, and the event of a change from one state to another.
 #pragma once
 
+#include "iplist/HostKey.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -26,9 +28,9 @@ QString shown(qint64 ms);
 
 struct HostEvent
 {
-    qint64 whenMs = 0;  // when the visit that made the change was published, ms since the epoch
-    quint64 hostId = 0; // the host's identity in this run (HostList's Id)
-    QString name;       // the entry's IP Name, IP Number and Description at that time
+    qint64 whenMs = 0; // when the visit that made the change was published, ms since the epoch
+    HostKey host;      // the host as the history and the metrics know it (the list's key)
+    QString name;      // the entry's IP Name, IP Number and Description at that time
     QString number;
     QString description;
     HostState from = HostState::Unknown;

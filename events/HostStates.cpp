@@ -3,6 +3,8 @@
 
 HostStates::HostStates(HostList &hosts, QObject *parent) : QObject(parent), m_hosts(hosts)
 {
+    // The states follow the hosts by their keys from now on.
+    hosts.keys();
     connect(&hosts, &HostList::entryChanged, this, &HostStates::visited);
     connect(&hosts, &HostList::aboutToBeReplaced, this, &HostStates::keepTracks);
     connect(&hosts, &HostList::replaced, this, &HostStates::rebuild);
@@ -34,12 +36,6 @@ void HostStates::visited(int index, HostList::Change change)
         index >= static_cast<int>(m_tracks.size()) || m_hosts.entry(index).Comment)
         return;
     judge(index);
-    // As many visits as the list has hosts make a pass, also where the workers wrap around
-    // the list without a break.
-    if (++m_visitsInPass >= m_hosts.hostCount()) {
-        m_visitsInPass = 0;
-        Q_EMIT passCovered();
-    }
 }
 
 void HostStates::judge(int index)
@@ -79,8 +75,9 @@ void HostStates::judge(int index)
         t.lastChangeMs = visit.whenMs;
     Q_EMIT trackChanged(index);
     Q_EMIT countsChanged(m_up, m_down);
-    const HostEvent event{visit.whenMs,      entry.Id, entry.IPName, entry.IPNumber,
-                          entry.Description, before,   said,         VisitText::status(visit)};
+    const HostEvent event{visit.whenMs,   m_hosts.keyOf(entry.Id), entry.IPName,
+                          entry.IPNumber, entry.Description,       before,
+                          said,           VisitText::status(visit)};
     // The first state a host shows is no change: only what comes after it is.
     if (before == HostState::Unknown)
         Q_EMIT firstState(event);
@@ -91,10 +88,11 @@ void HostStates::judge(int index)
 void HostStates::keepTracks()
 {
     m_kept.clear();
+    const HostKeys &keys = *m_hosts.keys();
     for (int index = 1; index < static_cast<int>(m_tracks.size()); ++index) {
-        const quint64 id = m_hosts.entry(index).Id;
-        if (id != 0 && m_tracks[index].state != HostState::Unknown)
-            m_kept.insert(id, m_tracks[index]);
+        const auto key = keys.constFind(m_hosts.entry(index).Id);
+        if (key != keys.constEnd() && m_tracks[index].state != HostState::Unknown)
+            m_kept.insert(*key, m_tracks[index]);
     }
 }
 
@@ -103,10 +101,10 @@ void HostStates::rebuild()
     const int count = m_hosts.IPCount();
     m_tracks.assign(static_cast<size_t>(count) + 1, Track{});
     m_up = m_down = 0;
-    m_visitsInPass = 0;
+    const HostKeys &keys = *m_hosts.keys();
     for (int index = 1; index <= count && !m_kept.isEmpty(); ++index) {
         const TIPadr &entry = m_hosts.entry(index);
-        const auto kept = m_kept.constFind(entry.Id);
+        const auto kept = m_kept.constFind(keys.value(entry.Id));
         if (entry.Comment || kept == m_kept.cend())
             continue;
         // A streak is about visits in a row; the reload starts the row anew.

@@ -12,7 +12,7 @@
 // Follows the list's published visits on the window thread. A good visit speaks for up, a bad
 // one for down. A host's first agreeing visits set its state without an event; after that, a
 // change needs Damping visits in a row that agree on the other state, so a single lost visit
-// does not flap. What is known of a host stays with its identity over a reload.
+// does not flap. What is known of a host stays with its key (HostList::keys) over a reload.
 class HostStates : public QObject
 {
     Q_OBJECT
@@ -39,9 +39,6 @@ public:
 
     // The track of entry index (1..IPCount); an empty one for others and for comments.
     const Track &track(int index) const;
-    // A pass starts here (the run's own pass ended, or a batch of changes began): the visits of
-    // the next one count anew.
-    void startPass() { m_visitsInPass = 0; }
     int upCount() const { return m_up; }
     int downCount() const { return m_down; }
 
@@ -53,9 +50,6 @@ Q_SIGNALS:
     // Entry index's state, its since or its last change time changed.
     void trackChanged(int index);
     void countsChanged(int up, int down);
-    // As many visits as the list has hosts came in since the last time (or the start): a
-    // pass, also in a nonstop run, where the workers never end.
-    void passCovered();
 
 private:
     void visited(int index, HostList::Change change);
@@ -67,8 +61,7 @@ private:
     HostList &m_hosts;
     int m_damping = DefaultDamping;
     std::vector<Track> m_tracks;  // by entry index; [0] is unused
-    QHash<quint64, Track> m_kept; // over a replace, by identity
+    QHash<HostKey, Track> m_kept; // over a replace, by key
     int m_up = 0;
     int m_down = 0;
-    int m_visitsInPass = 0;
 };

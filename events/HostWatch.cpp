@@ -4,12 +4,7 @@
 HostWatch::HostWatch(HostList &hosts, QObject *parent) : QObject(parent), m_states(hosts)
 {
     connect(&m_states, &HostStates::changed, this, &HostWatch::changed);
-    connect(&m_states, &HostStates::passCovered, this, [this] {
-        if (!m_untold.isEmpty() && !m_tail.isActive())
-            m_tail.start();
-    });
     m_tail.setSingleShot(true);
-    m_tail.setInterval(PassTailMs);
     connect(&m_tail, &QTimer::timeout, this, &HostWatch::passEnded);
     m_writer.setSingleShot(true);
     m_writer.setInterval(0);
@@ -53,11 +48,8 @@ void HostWatch::changed(const HostEvent &event)
             m_writer.start();
     }
     if (m_settings.notify) {
-        // A batch counts its pass from its first change: a nonstop run's passes begin where
-        // the run began, which has nothing to do with where a wave of changes begins, and
-        // counting from there would cut one wave into two notifications.
         if (m_untold.isEmpty())
-            m_states.startPass();
+            m_firstUntoldMs = event.whenMs;
         m_untold.append(event);
         if (!m_hold.isActive())
             m_hold.start();
@@ -97,9 +89,20 @@ bool HostWatch::writeAll()
     return !m_logFailed;
 }
 
+void HostWatch::passFinished(const PassSummary &summary)
+{
+    if (summary.mode != RunMode::Nonstop) {
+        passEnded();
+        return;
+    }
+    if (m_untold.isEmpty() || m_tail.isActive())
+        return;
+    const qint64 intoRound = qMax<qint64>(0, m_firstUntoldMs - summary.startedMs);
+    m_tail.start(int(qMin<qint64>(intoRound + PassTailMs, LongestHoldMs)));
+}
+
 void HostWatch::passEnded()
 {
-    m_states.startPass();
     m_hold.stop();
     m_tail.stop();
     if (m_untold.isEmpty())

@@ -6,6 +6,7 @@
 #include "events/EventLog.h"
 #include "events/EventSettings.h"
 #include "events/HostStates.h"
+#include "ping/PassSummary.h"
 
 #include <QObject>
 #include <QTimer>
@@ -25,9 +26,11 @@ public:
     // The changes of a pass are told when the pass ends; a pass that runs longer than this
     // after the first change has its changes so far told without waiting for its end.
     static constexpr int LongestHoldMs = 30000;
-    // Where a pass is counted in visits (a nonstop run), its changes are told this long after
-    // its last visit came in: the visits still under way at its end, which wrapping workers
-    // publish beside the next pass's first ones, belong to it too.
+    // A nonstop run's rounds begin where the run began, which has nothing to do with where a
+    // wave of changes begins: the changes are told as long after the round's end as the first
+    // of them came after the round's start, and this much more, so that one wave makes one
+    // notification and the visits still under way at the round's end, which wrapping workers
+    // publish beside the next round's first ones, belong to it too.
     static constexpr int PassTailMs = 2000;
 
     // hosts must outlive the watch.
@@ -48,7 +51,9 @@ public:
     bool writeAll();
 
 public Q_SLOTS:
-    // A pass of the ping run has ended: its changes are told as one batch.
+    // A pass of the ping run has ended (the run controller's passFinished).
+    void passFinished(const PassSummary &summary);
+    // The changes so far are told as one batch.
     void passEnded();
 
 Q_SIGNALS:
@@ -72,6 +77,7 @@ private:
     QTimer m_writer;
     bool m_logFailed = false;
     HostEvents m_untold;
+    qint64 m_firstUntoldMs = 0; // when the first of them was made
     QTimer m_hold;
     QTimer m_tail;
 };

@@ -131,6 +131,9 @@ HostEvents SqlEventLog::newest(int limit)
 
 QStringList SqlEventLog::createStatements()
 {
+    // host_id: which of the list's lines with the host's name and number it was (0 the first),
+    // the occurrence of the key the history knows the host by. Files of earlier versions hold
+    // a number of that run there, which nothing reads.
     const QString table = QLatin1String(Table);
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
@@ -146,7 +149,7 @@ QVariantList SqlEventLog::rowOf(const HostEvent &event)
 {
     return {QVariant(), // NULL: SQLite numbers the row
             event.whenMs,
-            static_cast<qint64>(event.hostId),
+            event.host.occurrence,
             text(event.name),
             text(event.number),
             text(event.description),
@@ -182,10 +185,12 @@ bool SqlEventLog::readNewest(QSqlDatabase &db, int limit, HostEvents *events, QS
         return false;
     }
     while (query.next()) {
+        // The key as far as the row knows it: the names of the event's time, its occurrence.
+        const QString name = query.value(2).toString();
+        const QString number = query.value(3).toString();
         events->append(HostEvent{
-            query.value(0).toLongLong(), static_cast<quint64>(query.value(1).toLongLong()),
-            query.value(2).toString(), query.value(3).toString(), query.value(4).toString(),
-            StateText::parse(query.value(5).toString()),
+            query.value(0).toLongLong(), HostKey{name, number, query.value(1).toInt()}, name,
+            number, query.value(4).toString(), StateText::parse(query.value(5).toString()),
             StateText::parse(query.value(6).toString()), query.value(7).toString()});
     }
     return true;

@@ -19,6 +19,12 @@ void History::setPath(const QString &path)
     m_reader.setPath(path);
 }
 
+void History::applySettings(const HistorySettings &settings)
+{
+    m_recorder.setEnabled(settings.keep);
+    m_store.setLimitBytes(qint64(settings.limitMb) << 20);
+}
+
 QString History::pathFor(const QString &settingsFile, bool portable)
 {
     if (portable)

@@ -4,6 +4,7 @@
 
 #include "history/HistoryReader.h"
 #include "history/HistoryRecorder.h"
+#include "history/HistorySettings.h"
 #include "history/HistoryStore.h"
 
 #include <QObject>
@@ -29,6 +30,9 @@ public:
 
     // The file, for the store and the reader.
     void setPath(const QString &path);
+    // What the settings say of the history itself: whether visits are kept, and the file's
+    // size limit (the window's pane, and vexmar-cli from a settings file).
+    void applySettings(const HistorySettings &settings);
     QString path() const { return m_store.path(); }
 
     // Where the file lies: beside the settings file when that one is the program's own

@@ -9,11 +9,9 @@
 namespace HistoryCsv {
 // "Time,Interval,Visits,Requests,Good,Bad,Min [ms],Avg [ms],Max [ms],Outcome" and CR LF.
 QByteArray header();
-// The time in local time with its offset (ISO 8601, milliseconds); the interval "visit",
-// "minute" or "hour"; the round trips empty where no reply came; the outcome of the last failed
-// request, empty when none failed.
+// Through the one CSV writer of the exports: the time in their time text (ISO 8601 in UTC,
+// milliseconds); the interval "visit", "minute" or "hour"; the round trips empty where no
+// reply came; what the row's visits came to in the exports' outcome words ("ok", "partial",
+// "timeout", ...).
 QByteArray line(const StoredSample &stored);
-// A field as CSV writes it: quoted, its quotes doubled, when it holds a comma, a quote or a
-// line break.
-QByteArray field(const QString &text);
 } // namespace HistoryCsv

@@ -4,12 +4,10 @@
 #include "history/HistorySample.h"
 #include "history/HistoryStore.h"
 
-#include <QSet>
-
 HistoryRecorder::HistoryRecorder(HostList &hosts, HistoryStore &store, QObject *parent)
     : QObject(parent), m_hosts(hosts), m_store(store)
 {
-    m_keys = std::make_shared<const QHash<quint64, HostKey>>(keysFor(hosts.table(), {}));
+    m_keys = hosts.keys();
     connect(&hosts, &HostList::replaced, this, &HistoryRecorder::listReplaced);
     connect(&hosts, &HostList::entryChanged, this, &HistoryRecorder::entryChanged);
 }
@@ -22,43 +20,9 @@ void HistoryRecorder::setEnabled(bool on)
         m_store.setRecording(false);
 }
 
-QHash<quint64, HostKey> HistoryRecorder::keysFor(const HostTable &table,
-                                                 const QHash<quint64, HostKey> &known)
-{
-    QHash<quint64, HostKey> keys;
-    keys.reserve(table.hostCount());
-    // The keys given so far, in one table (not a set per name: a long list of distinct hosts
-    // would make as many small tables).
-    QSet<HostKey> taken;
-    taken.reserve(table.hostCount());
-    // Kept identities keep their keys; the new ones take the first occurrence left free.
-    if (!known.isEmpty()) {
-        for (int i = 1; i <= table.IPCount; ++i) {
-            const TIPadr &entry = table.IPList[i];
-            if (entry.Comment)
-                continue;
-            if (const auto old = known.constFind(entry.Id); old != known.constEnd()) {
-                keys.insert(entry.Id, *old);
-                taken.insert(*old);
-            }
-        }
-    }
-    for (int i = 1; i <= table.IPCount; ++i) {
-        const TIPadr &entry = table.IPList[i];
-        if (entry.Comment || keys.contains(entry.Id))
-            continue;
-        HostKey key{entry.IPName, entry.IPNumber, 0};
-        while (taken.contains(key))
-            ++key.occurrence;
-        taken.insert(key);
-        keys.insert(entry.Id, key);
-    }
-    return keys;
-}
-
 void HistoryRecorder::listReplaced()
 {
-    m_keys = std::make_shared<const QHash<quint64, HostKey>>(keysFor(m_hosts.table(), *m_keys));
+    m_keys = m_hosts.keys();
 }
 
 void HistoryRecorder::entryChanged(int index, HostList::Change change)

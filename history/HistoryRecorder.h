@@ -10,10 +10,10 @@
 
 class HistoryStore;
 
-// Window thread only, like the list it follows. Each host of the list gets the key the
-// history knows it by when it first appears: its name and number as the list wrote them and
-// which of the entries with them it is. A reload that keeps the host's identity keeps its key,
-// whatever a lookup did to its name or number meanwhile, so the host keeps its history.
+// Window thread only, like the list it follows. Each host is kept under the key the list gives
+// it (HostList::keys, the one rule of host identity): its name and number as the list wrote
+// them and which of the entries with them it is. A reload that keeps the host's identity keeps
+// its key, whatever a lookup did to its name or number meanwhile, so the host keeps its history.
 class HistoryRecorder : public QObject
 {
     Q_OBJECT
@@ -28,11 +28,6 @@ public:
     // The key of the host with this identity; a null key for none of the list.
     HostKey keyOf(quint64 id) const { return m_keys->value(id); }
 
-    // The keys a list's hosts get, in list order, where known keeps the keys of identities
-    // seen before.
-    static QHash<quint64, HostKey> keysFor(const HostTable &table,
-                                           const QHash<quint64, HostKey> &known);
-
 private:
     void listReplaced();
     void entryChanged(int index, HostList::Change change);
@@ -41,6 +36,6 @@ private:
     HistoryStore &m_store;
     // Never changed once made: the visits waiting for the writer point into it, and keep it
     // while they wait.
-    std::shared_ptr<const QHash<quint64, HostKey>> m_keys;
+    std::shared_ptr<const HostKeys> m_keys;
     bool m_enabled = true;
 };

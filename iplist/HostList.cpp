@@ -17,6 +17,13 @@ const TIPadr &HostList::entry(int index) const
     return validIndex(index) ? m_table.IPList[index] : none;
 }
 
+const std::shared_ptr<const HostKeys> &HostList::keys() const
+{
+    if (!m_keys)
+        m_keys = std::make_shared<const HostKeys>(assignHostKeys(m_table, {}));
+    return m_keys;
+}
+
 int HostList::indexOf(quint64 id) const
 {
     for (int i = 1; i <= m_table.IPCount; ++i) {
@@ -61,6 +68,9 @@ void HostList::replace(HostTable table)
     m_table = std::move(table);
     if (m_table.IPList.isEmpty())
         m_table.IPList.resize(1);
+    // Only once someone knows hosts by their keys do the keys follow the lists.
+    if (m_keys)
+        m_keys = std::make_shared<const HostKeys>(assignHostKeys(m_table, *m_keys));
     Q_EMIT replaced();
     Q_EMIT hostCountChanged(hostCount());
 }

@@ -2,9 +2,11 @@
 // store that the ping workers, the lookups, the reload and the views share.
 #pragma once
 
+#include "iplist/HostKey.h"
 #include "iplist/HostTable.h"
 
 #include <QObject>
+#include <memory>
 
 // Window thread only: the workers reach it through their handed-over steps. Every write goes
 // through the few operations below, and each one announces what it changed, so that a view,
@@ -27,6 +29,12 @@ public:
     bool validIndex(int index) const { return index >= 1 && index <= m_table.IPCount; }
     // The index of the host with this identity, 0 when the list has none.
     int indexOf(quint64 id) const;
+    // Each host's key by its identity: the one rule the history, the events and the metrics
+    // know a host by (HostKey). Never changed once made, so that what waits for a writer may
+    // keep it; a new list makes new keys, the kept identities keeping theirs. Made when first
+    // asked for, and from then on with every new list.
+    const std::shared_ptr<const HostKeys> &keys() const;
+    HostKey keyOf(quint64 id) const { return keys()->value(id); }
 
     // Replaces the whole list at once with a parsed table. A host whose name and number stood
     // in the list before keeps its identity (the first such host of the old list goes to the
@@ -50,4 +58,5 @@ Q_SIGNALS:
 private:
     HostTable m_table;
     quint64 m_lastId = 0;
+    mutable std::shared_ptr<const HostKeys> m_keys; // null until asked for
 };

@@ -7,6 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
+// The kind of check a visit made of its host. Every kind answers a visit's requests with an
+// outcome code of its own (0 answered), which the visit keeps as its failure.
+enum class CheckKind : quint8 {
+    IcmpEcho, // echo requests through the ICMP echo facility
+};
+
 struct HostVisit
 {
     // The row's verdict: not visited since the list was shown, or the last visit below the
@@ -17,6 +23,7 @@ struct HostVisit
     // request fail keeps the status the host had before.
     enum class Status : quint8 { None, Ok, Share, Failure };
 
+    CheckKind check = CheckKind::IcmpEcho;
     Verdict verdict = Verdict::NotVisited;
     Status status = Status::None;
     int statusValue = 0; // the share in percent, or the outcome code of the failure

@@ -120,13 +120,19 @@ void DnsWalk::WSocketDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
 
 void DnsWalk::takeAnswer(quint16 ErrCode)
 {
-    Q_EMIT answered(m_query, ErrCode, ErrCode == 0 ? m_socket->DnsResultList() : QStringList());
-    if (ErrCode != 0) {
-        logLine(QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode));
-    } else {
-        const QStringList &results = m_socket->DnsResultList();
-        for (const QString &line : results)
-            logLine(line);
+    LookupResult result;
+    result.purpose = DnsForward ? LookupResult::Purpose::Forward : LookupResult::Purpose::Reverse;
+    result.index = DnsIndex;
+    result.entryId = m_hosts.entry(DnsIndex).Id;
+    result.query = m_query;
+    result.errorCode = ErrCode;
+    if (ErrCode == 0)
+        result.answers = m_socket->DnsResultList();
+    Q_EMIT answered(result);
+    m_resultLines += qMax<qsizetype>(1, result.answers.size());
+    m_results.append(result);
+    if (ErrCode == 0) {
+        const QStringList &results = result.answers;
         if (!results.isEmpty() && m_hosts.validIndex(DnsIndex)) {
             if (DnsForward)
                 m_hosts.setIPNumber(DnsIndex, results.first());
@@ -178,7 +184,7 @@ void DnsWalk::walkOn()
         requestSelection(DnsIndex - 1);
         if (!startAndSeeAnswered())
             return;
-        if (frame.elapsed() >= Pump::FrameMs || m_lines.size() >= LinesPerFrame) {
+        if (frame.elapsed() >= Pump::FrameMs || m_resultLines >= LinesPerFrame) {
             handOver();
             Pump::once();
             frame.restart();
@@ -193,11 +199,6 @@ void DnsWalk::endWalk()
     setIdleButtons(true);
 }
 
-void DnsWalk::logLine(const QString &line)
-{
-    m_lines.append(line);
-}
-
 void DnsWalk::requestSelection(int row)
 {
     m_selectionRequested = true;
@@ -206,8 +207,10 @@ void DnsWalk::requestSelection(int row)
 
 void DnsWalk::handOver()
 {
-    if (!m_lines.isEmpty())
-        Q_EMIT outputLines(std::exchange(m_lines, {}));
+    if (!m_results.isEmpty()) {
+        m_resultLines = 0;
+        Q_EMIT answersTaken(std::exchange(m_results, {}));
+    }
     if (std::exchange(m_selectionRequested, false)) {
         if (m_selectedRow >= 0)
             Q_EMIT selectRowRequested(m_selectedRow);
@@ -238,4 +241,7 @@ void DnsWalk::setEnabled(bool &field, bool value, void (DnsWalk::*changed)(bool)
         return;
     field = value;
     Q_EMIT(this->*changed)(value);
+    // Cancel DNS is enabled exactly while a walk runs.
+    if (&field == &m_cancelDnsEnabled)
+        Q_EMIT runningChanged(value);
 }

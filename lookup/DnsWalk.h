@@ -2,6 +2,7 @@
 // each answer written into its entry and row and logged line by line.
 #pragma once
 
+#include "lookup/LookupResult.h"
 #include "lookup/TWSocket.h"
 
 #include <QObject>
@@ -12,8 +13,8 @@
 class HostList;
 
 // The engine of the Ping tab's DNS, RevDNS and Cancel DNS buttons. It holds their enabled
-// states (Cancel DNS enabled exactly while a walk runs) and asks a window binding, through its
-// signals, for the output lines, the row selection and the focus.
+// states (Cancel DNS enabled exactly while a walk runs), tells each lookup's answer as a typed
+// result, and asks a window binding, through its signals, for the row selection and the focus.
 //
 // Threading contract: window thread only. The walk is driven by the completions of its
 // resolver, which arrive from the event queue or at once inside the walk's own start and
@@ -44,8 +45,8 @@ public:
     // the list has no host; they may throw TWSocketException (see above).
     void Button_DNSClick();
     void Button_RevDNSClick();
-    // Ends the walk at once, with the one "NOT FOUND, ERROR #10004" line of a pending lookup;
-    // with no walk running it only sets the idle buttons. The reload, Open and the close call
+    // Ends the walk at once, with the one abandoned answer (10004) of a pending lookup; with no
+    // walk running it only sets the idle buttons. The reload, Open and the close call
     // it before they replace the list or close.
     void Button_CancelDNSClick();
     // One step of the walk: the resolver's completion.
@@ -53,6 +54,8 @@ public:
 
     // True from a start until the walk ends or Cancel DNS (Cancel DNS enabled).
     bool isRunning() const { return m_cancelDnsEnabled; }
+    // Answers taken so far that the walk has not handed over yet (see answersTaken).
+    qsizetype pendingAnswers() const { return m_results.size(); }
     bool isDnsEnabled() const { return m_dnsEnabled; }
     bool isRevDnsEnabled() const { return m_revDnsEnabled; }
     bool isCancelDnsEnabled() const { return m_cancelDnsEnabled; }
@@ -71,15 +74,17 @@ Q_SIGNALS:
     void dnsEnabledChanged(bool enabled);
     void revDnsEnabledChanged(bool enabled);
     void cancelDnsEnabledChanged(bool enabled);
-    // The lines for the main Output pane, in order. The lines, the selection and the
-    // clearing of the selection that one handling (a button's operation, or a completion
-    // from the event queue) asks for are handed over together as it ends: of a run of answers
-    // that came at once only the end could be seen, and a pane grown and a selection moved
-    // once per entry would make such a run take many times as long.
-    void outputLines(const QStringList &lines);
-    // Each lookup's answer as it is taken, typed: what was asked (the entry's name, or its
-    // number for RevDNS), the completion code (0, or DnsError's numbers) and the answers.
-    void answered(const QString &query, quint16 errCode, const QStringList &answers);
+    // A walk began, or it is over (it went through the list, or Cancel DNS ended it).
+    void runningChanged(bool running);
+    // Each lookup's answer as it is taken: the entry, what was asked of it (its name, or its
+    // number for RevDNS), the answers and the completion code.
+    void answered(const LookupResult &result);
+    // The same answers, in order, handed over together with the selection and the clearing
+    // of the selection that one handling (a button's operation, or a completion from the
+    // event queue) asks for, as it ends: of a run of answers that came at once only the end
+    // could be seen, and a pane grown and a selection moved once per entry would make such a
+    // run take many times as long.
+    void answersTaken(const LookupResults &results);
     // Select this row of the Ping view (single selection), or clear the selection.
     void selectRowRequested(int row);
     void clearSelectionRequested();
@@ -100,7 +105,6 @@ private:
     // answers come inside the starts.
     void walkOn();
     void endWalk();
-    void logLine(const QString &line);
     void requestSelection(int row);
     // Hands over what the handling that ends now asked of the window.
     void handOver();
@@ -126,7 +130,8 @@ private:
 
     // What the running handling asks of the window, kept until it ends.
     int m_handlingDepth = 0;
-    QStringList m_lines;
+    LookupResults m_results;
+    qsizetype m_resultLines = 0; // what the results waiting come to in answers
     bool m_selectionRequested = false;
     int m_selectedRow = -1; // -1: clear the selection
 };

@@ -10,6 +10,7 @@ PingPool::PingPool(HostList &hosts, QObject *parent) : QObject(parent), m_hosts(
     connect(&m_hosts, &HostList::replaced, this, [this] {
         if (m_board)
             m_board->load(m_hosts);
+        m_tally.reset(m_hosts.IPCount());
     });
     connect(&m_hosts, &HostList::entryChanged, this, [this](int index, HostList::Change change) {
         if (m_board && change == HostList::Change::Number)
@@ -47,12 +48,23 @@ void PingPool::beginPass()
     ClaimCursor = 0;
     if (m_board)
         m_board->startPass(m_params, m_preferIPv6, StopAtListEnd);
+    beginRound();
+}
+
+void PingPool::beginRound()
+{
+    m_tally.reset(m_hosts.IPCount());
 }
 
 void PingPool::publish(int index, const HostVisit &visit)
 {
     countVisit();
     m_hosts.publishVisit(index, visit);
+    m_tally.note(index, visit.verdict);
+    // A pass that ends at the list's end is over when its workers are; one whose workers wrap
+    // is counted in rounds over the list.
+    if (!StopAtListEnd && m_tally.visited() >= m_hosts.hostCount())
+        Q_EMIT roundCovered();
 }
 
 void PingPool::workerEnded(const QString &openError, int openErrno)

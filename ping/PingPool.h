@@ -2,6 +2,7 @@
 // state with its counters.
 #pragma once
 
+#include "ping/PassSummary.h"
 #include "ping/PingParams.h"
 
 #include <QObject>
@@ -34,10 +35,14 @@ public:
     Publishing publishing() const { return m_board ? Publishing::Queued : Publishing::Waited; }
     // The board of a queued pool, null for a waited one.
     const std::shared_ptr<ClaimBoard> &board() const { return m_board; }
-    // A pass starts: the claims begin again at the top of the list.
+    // A pass starts: the claims begin again at the top of the list, and its tally anew.
     void beginPass();
-    // A worker's visit of the entry at index, with its verdict: counted and published.
+    // A worker's visit of the entry at index, with its verdict: counted, published and tallied.
     void publish(int index, const HostVisit &visit);
+    // The hosts the running pass has visited (a nonstop run's: the running round's).
+    const PassTally &tally() const { return m_tally; }
+    // A new round of a nonstop run: its tally starts anew.
+    void beginRound();
     // A worker ended; openError says why it could not open its echo facility (empty: it could),
     // openErrno the system's reason (see echoOpenRefused).
     void workerEnded(const QString &openError, int openErrno = 0);
@@ -70,6 +75,9 @@ Q_SIGNALS:
     void liveWorkersChanged(int count);
     void visitCountChanged(int count);
     void echoOpenFailed(const QString &text, int systemError);
+    // In a pass whose workers wrap around the list, every host has been visited since the
+    // round began (told once a round, after the visit that completed it was published).
+    void roundCovered();
 
 private:
     HostList &m_hosts;
@@ -78,4 +86,5 @@ private:
     int VisitCount = 0;
     bool m_preferIPv6 = false;
     std::shared_ptr<ClaimBoard> m_board;
+    PassTally m_tally;
 };

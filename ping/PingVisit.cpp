@@ -1,24 +1,26 @@
 // One visit of a host.
 #include "ping/PingVisit.h"
 
+#include "check/Probe.h"
 #include "ping/IcmpEcho.h"
 
 #include <QDateTime>
 
-HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &params,
+HostVisit PingVisit(Probe &probe, const HostVisit &before, const PingParams &params,
                     const std::function<bool()> &stopRequested)
 {
     // A Per below one (typed, not yet corrected by its field) would never end the visit.
     const int per = qMax(1, params.Per);
     HostVisit visit;
+    visit.check = probe.kind();
     visit.status = before.status;
     visit.statusValue = before.statusValue;
     int k = 0;
     do {
         ++k;
-        echo.SendEcho();
+        const ProbeResult reply = probe.request();
         ++visit.requests;
-        if (const int outcome = echo.Outcome(); outcome != EchoOutcome::NoError) {
+        if (const int outcome = reply.outcome; outcome != EchoOutcome::NoError) {
             ++visit.bad;
             visit.failure = outcome;
             visit.status = HostVisit::Status::Failure;
@@ -28,22 +30,21 @@ HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &p
         } else {
             // A reply from another address is bad but never ends the visit early, and its
             // time still goes into the sum.
-            const EchoReply reply = echo.LastReply();
-            visit.replyFrom = reply.SourceAddress;
-            if (reply.SourceAddress == echo.TargetAddress()) {
+            visit.replyFrom = reply.from;
+            if (reply.from == probe.targetAddress()) {
                 ++visit.good;
-                visit.ownRoundTripsUs.append(reply.RoundTripUs);
+                visit.ownRoundTripsUs.append(reply.roundTripUs);
             } else {
                 ++visit.bad;
             }
-            visit.sumMs += reply.RoundTripMs;
+            visit.sumMs += reply.roundTripMs;
             visit.minMs =
-                visit.minMs < 0 ? reply.RoundTripMs : qMin(visit.minMs, reply.RoundTripMs);
-            visit.maxMs = qMax(visit.maxMs, reply.RoundTripMs);
-            visit.sumUs += reply.RoundTripUs;
+                visit.minMs < 0 ? reply.roundTripMs : qMin(visit.minMs, reply.roundTripMs);
+            visit.maxMs = qMax(visit.maxMs, reply.roundTripMs);
+            visit.sumUs += reply.roundTripUs;
             visit.minUs =
-                visit.minUs < 0 ? reply.RoundTripUs : qMin(visit.minUs, reply.RoundTripUs);
-            visit.maxUs = qMax(visit.maxUs, reply.RoundTripUs);
+                visit.minUs < 0 ? reply.roundTripUs : qMin(visit.minUs, reply.roundTripUs);
+            visit.maxUs = qMax(visit.maxUs, reply.roundTripUs);
         }
     } while (k < per && !stopRequested());
 
@@ -55,7 +56,7 @@ HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &p
         visit.status = HostVisit::Status::Share;
         visit.statusValue = percent;
     }
-    visit.target = echo.TargetAddress();
+    visit.target = probe.targetAddress();
     visit.whenMs = QDateTime::currentMSecsSinceEpoch();
     return visit;
 }

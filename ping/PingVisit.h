@@ -1,4 +1,4 @@
-// One visit of a host: up to Per echo requests, summed up as the host's last visit.
+// One visit of a host: up to Per requests of its check, summed up as the host's last visit.
 #pragma once
 
 #include "iplist/HostVisit.h"
@@ -6,15 +6,15 @@
 
 #include <functional>
 
-class IcmpEcho;
+class Probe;
 
-// Sends the visit's requests through echo (its target and sizes already set) and gives back
-// the visit: the counts, the round trips and the status (the verdict is the publisher's). Only a
-// request's outcome decides whether it failed; a reply counts as the host's own when it came from
-// the address the request was sent to. A visit that neither got a reply from the host nor had a
-// request fail keeps the status of before, the host's last visit. stopRequested is asked after each
-// request.
-HostVisit PingVisit(IcmpEcho &echo, const HostVisit &before, const PingParams &params,
+// Asks probe (prepared for the host) for the visit's requests and gives back the visit: the
+// kind of check, the counts, the round trips and the status (the verdict is the publisher's).
+// Only a request's outcome decides whether it failed; a reply counts as the host's own when it
+// came from the address the request was sent to. A visit that neither got a reply from the
+// host nor had a request fail keeps the status of before, the host's last visit.
+// stopRequested is asked after each request.
+HostVisit PingVisit(Probe &probe, const HostVisit &before, const PingParams &params,
                     const std::function<bool()> &stopRequested);
 
 // The verdict a visit earns: bad below the status limit, good at or above it.

@@ -2,6 +2,7 @@
 #include "ping/TVlaknoPing.h"
 
 #include "iplist/HostList.h"
+#include "ping/IcmpEcho.h"
 #include "ping/PingPool.h"
 #include "ping/PingVisit.h"
 
@@ -20,23 +21,23 @@ void assertWindowThread()
 
 } // namespace
 
-TVlaknoPing::TVlaknoPing(PingPool &pool, EchoOpener openEcho)
-    : m_pool(&pool), m_board(pool.board()), m_openEcho(std::move(openEcho))
+TVlaknoPing::TVlaknoPing(PingPool &pool, ProbeOpener openProbe)
+    : m_pool(&pool), m_board(pool.board()), m_openProbe(std::move(openProbe))
 {}
 
 void TVlaknoPing::body()
 {
     try {
-        Echo = m_openEcho();
+        m_probe = m_openProbe(CheckKind::IcmpEcho);
     } catch (const TICMPException &e) {
         m_openError = QString::fromLocal8Bit(e.what());
         m_openErrno = e.systemError();
     } catch (const std::exception &e) {
         m_openError = QString::fromLocal8Bit(e.what());
     }
-    if (Echo)
+    if (m_probe)
         m_board ? queuedLoop() : pingLoop();
-    Echo.reset();
+    m_probe.reset();
     if (!m_board) {
         handOver([this] { ThreadEnded(); });
         return;
@@ -50,15 +51,13 @@ void TVlaknoPing::body()
 
 void TVlaknoPing::visitEntry()
 {
-    Echo->SetTarget(Entry.IPNumber);
-    Echo->DataSize = qMax(0, Params.Bytes);
-    Echo->TimeoutMs = qMax(0, Params.TimeOut);
-    Echo->PreferIPv6 = m_preferIPv6;
+    m_probe->prepare({Entry.IPNumber, Params.Bytes, Params.TimeOut, m_preferIPv6});
     try {
-        Entry.Visit = PingVisit(*Echo, Entry.Visit, Params, [this] { return stopRequested(); });
+        Entry.Visit = PingVisit(*m_probe, Entry.Visit, Params, [this] { return stopRequested(); });
     } catch (const std::exception &) {
         // The facility gave up on this request; the entry must still be released.
         HostVisit failed;
+        failed.check = m_probe->kind();
         failed.requests = 1;
         failed.bad = 1;
         failed.failure = failed.statusValue = GeneralFailure;

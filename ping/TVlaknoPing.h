@@ -1,10 +1,10 @@
 // One thread of the ping pool: claims the next free host, visits it, publishes the result.
 #pragma once
 
+#include "check/Probe.h"
 #include "common/WorkerThread.h"
 #include "iplist/TIPadr.h"
 #include "ping/ClaimBoard.h"
-#include "ping/IcmpEcho.h"
 #include "ping/PingParams.h"
 
 #include <QPointer>
@@ -12,18 +12,20 @@
 
 class PingPool;
 
-// Threading contract: the thread body touches only this object's own fields and its own echo
-// instance. ClaimNextIP, PublishResult and ThreadEnded read and write the shared table, rows
-// and counters; the body hands each to the window thread and waits until it has run, so they
-// never overlap and need no lock (debug builds assert the thread). The stop request is the
-// base's atomic flag. Once the pool is gone the steps do nothing and the worker ends.
-// A worker of a queued pool (see PingPool::Publishing) claims and gives back its hosts on the
-// pool's ClaimBoard instead, under the board's lock, and hands each result and its end to the
-// window thread without waiting: it touches nothing of the window thread's meanwhile.
+// Threading contract: the thread body touches only this object's own fields and its own probe
+// (over its own echo instance). ClaimNextIP, PublishResult and ThreadEnded read and write the
+// shared table, rows and counters; the body hands each to the window thread and waits until it has
+// run, so they never overlap and need no lock (debug builds assert the thread). The stop request is
+// the base's atomic flag. Once the pool is gone the steps do nothing and the worker ends. A worker
+// of a queued pool (see PingPool::Publishing) claims and gives back its hosts on the pool's
+// ClaimBoard instead, under the board's lock, and hands each result and its end to the window
+// thread without waiting: it touches nothing of the window thread's meanwhile.
 class TVlaknoPing : public WorkerThread
 {
 public:
-    TVlaknoPing(PingPool &pool, EchoOpener openEcho);
+    // openProbe opens the worker's probe on its thread when it starts (today the ICMP echo
+    // facility's, see echoProbes).
+    TVlaknoPing(PingPool &pool, ProbeOpener openProbe);
 
     // Window-thread steps (public so that tests can run them directly on a worker that was
     // never started).
@@ -40,7 +42,7 @@ protected:
 private:
     void pingLoop();
     void queuedLoop();
-    // Sends the claimed entry's requests and keeps the visit with its percentage.
+    // Asks the probe for the claimed entry's requests and keeps the visit with its percentage.
     void visitEntry();
 
     int Index = 0;   // 1-based IPList index of the claimed entry; 0: nothing claimed
@@ -49,11 +51,13 @@ private:
     PingParams Params;
     bool m_preferIPv6 = false; // the pool's preference at the claim
     IpAddress ReplyAddress;    // source of the last reply
-    std::unique_ptr<IcmpEcho> Echo;
+    // The worker's own check: its probe over its own echo facility (Echo), opened when the
+    // thread starts and closed when it ends.
+    std::unique_ptr<Probe> m_probe;
 
     QPointer<PingPool> m_pool;           // read on the window thread only
     std::shared_ptr<ClaimBoard> m_board; // a queued pool's; null for a waited one
-    EchoOpener m_openEcho;
+    ProbeOpener m_openProbe;
     QString m_openError;
     int m_openErrno = 0;
 };

@@ -1,7 +1,8 @@
 // The engine of one run of the program, assembled without widgets: the hosts of the list, the
-// ping run with its parameters, the lookups over the list, the trace and the gate for
-// commands that serve the event loop while they run. The window builds its tabs over one; a
-// program without widgets (QCoreApplication) can build one too.
+// run controller with its parameters, the lookups over the list, the trace, the history of the
+// visits, the hosts' states and their events, and the gate for commands that serve the event
+// loop while they run. The window builds its tabs over one; vexmar-cli builds one in a
+// QCoreApplication.
 #pragma once
 
 #include "common/CommandGate.h"
@@ -14,7 +15,9 @@
 #include <memory>
 
 class DnsWalk;
-class PingRun;
+class History;
+class HostWatch;
+class RunController;
 class ResolverBackend;
 class TraceEngine;
 struct PingParams;
@@ -34,10 +37,25 @@ public:
     CommandGate &gate() { return m_gate; }
     HostList &hosts() { return m_hosts; }
     const HostList &hosts() const { return m_hosts; }
-    PingRun &ping() const { return *m_ping; }
+    RunController &ping() const { return *m_ping; }
     PingParams &params();
     DnsWalk &lookups() const { return *m_lookups; }
     TraceEngine &trace() const { return *m_trace; }
+
+    // The visits kept across runs, made when first asked for (the window always has one,
+    // vexmar-cli with --history). Nothing is written before keepHistory gives it its file.
+    History &history();
+    bool hasHistory() const { return m_history != nullptr; }
+    // Keeps every visit from now on in the history file at path (opened at the first visit),
+    // and the events in it too. Before the first pass, so that the events' table is there.
+    History &keepHistory(const QString &path);
+
+    // The hosts' damped states, their events, the event command and the event log, made when
+    // first asked for (the window always has them, vexmar-cli with --on-event or --history).
+    // The events are kept in the history's file once it has one. The controller's end of each
+    // pass tells them when a pass's changes are complete.
+    HostWatch &events();
+    bool hasEvents() const { return m_events != nullptr; }
 
     // Names with both kinds of address are pinged, looked up by DNS and traced at their IPv6
     // addresses (IPv4 by default).
@@ -59,8 +77,12 @@ public:
 private:
     CommandGate m_gate;
     HostList m_hosts;
-    PingRun *m_ping = nullptr;
+    RunController *m_ping = nullptr;
     DnsWalk *m_lookups = nullptr;
     TraceEngine *m_trace = nullptr;
+    History *m_history = nullptr;
+    HostWatch *m_events = nullptr;
     bool m_preferIPv6 = false;
+
+    void logEventsInHistory();
 };

@@ -20,7 +20,7 @@ void TVlaknoTrace::body()
     } catch (...) {
         // Any other failure ends the trace here; FinishTrace below still gives Trace back.
     }
-    step([](TraceEngine &engine) { engine.FinishTrace(); });
+    step([this](TraceEngine &engine) { engine.FinishTrace(m_reached, m_lastOutcome); });
     Echo.reset();
 }
 
@@ -33,13 +33,13 @@ void TVlaknoTrace::trace()
     Echo->DataSize = Params.Bytes;
     Echo->TimeoutMs = Params.TimeOut;
     Echo->TTL = 1;
-    const QString answered = IcmpEcho::outcomeText(EchoOutcome::NoError);
     do {
         Echo->SendEcho();
-        const QString outcome = Echo->OutcomeText();
+        const int outcome = Echo->Outcome();
+        m_lastOutcome = outcome;
         if (!stopRequested())
-            step([&outcome](TraceEngine &engine) { engine.ShowEchoResult(outcome); });
-        if (outcome != answered) {
+            step([outcome](TraceEngine &engine) { engine.ShowEchoResult(outcome); });
+        if (outcome != EchoOutcome::NoError) {
             requestStop();
             continue;
         }
@@ -47,9 +47,11 @@ void TVlaknoTrace::trace()
         ReplyAddress = reply.SourceAddress.text();
         const int ttl = Echo->TTL;
         step([&](TraceEngine &engine) {
-            engine.AddHopRow(ttl, ReplyAddress, reply.RoundTripMs, outcome);
+            engine.AddHopRow(ttl, reply.SourceAddress, reply.RoundTripMs, reply.RoundTripUs,
+                             outcome);
         });
-        if (!reached(reply.SourceAddress) && Echo->TTL < MaxTTL)
+        m_reached = reached(reply.SourceAddress);
+        if (!m_reached && Echo->TTL < MaxTTL)
             ++Echo->TTL;
         else
             requestStop();

@@ -44,4 +44,7 @@ private:
     const EchoOpener m_opener;
     QString ReplyAddress;
     std::unique_ptr<IcmpEcho> Echo;
+    // What FinishTrace tells: whether the destination answered, and the last attempt's outcome.
+    bool m_reached = false;
+    int m_lastOutcome = 0;
 };

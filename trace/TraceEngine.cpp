@@ -1,8 +1,6 @@
 // The Trace tab's logic.
 #include "trace/TraceEngine.h"
 
-#include "ping/IcmpAccess.h"
-
 #include "trace/TVlaknoTrace.h"
 
 #include <QCoreApplication>
@@ -10,11 +8,6 @@
 #include <QThread>
 
 namespace {
-
-QString notFoundLine(int ErrCode)
-{
-    return QStringLiteral("NOT FOUND, ERROR #") + QString::number(ErrCode);
-}
 
 bool onWindowThread()
 {
@@ -25,8 +18,7 @@ bool onWindowThread()
 
 TraceEngine::TraceEngine(std::shared_ptr<ResolverBackend> backend, EchoOpener opener,
                          std::function<PingParams()> params, QObject *parent)
-    : QObject(parent), m_opener(std::move(opener)), m_params(std::move(params)),
-      m_rows(new TraceRowModel(this))
+    : QObject(parent), m_opener(std::move(opener)), m_params(std::move(params))
 {
     makeSocket(std::move(backend));
 }
@@ -86,14 +78,20 @@ void TraceEngine::Button_TraceClick()
     CancelPendingLookup();
     m_hopNameAbandoned = false;
     setTraceEnabled(false);
-    setStatusText(QStringLiteral("Searching ..."));
-    m_rows->clearRows();
+    setStatus(TraceStatus::Kind::Searching);
+    m_hops.clear();
+    Q_EMIT hopsCleared();
     if (AddIfAbsent(TraceHistory, m_destination))
         Q_EMIT traceHistoryChanged(TraceHistory);
     TraceResolving = true;
     HopNameIndex = 0;
     HopCount = 0;
-    setLabelsText(QString());
+    m_cancelled = false;
+    m_echoError.clear();
+    m_echoErrno = 0;
+    m_end = TraceEnd();
+    m_end.destination = m_destination;
+    setShownTarget(QString());
     // A dotted address completes inside the call, so the worker may already run after it.
     m_socket->PreferIPv6 = m_preferIPv6;
     try {
@@ -112,7 +110,8 @@ void TraceEngine::Button_TraceCancelClick()
     setCancelEnabled(false);
     if (TraceThread && TraceThread->running.load())
         TraceThread->stop.store(true);
-    setStatusText(QStringLiteral("Trace Cancelled"));
+    m_cancelled = true;
+    setStatus(TraceStatus::Kind::Cancelled);
 }
 
 void TraceEngine::CancelPendingLookup()
@@ -140,20 +139,28 @@ void TraceEngine::WSocket_TraceDnsLookupDone(TWSocket *Sender, quint16 ErrCode)
 
 void TraceEngine::destinationDone(int ErrCode)
 {
+    LookupResult result;
+    result.purpose = LookupResult::Purpose::Destination;
+    result.query = m_destination;
+    result.errorCode = quint16(ErrCode);
     if (ErrCode != 0) {
         // TraceResolving stays true: nothing is pending, and the next completion can only
         // come from the next Trace's own lookup.
-        setLabelsText(QString());
-        setStatusText(m_destination + QStringLiteral("  not found, error #") +
-                      QString::number(ErrCode));
-        Q_EMIT outputLine(notFoundLine(ErrCode));
+        setShownTarget(QString());
+        setStatus(TraceStatus::Kind::NotFound, ErrCode, m_destination);
+        Q_EMIT lookupDone(result);
         setTraceEnabled(true);
+        m_end.lookupError = ErrCode;
+        Q_EMIT traceEnded(m_end);
         return;
     }
     const QStringList &results = m_socket->DnsResultList();
+    result.answers = results;
+    Q_EMIT lookupDone(result);
     TraceTarget = results.isEmpty() ? m_destination : results.first();
-    setLabelsText(TraceTarget);
-    setStatusText(QStringLiteral("Starting Trace ..."));
+    m_end.target = TraceTarget;
+    setShownTarget(TraceTarget);
+    setStatus(TraceStatus::Kind::Starting);
     startWorker();
     // The worker's first step can only run when this thread pumps again, after this.
     TraceResolving = false;
@@ -171,25 +178,31 @@ void TraceEngine::startWorker()
 void TraceEngine::hopNameDone(int ErrCode)
 {
     const int row = HopNameIndex - 1;
-    if (ErrCode != 0) {
-        Q_EMIT outputLine(notFoundLine(ErrCode));
-        m_rows->setImage(row, TraceRowModel::ImageNone);
-    } else {
-        const QStringList results = m_socket->DnsResultList();
-        for (const QString &line : results)
-            Q_EMIT outputLine(line);
-        if (results.isEmpty()) {
-            m_rows->setImage(row, TraceRowModel::ImageNone);
+    LookupResult result;
+    result.purpose = LookupResult::Purpose::HopName;
+    result.index = HopNameIndex;
+    result.query = m_hops.value(row).address.text();
+    result.errorCode = quint16(ErrCode);
+    if (ErrCode == 0)
+        result.answers = m_socket->DnsResultList();
+    Q_EMIT lookupDone(result);
+    if (row >= 0 && row < m_hops.size()) {
+        TraceHop &hop = m_hops[row];
+        if (result.answers.isEmpty()) {
+            hop.naming = TraceHop::Naming::NotFound;
         } else {
-            m_rows->setSubItem(row, TraceRowModel::SubIPName, results.first());
-            m_rows->setImage(row, TraceRowModel::ImageNameFound);
+            hop.name = result.answers.first();
+            hop.naming = TraceHop::Naming::Found;
         }
+        Q_EMIT hopChanged(row);
     }
     if (m_abandoning) {
         m_hopNameAbandoned = true;
     } else if (HopNameIndex < HopCount) {
         ++HopNameIndex;
         lookUpHopName();
+    } else {
+        Q_EMIT hopNamesRest();
     }
 }
 
@@ -197,30 +210,41 @@ void TraceEngine::lookUpHopName()
 {
     m_hopNameAbandoned = false;
     try {
-        m_socket->ReverseDnsLookup(m_rows->subItem(HopNameIndex - 1, TraceRowModel::SubIPNumber));
+        m_socket->ReverseDnsLookup(m_hops.value(HopNameIndex - 1).address.text());
     } catch (const TWSocketException &) {
         // The system would not take the lookup: the names rest at this row until the next hop
         // row wakes them; the trace itself goes on.
+        Q_EMIT hopNamesRest();
     }
 }
 
-void TraceEngine::ShowEchoResult(const QString &outcomeText)
+bool TraceEngine::isNamingHops() const
+{
+    return !TraceResolving && m_socket->isLookupPending();
+}
+
+void TraceEngine::ShowEchoResult(int outcome)
 {
     Q_ASSERT(onWindowThread());
     // Checked here rather than only by the worker: Cancel may have come between the worker's
     // look at its flag and this step, and "Trace Cancelled" must stay.
     if (TraceThread && TraceThread->stop.load())
         return;
-    setStatusText(outcomeText);
+    setStatus(TraceStatus::Kind::Echo, outcome);
 }
 
-void TraceEngine::AddHopRow(int ttl, const QString &replyAddress, int roundTripMs,
-                            const QString &outcomeText)
+void TraceEngine::AddHopRow(int ttl, const IpAddress &replyAddress, int roundTripMs,
+                            int roundTripUs, int outcome)
 {
     Q_ASSERT(onWindowThread());
-    m_rows->appendRow({QString::number(ttl),
-                       {replyAddress, replyAddress, QString::number(roundTripMs), outcomeText},
-                       TraceRowModel::ImageNotYet});
+    TraceHop hop;
+    hop.ttl = ttl;
+    hop.address = replyAddress;
+    hop.roundTripMs = roundTripMs;
+    hop.roundTripUs = roundTripUs;
+    hop.outcome = outcome;
+    m_hops.append(hop);
+    Q_EMIT hopAdded(int(m_hops.size()) - 1);
     ++HopCount;
     // The name lookups had reached the row before this one: that row is looked up again (a
     // pending lookup of it is restarted), and its completion moves on to this row. Lookups
@@ -235,16 +259,24 @@ void TraceEngine::AddHopRow(int ttl, const QString &replyAddress, int roundTripM
 void TraceEngine::EchoOpenFailed(const QString &reason, int systemError)
 {
     Q_ASSERT(onWindowThread());
-    // The advice on leave only where leave was what failed.
-    setStatusText(echoOpenRefused(systemError) ? echoOpenFailureText(reason) : reason);
+    m_echoError = reason;
+    m_echoErrno = systemError;
+    setStatus(TraceStatus::Kind::NoEcho, systemError, reason);
 }
 
-void TraceEngine::FinishTrace()
+void TraceEngine::FinishTrace(bool reached, int lastOutcome)
 {
     Q_ASSERT(onWindowThread());
     setCancelEnabled(false);
     setTraceEnabled(true);
     TraceThread.reset();
+    m_end.reached = reached;
+    m_end.cancelled = m_cancelled;
+    m_end.hops = HopCount;
+    m_end.lastOutcome = lastOutcome;
+    m_end.echoError = m_echoError;
+    m_end.echoErrno = m_echoErrno;
+    Q_EMIT traceEnded(m_end);
 }
 
 void TraceEngine::setTraceEnabled(bool enabled)
@@ -263,18 +295,19 @@ void TraceEngine::setCancelEnabled(bool enabled)
     Q_EMIT cancelEnabledChanged(enabled);
 }
 
-void TraceEngine::setStatusText(const QString &text)
+void TraceEngine::setStatus(TraceStatus::Kind kind, int code, const QString &text)
 {
-    if (text == m_statusText)
+    const TraceStatus status{kind, code, text};
+    if (status == m_status)
         return;
-    m_statusText = text;
-    Q_EMIT statusTextChanged(text);
+    m_status = status;
+    Q_EMIT statusChanged(status);
 }
 
-void TraceEngine::setLabelsText(const QString &text)
+void TraceEngine::setShownTarget(const QString &text)
 {
-    if (text == m_labelsText)
+    if (text == m_shownTarget)
         return;
-    m_labelsText = text;
-    Q_EMIT labelsTextChanged(text);
+    m_shownTarget = text;
+    Q_EMIT shownTargetChanged(text);
 }

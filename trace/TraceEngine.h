@@ -1,13 +1,15 @@
 // The Trace tab's logic without its widgets: the destination lookup, the trace worker, the
-// hop rows and their names, and the state the tab shows.
+// hops and their names as typed values, and the state the tab shows.
 #pragma once
 
 #include "common/WorkerThread.h"
+#include "lookup/LookupResult.h"
 #include "lookup/TWSocket.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingParams.h"
-#include "trace/TraceRowModel.h"
+#include "trace/TraceHop.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,8 @@
 // Everything here runs on the window thread: the commands, the completions of WSocket_Trace
 // and the worker's three steps, which the worker hands over and waits for. The state of the
 // tab's controls is held here (a trace is over when Trace is enabled), and the widgets show
-// it through the signals.
+// it through the signals. The hops, the status and the end are typed: the tab makes its rows
+// and texts of them, vexmar-cli its output.
 class TraceEngine : public QObject
 {
     Q_OBJECT
@@ -40,10 +43,11 @@ public:
     void resumeHopNames();
 
     // The worker's steps (window thread, worker waiting).
-    void ShowEchoResult(const QString &outcomeText);
-    void AddHopRow(int ttl, const QString &replyAddress, int roundTripMs,
-                   const QString &outcomeText);
-    void FinishTrace();
+    void ShowEchoResult(int outcome);
+    void AddHopRow(int ttl, const IpAddress &replyAddress, int roundTripMs, int roundTripUs,
+                   int outcome);
+    // reached: the destination itself answered; lastOutcome: the last attempt's echo outcome.
+    void FinishTrace(bool reached = false, int lastOutcome = 0);
     // The worker could not open its echo: panel 1 tells why (and the fix, when this machine
     // does not let the program send ICMP).
     void EchoOpenFailed(const QString &reason, int systemError = 0);
@@ -56,10 +60,16 @@ public:
     bool isTraceIdle() const { return m_traceEnabled; }
     bool traceEnabled() const { return m_traceEnabled; }
     bool cancelEnabled() const { return m_cancelEnabled; }
-    // Panel 1 of StatusBar_Trace.
-    QString statusText() const { return m_statusText; }
-    // The caption of Labels.
-    QString labelsText() const { return m_labelsText; }
+    // What panel 1 of StatusBar_Trace tells.
+    const TraceStatus &status() const { return m_status; }
+    // The address traced, as Labels shows it: empty from a start until the destination is found.
+    QString shownTarget() const { return m_shownTarget; }
+    // The hops of the current trace, one per answer, in the order of the attempts.
+    const QList<TraceHop> &hops() const { return m_hops; }
+    // How the last trace ended.
+    const TraceEnd &lastEnd() const { return m_end; }
+    // A hop's name lookup is pending (they may go on after the trace's end).
+    bool isNamingHops() const;
     // The destinations traced since start, the drop-down items of Edit_Trace.
     const QStringList &traceHistory() const { return TraceHistory; }
 
@@ -69,7 +79,6 @@ public:
     int hopCount() const { return HopCount; }
     int hopNameIndex() const { return HopNameIndex; }
 
-    TraceRowModel *rows() const { return m_rows; }
     TWSocket *WSocket_Trace() const { return m_socket; }
     // A destination name with both kinds of address is traced at its IPv6 one from the next
     // trace on (IPv4 by default).
@@ -88,11 +97,19 @@ Q_SIGNALS:
     void destinationChanged(const QString &text);
     void traceEnabledChanged(bool enabled);
     void cancelEnabledChanged(bool enabled);
-    void statusTextChanged(const QString &text);
-    void labelsTextChanged(const QString &text);
+    void statusChanged(const TraceStatus &status);
+    void shownTargetChanged(const QString &text);
     void traceHistoryChanged(const QStringList &items);
-    // One line for RichEdit_Output2.
-    void outputLine(const QString &line);
+    // The hops: all gone (a new trace), one added at the end, one named (or not found).
+    void hopsCleared();
+    void hopAdded(int row);
+    void hopChanged(int row);
+    // A lookup of the trace answered: the destination failed, or a hop's name came (or not).
+    void lookupDone(const LookupResult &result);
+    // The trace is over: its worker finished, or its destination was not found.
+    void traceEnded(const TraceEnd &end);
+    // The hops' name lookups rest: none is pending, until a new hop wakes them.
+    void hopNamesRest();
     // The resolver refused to start the destination lookup; the window shows message in its
     // error box before the attempt ends as a failed lookup.
     void startRefused(const QString &message);
@@ -109,14 +126,14 @@ private:
 
     void setTraceEnabled(bool enabled);
     void setCancelEnabled(bool enabled);
-    void setStatusText(const QString &text);
-    void setLabelsText(const QString &text);
+    void setStatus(TraceStatus::Kind kind, int code = 0, const QString &text = {});
+    void setShownTarget(const QString &text);
 
     TWSocket *m_socket = nullptr;
     bool m_preferIPv6 = false;
     EchoOpener m_opener;
     std::function<PingParams()> m_params;
-    TraceRowModel *m_rows;
+    QList<TraceHop> m_hops;
 
     QString TraceTarget;
     bool TraceResolving = false;
@@ -134,6 +151,10 @@ private:
     QString m_destination;
     bool m_traceEnabled = true;
     bool m_cancelEnabled = false;
-    QString m_statusText;
-    QString m_labelsText;
+    TraceStatus m_status;
+    QString m_shownTarget;
+    TraceEnd m_end;
+    bool m_cancelled = false;
+    QString m_echoError;
+    int m_echoErrno = 0;
 };

@@ -9,7 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-DocumentController::DocumentController(PingRun &run, const DocumentWidgets &widgets,
+DocumentController::DocumentController(RunController &run, const DocumentWidgets &widgets,
                                        QObject *parent)
     : QObject(parent), m_w(widgets), m_editorObject(widgets.RichEdit_Input),
       m_text(widgets.RichEdit_Input), m_dialogs(widgets.DialogOwner),

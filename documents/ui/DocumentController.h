@@ -8,7 +8,7 @@
 #include <QObject>
 
 class PanelBar;
-class PingRun;
+class RunController;
 class QAbstractButton;
 class QPlainTextEdit;
 
@@ -31,7 +31,8 @@ public:
     // The panels of the Input status bar.
     enum Panel { CaretPanel, ModifiedPanel, InsertPanel };
 
-    DocumentController(PingRun &run, const DocumentWidgets &widgets, QObject *parent = nullptr);
+    DocumentController(RunController &run, const DocumentWidgets &widgets,
+                       QObject *parent = nullptr);
 
     ListDocument &document() { return *m_document; }
     EditorText &text() { return m_text; }

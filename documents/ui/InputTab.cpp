@@ -13,7 +13,7 @@
 
 using namespace Layout;
 
-InputTab::InputTab(PingRun &run, QWidget *parent) : QWidget(parent)
+InputTab::InputTab(RunController &run, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabSheet_Input"));
     buildControls();

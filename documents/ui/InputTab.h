@@ -8,7 +8,7 @@ class DocumentController;
 class InputWriter;
 class ListDocument;
 class PanelBar;
-class PingRun;
+class RunController;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -21,7 +21,7 @@ class InputTab : public QWidget
     Q_OBJECT
 public:
     // run must outlive the tab.
-    explicit InputTab(PingRun &run, QWidget *parent = nullptr);
+    explicit InputTab(RunController &run, QWidget *parent = nullptr);
 
     QPlainTextEdit *RichEdit_Input = nullptr;
     QFrame *Panel1 = nullptr;

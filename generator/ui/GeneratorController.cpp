@@ -171,6 +171,41 @@ void GeneratorController::SetGenIdle(bool idle)
 
 void GeneratorController::Button1Click()
 {
+    clearPane();
+}
+
+bool GeneratorController::Button2Click()
+{
+    return addLocalAddresses();
+}
+
+void GeneratorController::Button3Click()
+{
+    generateRange();
+}
+
+void GeneratorController::Button4Click()
+{
+    moveLinesToInput();
+}
+
+void GeneratorController::Button7Click()
+{
+    cancelRun();
+}
+
+void GeneratorController::Button_MaskClick()
+{
+    fitRangeToMask();
+}
+
+void GeneratorController::ComboBox_MaskChange()
+{
+    takeMaskText();
+}
+
+void GeneratorController::clearPane()
+{
     if (isRunning())
         return;
     SetGenIdle(false);
@@ -179,7 +214,7 @@ void GeneratorController::Button1Click()
     SetGenIdle(true);
 }
 
-bool GeneratorController::Button2Click()
+bool GeneratorController::addLocalAddresses()
 {
     appendLine(QStringLiteral(";"));
     appendLine(QStringLiteral("127.0.0.1"));
@@ -212,7 +247,7 @@ bool GeneratorController::Button2Click()
     return false;
 }
 
-void GeneratorController::Button3Click()
+void GeneratorController::generateRange()
 {
     CommandGate::Ticket ticket = m_gate->enter(CommandGate::Command::GeneratorRun);
     if (!ticket)
@@ -234,7 +269,7 @@ void GeneratorController::Button3Click()
         showLineCount();
 }
 
-void GeneratorController::Button4Click()
+void GeneratorController::moveLinesToInput()
 {
     // The generator's lines would be mixed into the text of another command that writes a
     // long text into the Input editor.
@@ -270,12 +305,12 @@ void GeneratorController::Button4Click()
     m_statusBar->setPanelText(PanelStatus, QString());
 }
 
-void GeneratorController::Button7Click()
+void GeneratorController::cancelRun()
 {
     m_genStop = true;
 }
 
-void GeneratorController::Button_MaskClick()
+void GeneratorController::fitRangeToMask()
 {
     const Generator::GenRange subnet = Generator::setToSubnet(readFields(), m_genMask);
     m_w.RxSpinEdit3->setValue(subnet.c);
@@ -284,7 +319,7 @@ void GeneratorController::Button_MaskClick()
     m_w.RxSpinEdit6->setValue(subnet.d2);
 }
 
-void GeneratorController::ComboBox_MaskChange()
+void GeneratorController::takeMaskText()
 {
     if (const std::optional<quint32> mask =
             Generator::readMaskText(m_w.ComboBox_Mask->currentText()))

@@ -75,16 +75,32 @@ public:
     int paneLineCount() const;
 
     void SetGenIdle(bool idle);
-    // Clear, Generate and ">> Input  " do nothing while a run is in progress, as their
-    // disabled buttons say; Local IP may run in between (the first activation calls it).
-    void Button1Click(); // Clear
-    // Local IP; false when it ended early with an error, which has been reported.
-    bool Button2Click();
+    // The buttons' handlers, under the layout's names; each does what the function it calls
+    // is named for. Clear, Generate and ">> Input  " do nothing while a run is in progress, as
+    // their disabled buttons say; Local IP may run in between (the first activation calls it).
+    void Button1Click();     // Clear
+    bool Button2Click();     // Local IP
     void Button3Click();     // Generate
     void Button4Click();     // ">> Input  "
     void Button7Click();     // Cancel
     void Button_MaskClick(); // "^ Set ^"
     void ComboBox_MaskChange();
+
+    // Empties the pane.
+    void clearPane();
+    // Adds ";", 127.0.0.1 and the machine's own addresses, and sets the start fields from the
+    // first of them; false when it ended early with an error, which has been reported.
+    bool addLocalAddresses();
+    // Writes the range of the fields into the pane, a ";" line before each subnet of the mask.
+    void generateRange();
+    // Moves the pane's lines into the Input editor, then shows the Input tab.
+    void moveLinesToInput();
+    // Ends a running Generate or ">> Input  " after its current line.
+    void cancelRun();
+    // Sets the fields to the whole subnet of the mask that holds the start address.
+    void fitRangeToMask();
+    // Takes the mask text when it reads as a mask.
+    void takeMaskText();
 
 private:
     class Run;

@@ -135,10 +135,9 @@ HistorySettings HistoryPane::settings() const
 void HistoryPane::applySettings(const HistorySettings &settings)
 {
     CheckBox_History->setChecked(settings.keep);
-    m_history.recorder().setEnabled(settings.keep);
     ComboBox_HistoryRange->setCurrentIndex(int(settings.range));
     SpinEdit_HistoryLimit->setValue(settings.limitMb);
-    m_history.store().setLimitBytes(qint64(settings.limitMb) << 20);
+    m_history.applySettings(settings);
     m_refresh.setInterval(refreshMs(settings.range));
     m_refresh.start();
 }

@@ -20,8 +20,8 @@ struct DnsWidgets
 
 // The buttons show the walk's enabled states; their clicks run its operations. An error that
 // escapes an operation (a start the resolver refused) ends the click's handling and reaches
-// the user through the error report. The walk's lines go to the Output tab's main pane, which
-// the window connects to the walk's outputLines.
+// the user through the error report. The lines of the walk's answers (LookupLines) go to the
+// Output tab's main pane, which the window connects to the walk's answersTaken.
 class DnsController : public QObject
 {
     Q_OBJECT

@@ -3,12 +3,12 @@
 
 #include "common/ui/PanelBar.h"
 #include "iplist/HostList.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
-PingController::PingController(PingRun &run, const PingWidgets &widgets, QObject *parent)
+PingController::PingController(RunController &run, const PingWidgets &widgets, QObject *parent)
     : QObject(parent), m_run(run), m_widgets(widgets)
 {
     Q_ASSERT(widgets.CheckBox_Ping && widgets.Button_1Ping && widgets.StatusBar_Ping);
@@ -48,21 +48,34 @@ void PingController::bindRunControls()
 
     // Every change of the box's state runs its click handling: the user's click, a change
     // from code, and the Toggle action of an accessibility client (a screen reader, a test
-    // tool), which toggles the box without clicking it. The engine's own changes come back
-    // through pingCheckedChanged and find the engine in that state already.
-    connect(box, &QCheckBox::toggled, this, [this, box](bool checked) {
-        if (checked == m_run.isPingChecked())
-            return;
-        m_run.setPingChecked(checked);
-        box->setChecked(m_run.isPingChecked());
+    // tool), which toggles the box without clicking it. The controller's own changes come back
+    // through pingCheckedChanged and find the controller in that state already.
+    connect(box, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked != m_run.isPingChecked())
+            CheckBox_PingClick();
     });
-    connect(onePing, &QPushButton::clicked, &m_run, &PingRun::Button_1PingClick);
-    connect(&m_run, &PingRun::pingCheckedChanged, box, &QCheckBox::setChecked);
-    connect(&m_run, &PingRun::pingEnabledChanged, box, &QCheckBox::setEnabled);
-    connect(&m_run, &PingRun::onePingEnabledChanged, onePing, &QPushButton::setEnabled);
-    connect(&m_run, &PingRun::runMessageChanged, bar,
+    connect(onePing, &QPushButton::clicked, this, &PingController::Button_1PingClick);
+    connect(&m_run, &RunController::pingCheckedChanged, box, &QCheckBox::setChecked);
+    connect(&m_run, &RunController::pingEnabledChanged, box, &QCheckBox::setEnabled);
+    connect(&m_run, &RunController::onePingEnabledChanged, onePing, &QPushButton::setEnabled);
+    connect(&m_run, &RunController::runMessageChanged, bar,
             [bar](const QString &text) { bar->setPanelText(RunMessagePanel, text); });
-    connect(&m_run, &PingRun::liveWorkersChanged, bar, showNumber(LiveWorkersPanel));
-    connect(&m_run, &PingRun::visitCountChanged, bar, showNumber(VisitCountPanel));
+    connect(&m_run, &RunController::liveWorkersChanged, bar, showNumber(LiveWorkersPanel));
+    connect(&m_run, &RunController::visitCountChanged, bar, showNumber(VisitCountPanel));
     connect(&m_run.hosts(), &HostList::hostCountChanged, bar, showNumber(HostCountPanel));
+}
+
+void PingController::CheckBox_PingClick()
+{
+    QCheckBox *box = m_widgets.CheckBox_Ping;
+    if (box->isChecked() != m_run.isPingChecked())
+        m_run.setPingChecked(box->isChecked());
+    else
+        m_run.pingSwitched();
+    box->setChecked(m_run.isPingChecked());
+}
+
+void PingController::Button_1PingClick()
+{
+    m_run.startOnce();
 }

@@ -4,7 +4,7 @@
 #include <QObject>
 
 class PanelBar;
-class PingRun;
+class RunController;
 class QCheckBox;
 class QPushButton;
 
@@ -17,9 +17,9 @@ struct PingWidgets
     PanelBar *StatusBar_Ping = nullptr;
 };
 
-// The engine holds the states (Pinging checked and enabled, "1 x Ping" enabled, the run
-// message, the counters); the widgets show them. A user's click goes to the engine; a change
-// the engine makes is shown without running the click handling again.
+// The run controller holds the states (Pinging on and switchable, a single pass available,
+// the run message, the counters); the widgets show them. The click handlers drive the
+// controller; a change the controller makes is shown without running a click handler again.
 class PingController : public QObject
 {
     Q_OBJECT
@@ -38,16 +38,23 @@ public:
 
     // A status bar without panels gets the layout's seven; the engine's current state is
     // shown at once.
-    PingController(PingRun &run, const PingWidgets &widgets, QObject *parent = nullptr);
+    PingController(RunController &run, const PingWidgets &widgets, QObject *parent = nullptr);
 
     // Adds the seven panels of the Ping status bar with their widths and start texts.
     static void addStatusPanels(PanelBar &bar);
 
     const PingWidgets &widgets() const { return m_widgets; }
 
+    // The Pinging box's click: the switch takes the box's state and runs its handling; run
+    // while the box already shows the switch's state (the first activation does so), the
+    // handling runs once as it is.
+    void CheckBox_PingClick();
+    // "1 x Ping": one pass over the list.
+    void Button_1PingClick();
+
 private:
     void bindRunControls();
 
-    PingRun &m_run;
+    RunController &m_run;
     PingWidgets m_widgets;
 };

@@ -8,7 +8,7 @@
 #include "iplist/ui/HostListView.h"
 #include "iplist/ui/ListToInputController.h"
 #include "lookup/ui/DnsController.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingController.h"
 
 #include <QAction>
@@ -27,7 +27,7 @@
 
 using namespace Layout;
 
-PingTab::PingTab(HostList &hosts, PingRun &run, DnsWalk &lookups, InputWriter &input,
+PingTab::PingTab(HostList &hosts, RunController &run, DnsWalk &lookups, InputWriter &input,
                  const QList<QIcon> &menuImages, QWidget *parent)
     : QWidget(parent)
 {

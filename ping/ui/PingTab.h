@@ -16,7 +16,7 @@ class InputWriter;
 class ListToInputController;
 class PanelBar;
 class PingController;
-class PingRun;
+class RunController;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -35,7 +35,7 @@ class PingTab : public QWidget
 public:
     // The engine's parts must outlive the tab; input is the Input editor as the Input tab
     // offers it; menuImages are the window's menu pictures (the context menu shows 16 to 18).
-    PingTab(HostList &hosts, PingRun &run, DnsWalk &lookups, InputWriter &input,
+    PingTab(HostList &hosts, RunController &run, DnsWalk &lookups, InputWriter &input,
             const QList<QIcon> &menuImages, QWidget *parent = nullptr);
     ~PingTab() override;
 
@@ -71,6 +71,7 @@ public:
     // before the first showing, at the first showing.
     void setLowerPaneHeight(int height);
     ListToInputController *listToInput() const { return m_listToInput; }
+    PingController *pingController() const { return m_pingController; }
 
 public Q_SLOTS:
     void PopupMenuPopup();

@@ -3,12 +3,12 @@
 
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
 
-SetupController::SetupController(PingRun &run, const SetupWidgets &widgets, QObject *parent)
+SetupController::SetupController(RunController &run, const SetupWidgets &widgets, QObject *parent)
     : QObject(parent), m_run(run), m_widgets(widgets)
 {
     const SetupWidgets &w = m_widgets;
@@ -17,20 +17,21 @@ SetupController::SetupController(PingRun &run, const SetupWidgets &widgets, QObj
              w.RxSpinEdit_Wait && w.CheckBox_Nonstop);
     // The run itself is captured, not this: GCC 12 with UBSan lost the controller captured
     // through the outer lambda and reported a member access through a null pointer.
-    auto bindSpin = [this](RxSpinEdit *edit, void (PingRun::*handler)(int)) {
-        PingRun *run = &m_run;
+    auto bindSpin = [this](RxSpinEdit *edit, void (RunController::*handler)(int)) {
+        RunController *run = &m_run;
         connect(edit, &RxSpinEdit::changed, this,
                 [run, edit, handler] { (run->*handler)(edit->intValue()); });
     };
-    bindSpin(w.RxSpinEdit_Bytes, &PingRun::RxSpinEdit_BytesChange);
-    bindSpin(w.RxSpinEdit_TimeOut, &PingRun::RxSpinEdit_TimeOutChange);
-    bindSpin(w.RxSpinEdit_Per, &PingRun::RxSpinEdit_PerChange);
-    bindSpin(w.RxSpinEdit_PerBad, &PingRun::RxSpinEdit_PerBadChange);
-    bindSpin(w.RxSpinEdit_Threads, &PingRun::RxSpinEdit_ThreadsChange);
-    bindSpin(w.RxSpinEdit_Wait, &PingRun::RxSpinEdit_WaitChange);
-    connect(w.RxSlider_Status, &QSlider::valueChanged, &m_run, &PingRun::RxSlider_StatusChange);
+    bindSpin(w.RxSpinEdit_Bytes, &RunController::RxSpinEdit_BytesChange);
+    bindSpin(w.RxSpinEdit_TimeOut, &RunController::RxSpinEdit_TimeOutChange);
+    bindSpin(w.RxSpinEdit_Per, &RunController::RxSpinEdit_PerChange);
+    bindSpin(w.RxSpinEdit_PerBad, &RunController::RxSpinEdit_PerBadChange);
+    bindSpin(w.RxSpinEdit_Threads, &RunController::RxSpinEdit_ThreadsChange);
+    bindSpin(w.RxSpinEdit_Wait, &RunController::RxSpinEdit_WaitChange);
+    connect(w.RxSlider_Status, &QSlider::valueChanged, &m_run,
+            &RunController::RxSlider_StatusChange);
     // toggled, not clicked: a state set by the program runs the handling as a click would.
-    connect(w.CheckBox_Nonstop, &QCheckBox::toggled, &m_run, &PingRun::CheckBox_NonstopClick);
+    connect(w.CheckBox_Nonstop, &QCheckBox::toggled, &m_run, &RunController::CheckBox_NonstopClick);
 
     // The engine starts from the controls as they stand. The parameters' own Wait, which
     // nobody reads, keeps its start value; the wait between passes is the field's.
@@ -46,10 +47,12 @@ SetupController::SetupController(PingRun &run, const SetupWidgets &widgets, QObj
     w.RxSpinEdit_Wait->setEnabled(m_run.isWaitEnabled());
     showPerBadMaximum(m_run.perBadMaximum());
 
-    connect(&m_run, &PingRun::setupValueChanged, this, &SetupController::showValue);
-    connect(&m_run, &PingRun::nonstopCheckedChanged, w.CheckBox_Nonstop, &QCheckBox::setChecked);
-    connect(&m_run, &PingRun::waitEnabledChanged, w.RxSpinEdit_Wait, &RxSpinEdit::setEnabled);
-    connect(&m_run, &PingRun::perBadMaximumChanged, this, &SetupController::showPerBadMaximum);
+    connect(&m_run, &RunController::setupValueChanged, this, &SetupController::showValue);
+    connect(&m_run, &RunController::nonstopCheckedChanged, w.CheckBox_Nonstop,
+            &QCheckBox::setChecked);
+    connect(&m_run, &RunController::waitEnabledChanged, w.RxSpinEdit_Wait, &RxSpinEdit::setEnabled);
+    connect(&m_run, &RunController::perBadMaximumChanged, this,
+            &SetupController::showPerBadMaximum);
 }
 
 RxSpinEdit *SetupController::spinOf(SetupParams::Field field) const

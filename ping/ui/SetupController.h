@@ -6,7 +6,7 @@
 #include <QObject>
 #include <array>
 
-class PingRun;
+class RunController;
 class QCheckBox;
 class RxSlider;
 class RxSpinEdit;
@@ -33,7 +33,7 @@ class SetupController : public QObject
     Q_OBJECT
 public:
     // The engine takes the controls' values at once.
-    SetupController(PingRun &run, const SetupWidgets &widgets, QObject *parent = nullptr);
+    SetupController(RunController &run, const SetupWidgets &widgets, QObject *parent = nullptr);
 
     const SetupWidgets &widgets() const { return m_widgets; }
 
@@ -42,6 +42,6 @@ private:
     void showValue(SetupParams::Field field, int value);
     void showPerBadMaximum(int maximum);
 
-    PingRun &m_run;
+    RunController &m_run;
     SetupWidgets m_widgets;
 };

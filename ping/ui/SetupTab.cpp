@@ -31,7 +31,7 @@ RxSpinEdit *setupSpin(QWidget *parent, SetupParams::Field field, const QString &
 
 } // namespace
 
-SetupTab::SetupTab(PingRun &run, QWidget *parent) : QWidget(parent)
+SetupTab::SetupTab(RunController &run, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TabSheet_Setup"));
     buildControls();

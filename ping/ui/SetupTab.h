@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class PingRun;
+class RunController;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -21,7 +21,7 @@ class SetupTab : public QWidget
     Q_OBJECT
 public:
     // run must outlive the tab.
-    explicit SetupTab(PingRun &run, QWidget *parent = nullptr);
+    explicit SetupTab(RunController &run, QWidget *parent = nullptr);
 
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
     QLabel *Image1 = nullptr, *Image2 = nullptr;

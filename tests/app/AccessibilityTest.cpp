@@ -9,13 +9,14 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/StartedWindow.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QAccessible>
@@ -72,8 +73,7 @@ TEST_F(AccessibleWindow, EveryStatusPanelIsReadByItsTextAsItChanges)
                form->session().hosts());
     form->session().ping().setRunMessage(QStringLiteral("Pinging 1x ... "));
     form->TabSheet_Input->RichEdit_Input->appendPlainText(QStringLiteral("127.0.0.3"));
-    form->TabSheet_Trace->controller()->engine()->ShowEchoResult(
-        QStringLiteral("Request timed out"));
+    form->TabSheet_Trace->controller()->engine()->ShowEchoResult(EchoOutcome::TimedOut);
     EXPECT_EQ(nameOf(form->TabSheet_Ping->StatusBar_Ping->panel(1)), QStringLiteral("2"));
     EXPECT_EQ(nameOf(form->TabSheet_Ping->StatusBar_Ping->panel(6)),
               QStringLiteral("Pinging 1x ... "));
@@ -116,15 +116,16 @@ TEST_F(AccessibleWindow, EachPingRowsPictureIsDescribedInWordsInEveryStyle)
 
 TEST_F(AccessibleWindow, EachTraceRowsPictureSaysWhetherItsNameWasFound)
 {
-    TraceRowModel *rows = form->TabSheet_Trace->controller()->engine()->rows();
+    TraceRowModel *rows = form->TabSheet_Trace->controller()->rows();
     for (int i = 0; i < 3; ++i) {
-        const QString address = QStringLiteral("198.18.0.%1").arg(i + 1);
-        rows->appendRow({QString::number(i + 1),
-                         {address, address, QStringLiteral("1"), QStringLiteral("No error")},
-                         TraceRowModel::ImageNotYet});
+        TraceHop hop;
+        hop.ttl = i + 1;
+        hop.address = IpAddress::fromText(QStringLiteral("198.18.0.%1").arg(i + 1));
+        hop.roundTripMs = 1;
+        rows->appendHop(hop);
     }
-    rows->setImage(1, TraceRowModel::ImageNameFound);
-    rows->setImage(2, TraceRowModel::ImageNone);
+    rows->setNaming(1, TraceHop::Naming::Found);
+    rows->setNaming(2, TraceHop::Naming::NotFound);
     EXPECT_EQ(pictureOf(form->TabSheet_Trace->ListView_Trace, 0),
               QStringLiteral("name not looked up yet"));
     EXPECT_EQ(pictureOf(form->TabSheet_Trace->ListView_Trace, 1), QStringLiteral("name found"));

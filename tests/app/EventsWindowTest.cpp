@@ -2,12 +2,14 @@
 // tab (newest first, filtered by host), the state columns of the view's menu, the settings
 // section, and the tray's words.
 #include "MainWindowFixture.h"
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/MainWindowSettings.h"
+#include "app/PingStateColumns.h"
 #include "common/IniFile.h"
 #include "common/ui/PanelBar.h"
 #include "events/EventTableModel.h"
 #include "events/HistoryEventLog.h"
+#include "events/HostWatch.h"
 #include "events/ui/EventsTab.h"
 #include "events/ui/TrayStatus.h"
 #include "history/History.h"
@@ -59,8 +61,8 @@ protected:
         }
         QCoreApplication::processEvents();
     }
-    QString upDown() const { return form->events().upDownPanel()->text(); }
-    EventsTab &tab() const { return *form->events().tab(); }
+    QString upDown() const { return form->stateColumns().upDownPanel()->text(); }
+    EventsTab &tab() const { return *form->eventsPage().tab(); }
     qint64 now = 1700000000000;
 };
 
@@ -68,7 +70,7 @@ TEST_F(EventsWindow, TheStatusBarCountsHostsUpAndDownAfterTheLayoutsPanels)
 {
     PanelBar *bar = form->TabSheet_Ping->StatusBar_Ping;
     ASSERT_EQ(bar->panelCount(), 8);
-    EXPECT_EQ(bar->panel(7), form->events().upDownPanel());
+    EXPECT_EQ(bar->panel(7), form->stateColumns().upDownPanel());
     EXPECT_EQ(upDown(), QStringLiteral("Up 0  Down 0"));
     pass("ggb");
     pass("ggb");
@@ -163,7 +165,7 @@ TEST_F(EventsWindow, TheStateColumnsAreOfferedHiddenAndKeptInTheSettingsFile)
     EXPECT_FALSE(since->isChecked());
     since->trigger();
     ASSERT_EQ(view->columns().size(), 6);
-    EXPECT_EQ(view->columns()[5].Tag, EventsBinding::StateSinceTag);
+    EXPECT_EQ(view->columns()[5].Tag, PingStateColumns::StateSinceTag);
     pass("ggb");
     pass("ggb");
     const QAbstractItemModel *rows = view->model();
@@ -188,8 +190,8 @@ TEST_F(EventsWindow, TheSettingsHaveASectionOfTheirOwn)
     tab().CheckBox_Notify->setChecked(false);
     tab().Edit_Command->setText(QStringLiteral("/usr/bin/logger -t \"vexmar event\""));
     Q_EMIT tab().Edit_Command->editingFinished();
-    EXPECT_EQ(form->events().watch().states().damping(), 3);
-    EXPECT_EQ(form->events().watch().command().arguments(),
+    EXPECT_EQ(form->session().events().states().damping(), 3);
+    EXPECT_EQ(form->session().events().command().arguments(),
               (QStringList{QStringLiteral("-t"), QStringLiteral("vexmar event")}));
     ASSERT_TRUE(form->SaveSettings());
 
@@ -202,9 +204,9 @@ TEST_F(EventsWindow, TheSettingsHaveASectionOfTheirOwn)
     form.reset();
     form = std::make_unique<TForm_Main>(folder.path());
     ASSERT_TRUE(TestSupport::showStarted(*form));
-    EXPECT_EQ(form->events().watch().settings().damping, 3);
-    EXPECT_FALSE(form->events().watch().settings().notify);
-    EXPECT_EQ(form->events().tab()->Edit_Command->text(),
+    EXPECT_EQ(form->session().events().settings().damping, 3);
+    EXPECT_FALSE(form->session().events().settings().notify);
+    EXPECT_EQ(form->eventsPage().tab()->Edit_Command->text(),
               QStringLiteral("/usr/bin/logger -t \"vexmar event\""));
 }
 

@@ -14,7 +14,7 @@
 #include "generator/ui/GeneratorTab.h"
 #include "iplist/HostTableModel.h"
 #include "lookup/ScriptedResolverBackend.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -22,6 +22,7 @@
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QApplication>
@@ -376,7 +377,7 @@ TEST_F(Lifecycle, ACloseCalledOffLetsTheTraceNameItsHops)
     form.TabSheet_Trace->Button_Trace->click();
     ASSERT_TRUE(
         TestSupport::pumpUntil([&] { return form.TabSheet_Trace->Button_Trace->isEnabled(); }));
-    TraceRowModel *rows = form.TabSheet_Trace->controller()->engine()->rows();
+    TraceRowModel *rows = form.TabSheet_Trace->controller()->rows();
     ASSERT_EQ(rows->rowCount(), 2);
     // The second row restarted the router's lookup; the first one's answer is dropped.
     while (resolver->heldCount() > 1)

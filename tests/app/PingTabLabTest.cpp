@@ -8,7 +8,7 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"

@@ -8,7 +8,7 @@
 #include "documents/ui/InputTab.h"
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
 #include "support/ScriptedEcho.h"

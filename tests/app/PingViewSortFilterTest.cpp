@@ -1,7 +1,7 @@
 // The Ping view sorted by a column and filtered by a text: every command that acts on a row
 // still acts on the list's own entry, and those that act on the list keep its order.
 #include "MainWindowFixture.h"
-#include "app/EventsBinding.h"
+#include "app/PingViewExport.h"
 #include "documents/ListDocument.h"
 #include "documents/ui/InputTab.h"
 #include "history/ui/HistoryPane.h"
@@ -186,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         Command{"the export writes the shown rows in the shown order",
                 [](SortedFiltered &t, PingTab &, TForm_Main &form) {
                     const QString path = t.filePath("view.csv");
-                    form.events().setExportDialogs(
+                    form.viewExport().setExportDialogs(
                         [path] { return path; },
                         [](const QString &error) { ADD_FAILURE() << error.toStdString(); });
-                    form.events().exportAction()->trigger();
+                    form.viewExport().exportAction()->trigger();
                     QFile file(path);
                     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                     const QList<QByteArray> lines = file.readAll().split('\n');

@@ -1,9 +1,9 @@
 // Where the program keeps its settings and finds its files, what its command line asks, and
 // how a remembered window place is fitted onto the screens: the rules without a window.
-#include "app/CommandLine.h"
 #include "app/ProgramFiles.h"
 #include "app/ScreenFit.h"
 #include "app/SettingsLocation.h"
+#include "app/VexmarCommandLine.h"
 #include "common/TempFileTest.h"
 #include "support/RowName.h"
 #include "support/TestSupport.h"
@@ -236,7 +236,7 @@ struct CommandCase
 {
     const char *name;
     QStringList arguments; // after the program's name
-    CommandLine::Action action;
+    VexmarCommandLine::Action action;
     QString listFile;
     QString messageHolds;
 };
@@ -247,19 +247,19 @@ class CommandLineTable : public ::testing::TestWithParam<CommandCase>
 TEST_P(CommandLineTable, IsRead)
 {
     const CommandCase &c = GetParam();
-    const CommandLine line =
-        CommandLine::parse(QStringList{QStringLiteral("/usr/bin/vexmar")} + c.arguments,
-                           QStringLiteral("/home/u/lists"));
+    const VexmarCommandLine line =
+        VexmarCommandLine::parse(QStringList{QStringLiteral("/usr/bin/vexmar")} + c.arguments,
+                                 QStringLiteral("/home/u/lists"));
     EXPECT_EQ(line.action, c.action) << line.message.toStdString();
     EXPECT_EQ(line.listFile, c.listFile);
     EXPECT_TRUE(line.message.contains(c.messageHolds)) << line.message.toStdString();
-    EXPECT_EQ(line.exitCode(), c.action == CommandLine::Action::Fail ? 2 : 0);
-    if (c.action != CommandLine::Action::Run) {
+    EXPECT_EQ(line.exitCode(), c.action == VexmarCommandLine::Action::Fail ? 2 : 0);
+    if (c.action != VexmarCommandLine::Action::Run) {
         EXPECT_TRUE(line.message.endsWith(QLatin1Char('\n')));
     }
 }
 
-using A = CommandLine::Action;
+using A = VexmarCommandLine::Action;
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineTable,
     ::testing::Values(
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, ARefusalSaysHowToGetHelp)
 {
-    const CommandLine line =
-        CommandLine::parse({QStringLiteral("vexmar"), QStringLiteral("--bogus")}, QDir::rootPath());
+    const VexmarCommandLine line = VexmarCommandLine::parse(
+        {QStringLiteral("vexmar"), QStringLiteral("--bogus")}, QDir::rootPath());
     EXPECT_EQ(line.message, QStringLiteral("vexmar: Unknown option 'bogus'.\n"
                                            "Try 'vexmar --help' for more information.\n"));
 }
@@ -320,8 +320,8 @@ class FirstListTable : public ::testing::TestWithParam<FirstListCase>
 TEST_P(FirstListTable, IsChosen)
 {
     const FirstListCase &c = GetParam();
-    EXPECT_EQ(CommandLine::firstList(c.fromCommandLine, c.remembered,
-                                     QStringLiteral("/usr/share/vexmar/Example.IP")),
+    EXPECT_EQ(VexmarCommandLine::firstList(c.fromCommandLine, c.remembered,
+                                           QStringLiteral("/usr/share/vexmar/Example.IP")),
               c.expected);
 }
 

@@ -10,7 +10,7 @@
 #include "generator/ui/GeneratorTab.h"
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "session/Session.h"
 #include "support/ScriptedEcho.h"
@@ -270,7 +270,7 @@ TEST_F(RealDisplayWindow, ThePingingBoxToggledOverTheAccessibilityBusStartsAndSt
         GTEST_SKIP() << missing.toStdString();
     }
     ScriptedNetwork network;
-    PingRun &run = form->session().ping();
+    RunController &run = form->session().ping();
     run.setEchoOpener(network.opener());
     start();
     ParseInput({QStringLiteral("a = 198.18.1.1"), QStringLiteral("b = 198.18.1.2"),

@@ -16,7 +16,7 @@
 #include "iplist/HostTableModel.h"
 #include "iplist/ui/HostListView.h"
 #include "lookup/DnsWalk.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"

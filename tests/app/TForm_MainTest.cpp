@@ -1,8 +1,9 @@
 // The main window as it starts, its texts, its keys and the commands of the window itself.
 #include "app/TForm_Main.h"
 #include "MainWindowFixture.h"
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/OutputTab.h"
+#include "app/PingStateColumns.h"
 #include "app/ShellOpener.h"
 #include "app/TForm_About.h"
 #include "common/ui/PanelBar.h"
@@ -394,10 +395,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainWindow, TheLayoutHasNoOtherTabsPanelsOrMenuItems)
 {
     ASSERT_EQ(form->PageControl->count(), 7);
-    EXPECT_EQ(form->PageControl->widget(6), form->events().tab());
+    EXPECT_EQ(form->PageControl->widget(6), form->eventsPage().tab());
     EXPECT_EQ(form->PageControl->tabText(6), QStringLiteral("Events"));
     EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panelCount(), 8);
-    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panel(7), form->events().upDownPanel());
+    EXPECT_EQ(form->TabSheet_Ping->StatusBar_Ping->panel(7), form->stateColumns().upDownPanel());
     EXPECT_EQ(form->TabSheet_Input->StatusBar_Input->panelCount(), 3);
     EXPECT_EQ(form->TabSheet_Gen->StatusBar_Gen->panelCount(), 3);
     EXPECT_EQ(form->TabSheet_Trace->StatusBar_Trace->panelCount(), 2);

@@ -3,8 +3,8 @@
 // vexmar-cli's -o in every format and command. Each keeps the old file whole, leaves no
 // temporary beside it and says why: the window where it tells its errors, vexmar-cli in one
 // line on stderr with exit status 2.
-#include "app/EventsBinding.h"
 #include "app/MainWindowSettings.h"
+#include "app/PingViewExport.h"
 #include "app/TForm_Main.h"
 #include "cli/CliSupport.h"
 #include "documents/ListDocument.h"
@@ -220,12 +220,12 @@ Told exportThePingView(WholeWrites &t, const QString &target)
 {
     TForm_Main &form = t.window();
     QString shown;
-    form.events().setExportDialogs([target] { return target; },
-                                   [&shown](const QString &text) { shown = text; });
+    form.viewExport().setExportDialogs([target] { return target; },
+                                       [&shown](const QString &text) { shown = text; });
     ParseInput(QString::fromLatin1(loopbackList(100)).split(QStringLiteral("\r\n")),
                form.session().hosts());
     t.fillDisk();
-    form.events().exportAction()->trigger();
+    form.viewExport().exportAction()->trigger();
     return {-1, shown};
 }
 

@@ -4,9 +4,10 @@
 // does not let it send ICMP.
 #include "CliSupport.h"
 #include "cli/HostRecords.h"
+#include "export/ExportWords.h"
 #include "iplist/HostList.h"
 #include "netlab/NetLab.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 #include "support/RowName.h"
 
@@ -19,6 +20,9 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTcpServer>
@@ -312,12 +316,12 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
     // The window's pass: the same engine, driven as the Ping tab drives it.
     Session session;
     session.setListText(lines);
-    PingRun &ping = session.ping();
+    RunController &ping = session.ping();
     ping.setSetupValue(SetupParams::Per, 2);
     ping.setSetupValue(SetupParams::PerBad, 2);
     ping.setSetupValue(SetupParams::TimeOut, 300);
     ping.setSetupValue(SetupParams::Threads, 4);
-    ping.Button_1PingClick();
+    ping.startOnce();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 20000));
 
     for (int row = 0; row < LabHosts.size(); ++row) {
@@ -332,7 +336,7 @@ TEST_F(CliLab, OncePassGivesTheWindowsTextsAndVerdictsAsTheEnginesPassDoes)
                          host[QStringLiteral("time_text")].toString(),
                          host[QStringLiteral("verdict")].toString()},
               std::tuple{"engine", VisitText::status(entry.Visit), VisitText::time(entry.Visit),
-                         Cli::verdictName(entry)}}) {
+                         ExportWords::verdict(entry.Visit.verdict)}}) {
             SCOPED_TRACE(front);
             EXPECT_EQ(status.toStdString(), want.status);
             EXPECT_EQ(verdict.toStdString(), want.verdict);
@@ -610,6 +614,105 @@ TEST_F(CliLab, AReloadTakesTheNewListAndAHostThatLeftLeavesTheMetrics)
     EXPECT_FALSE(has("name=\"silent\""));
     EXPECT_TRUE(has("vexmar_host_good{probe=\"lab\",name=\"target\""));
     EXPECT_EQ(cli.stop(), 0);
+}
+
+// A host that stops answering and answers again, with the history and the command per event on:
+// the history file holds the visits of both states and the two events, and the command ran
+// once per change, with the arguments of its command line and the event's fields.
+TEST_F(CliLab, AHostThatGoesDownAndComesBackIsKeptAndToldToTheCommandTwice)
+{
+    const QString path = list({labLine("target", "TARGET"), labLine("far", "FAR")});
+    const QString told = folder.filePath(QStringLiteral("told.txt"));
+    // A blank in the script's path and in an argument: the command line's quotes keep them.
+    const QString script = folder.filePath(QStringLiteral("on event.sh"));
+    ASSERT_TRUE(CliSupport::writeFile(
+        script, "#!/bin/sh\n"
+                "printf '%s|%s|%s|%s|%s|%s|%s\n' \"$1\" \"$2\" \"$VEXMAR_HOST_NAME\" "
+                "\"$VEXMAR_HOST_NUMBER\" \"$VEXMAR_OLD_STATE\" \"$VEXMAR_NEW_STATE\" "
+                "\"$VEXMAR_STATUS\" >> \"$3\"\n"
+                "cat >> \"$3.json\"\n"));
+    ASSERT_TRUE(
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString history = folder.filePath(QStringLiteral("visits.db"));
+    NetLab::ReplyDrop drop("vexmar_cli_test", "TARGET");
+    const auto toldLines = [&told] {
+        QFile file(told);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    Background cli;
+    ASSERT_TRUE(cli.start(
+        {QStringLiteral("ping"), QStringLiteral("--quiet"), QStringLiteral("--nonstop"),
+         QStringLiteral("--per"), QStringLiteral("1"), QStringLiteral("--timeout"),
+         QStringLiteral("200"), QStringLiteral("--metrics-listen"), QStringLiteral("0"),
+         QStringLiteral("--history"), history, QStringLiteral("--on-event"),
+         u'"' + script + QStringLiteral("\" \"two words\" plain \"") + told + u'"', path}));
+    // The target's vexmar_host_good sample ends in value.
+    const auto targetIs = [&cli](const char *value) {
+        const std::optional<QByteArray> page = cli.metrics();
+        if (!page)
+            return false;
+        for (const QByteArray &line : page->split('\n')) {
+            if (line.startsWith("vexmar_host_good{") && line.contains(",name=\"target\","))
+                return line.endsWith(QByteArray(QByteArray("} ") + value));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return targetIs("1"); }, 10000)) << cli.readErr().toStdString();
+    ASSERT_TRUE(drop.on());
+    ASSERT_TRUE(waitFor([&] { return toldLines().size() == 1; }, 15000))
+        << cli.readErr().toStdString();
+    ASSERT_TRUE(drop.off());
+    ASSERT_TRUE(waitFor([&] { return toldLines().size() == 2; }, 15000))
+        << cli.readErr().toStdString();
+    EXPECT_EQ(cli.stop(), 0);
+
+    const QString target = NetLab::value("TARGET");
+    EXPECT_EQ(toldLines(),
+              (QStringList{QStringLiteral("two words|plain|target|%1|up|down|"
+                                          "Request timed out")
+                               .arg(target),
+                           QStringLiteral("two words|plain|target|%1|down|up| OK ").arg(target)}))
+        << "far never changed; the first states are no events";
+    // The whole event on the command's input, the same for both.
+    QFile input(told + QStringLiteral(".json"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QList<QByteArray> documents = input.readAll().split('\n');
+    ASSERT_EQ(documents.size(), 3) << "two lines and the end of the last";
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject event = QJsonDocument::fromJson(documents[i]).object();
+        EXPECT_EQ(event[QStringLiteral("host_name")].toString(), QStringLiteral("target"));
+        EXPECT_EQ(event[QStringLiteral("new_state")].toString(),
+                  i == 0 ? QStringLiteral("down") : QStringLiteral("up"));
+        EXPECT_TRUE(event[QStringLiteral("event_time")].toString().endsWith(u'Z'))
+            << "the exports' time text";
+    }
+
+    // What the run kept, read as the window's History pane reads it.
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
+        db.setDatabaseName(history);
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "SELECT sum(v.requests - v.good), sum(v.good) FROM visits v JOIN hosts h "
+            "ON v.host = h.id WHERE h.name = 'target'")))
+            << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.next());
+        EXPECT_GE(query.value(0).toInt(), 2) << "the requests lost while it was down";
+        EXPECT_GE(query.value(1).toInt(), 4) << "those answered before and after";
+        ASSERT_TRUE(query.exec(
+            QStringLiteral("SELECT name, old_state, new_state FROM host_events ORDER BY when_ms")));
+        QStringList events;
+        while (query.next())
+            events << query.value(0).toString() + u' ' + query.value(1).toString() + u' ' +
+                          query.value(2).toString();
+        EXPECT_EQ(events, (QStringList{QStringLiteral("target up down"),
+                                       QStringLiteral("target down up")}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 }
 
 TEST_F(CliLab, TraceGivesTheHopsWithTheirNames)

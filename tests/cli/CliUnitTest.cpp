@@ -1,12 +1,12 @@
 // The pieces of vexmar-cli that need no network: the rows' forms, the listen address, the
 // settings file's Setup values and the metrics page.
 #include "app/SettingsStore.h"
-#include "cli/CommandLine.h"
 #include "cli/HostRecords.h"
 #include "cli/MetricsServer.h"
 #include "cli/PingMetrics.h"
 #include "cli/Records.h"
 #include "cli/SetupValues.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
 #include "support/RowName.h"
@@ -34,49 +34,6 @@ struct TextCase
     QString text;
     QString made;
 };
-
-class CsvField : public ::testing::TestWithParam<TextCase>
-{};
-
-TEST_P(CsvField, IsQuotedOnlyWhereAReaderNeedsIt)
-{
-    EXPECT_EQ(Cli::Records::csvField(GetParam().text).toStdString(), GetParam().made.toStdString());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, CsvField,
-    ::testing::Values(
-        TextCase{"plain", QStringLiteral("target"), QStringLiteral("target")},
-        TextCase{"empty", QString(), QString()},
-        TextCase{"comma", QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
-        TextCase{"quote doubled", QStringLiteral("say \"hi\""),
-                 QStringLiteral("\"say \"\"hi\"\"\"")},
-        TextCase{"blanks at the ends kept", QStringLiteral(" OK "), QStringLiteral("\" OK \"")},
-        TextCase{"line break", QStringLiteral("a\nb"), QStringLiteral("\"a\nb\"")},
-        TextCase{"carriage return", QStringLiteral("a\rb"), QStringLiteral("\"a\rb\"")}),
-    NamedRow());
-
-// The visit's time in a row: what Qt writes for the same time, across the calendar's edges.
-TEST(HostRows, TimeTextIsQtsIsoDateWithMilliseconds)
-{
-    const QList<qint64> times = {
-        0,               // the epoch
-        -1,              // its last millisecond before
-        951782399999,    // 2000-02-28T23:59:59.999 (a leap year of the 400s)
-        951868799999,    // 2000-02-29T23:59:59.999
-        951868800000,    // 2000-03-01
-        1709251199999,   // 2024-02-29T23:59:59.999
-        4107542400000,   // 2100-03-01 (no leap day that year)
-        1797571521971,   // a time of this year
-        253402300799999, // 9999-12-31T23:59:59.999, the last four-digit year
-        253402300800000, // 10000: Qt's own text
-        -62135596800001, // the last millisecond before the year 1: Qt's own text
-    };
-    for (const qint64 ms : times) {
-        const QString qt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-        EXPECT_EQ(Cli::isoUtcText(ms).toStdString(), qt.toStdString()) << ms;
-    }
-}
 
 // A visit and the clean fields of its row beside the Ping view's texts.
 struct RowCase
@@ -359,8 +316,9 @@ protected:
 TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
 {
     hosts.publishVisit(2, visit({0, 1, 3000}, 4, HostVisit::Verdict::Good));
-    hosts.publishVisit(4, visit({20}, 2, HostVisit::Verdict::Bad)); // the same host again
+    hosts.publishVisit(2, visit({20}, 2, HostVisit::Verdict::Bad));
     hosts.publishVisit(3, visit({}, 2, HostVisit::Verdict::Bad));
+    hosts.publishVisit(4, visit({7}, 1, HostVisit::Verdict::Good)); // the same line again
 
     const auto bucket = [&](const QString &labels, const char *le) {
         return sample(QStringLiteral("vexmar_host_round_trip_seconds_bucket{") + labels +
@@ -389,8 +347,19 @@ TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
                     .endsWith(u"} 1700000000.5"));
     EXPECT_EQ(sample(QStringLiteral("vexmar_hosts{")),
               QStringLiteral("vexmar_hosts{") + probe + QStringLiteral("} 3"));
-    EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 2)
-        << "one series per host, the list's two lines for a sharing one";
+    // The list's second line for the same host is a series of its own, as the history and the
+    // events know it: labelled with its occurrence, its counts its own.
+    const QString second = a + QStringLiteral(",occurrence=\"2\"");
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + second).endsWith(u"} 1"));
+    EXPECT_TRUE(sample(QStringLiteral("vexmar_host_good{") + second).endsWith(u"} 1"));
+    EXPECT_TRUE(
+        sample(QStringLiteral("vexmar_host_round_trip_seconds_count{") + second).endsWith(u" 1"));
+    EXPECT_EQ(lines().filter(QStringLiteral("vexmar_host_good{")).size(), 3)
+        << "one series per line of the list";
+    EXPECT_EQ(
+        lines().filter(QStringLiteral("occurrence=")).filter(QStringLiteral("name=\"b\"")).size(),
+        0)
+        << "a line that does not repeat has no occurrence";
 }
 
 // A loopback or LAN reply takes a fraction of a millisecond: it lands in its own bucket, not in

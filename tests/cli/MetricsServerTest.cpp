@@ -2,8 +2,8 @@
 // send too much, hold on or never read, its web configuration file, basic auth and TLS.
 #include "cli/MetricsServer.h"
 #include "CliSupport.h"
-#include "cli/CommandLine.h"
 #include "cli/MetricsServerWebConfig.h"
+#include "cli/VexmarCliCommandLine.h"
 #include "support/RowName.h"
 #include "support/TestSupport.h"
 

@@ -22,7 +22,7 @@
 #include "lookup/DnsWalk.h"
 #include "lookup/QStringPrinter.h"
 #include "lookup/ScriptedResolverBackend.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"

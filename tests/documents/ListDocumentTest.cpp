@@ -8,7 +8,7 @@
 #include "documents/InputText.h"
 #include "iplist/HostTableModel.h"
 #include "lookup/QStringPrinter.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
@@ -107,7 +107,7 @@ protected:
     HostTableModel hosts{list};
     ScriptedNetwork network;
     CommandGate gate;
-    PingRun run{list, gate, network.opener()};
+    RunController run{list, gate, network.opener()};
     ScriptedInput input;
     ScriptedDialogs dialogs;
     ListDocument document{run, input, dialogs};
@@ -289,7 +289,7 @@ TEST_F(ListDocumentTest, OpenWhilePingingStopsLoadsAndPingsTheNewList)
         pingingAtCancel = run.isPingChecked();
         rowsAtCancel = rowNames();
     });
-    QSignalSpy messageSpy(&run, &PingRun::runMessageChanged);
+    QSignalSpy messageSpy(&run, &RunController::runMessageChanged);
 
     document.Open();
 

@@ -59,7 +59,7 @@ TEST_F(Command, GetsItsArgumentsAndTheEventsFieldsUnchanged)
     const QString name =
         QStringLiteral("a; touch %1 $(touch %1) `touch %1` | & > \"q\" 'x' \\").arg(trap);
     HostEvent event{1700000000123,
-                    7,
+                    {name, QStringLiteral("198.18.1.10"), 7},
                     name,
                     QStringLiteral("198.18.1.10 && touch ") + trap,
                     QStringLiteral(" $HOME * ?"),
@@ -102,7 +102,7 @@ TEST_F(Command, AHostWithLongTextsReachesTheCommandWholeOnItsInput)
     const QString name = QString(180000, u'n') + QStringLiteral("-end");
     const QString description = QString::fromUtf8("\xc3\xa9").repeated(90000);
     const HostEvent event{1,
-                          7,
+                          {name, QStringLiteral("198.18.1.10"), 7},
                           name,
                           QStringLiteral("198.18.1.10"),
                           description,
@@ -139,7 +139,7 @@ TEST_F(Command, ACommandThatDoesNotReadItsInputRunsAsBefore)
         QSignalSpy finished(&command, &EventCommand::finished);
         QSignalSpy failed(&command, &EventCommand::failed);
         command.run(
-            HostEvent{1, 7, QString(300000, u'x'), {}, {}, HostState::Up, HostState::Down, {}});
+            HostEvent{1, {}, QString(300000, u'x'), {}, {}, HostState::Up, HostState::Down, {}});
         ASSERT_TRUE(finished.wait(10000));
         EXPECT_EQ(finished.at(0).at(0).toInt(), 0);
         EXPECT_TRUE(failed.isEmpty());

@@ -15,14 +15,15 @@ namespace {
 
 HostEvent eventOf(int i, HostState to = HostState::Down)
 {
-    return HostEvent{1000 + i,
-                     static_cast<quint64>(i),
-                     QStringLiteral("host-%1").arg(i),
-                     QStringLiteral("198.18.1.%1").arg(i % 250),
-                     QStringLiteral(" it's \"quoted\"; ok"),
-                     to == HostState::Down ? HostState::Up : HostState::Down,
-                     to,
-                     QStringLiteral("Request timed out")};
+    return HostEvent{
+        1000 + i,
+        {QStringLiteral("host-%1").arg(i), QStringLiteral("198.18.1.%1").arg(i % 250), 0},
+        QStringLiteral("host-%1").arg(i),
+        QStringLiteral("198.18.1.%1").arg(i % 250),
+        QStringLiteral(" it's \"quoted\"; ok"),
+        to == HostState::Down ? HostState::Up : HostState::Down,
+        to,
+        QStringLiteral("Request timed out")};
 }
 
 class EventLogFile : public ::testing::Test
@@ -119,10 +120,22 @@ protected:
             hosts.publishVisit(i, v);
         }
     }
+    // The run controller's end of a nonstop run's round, which began with the visit after the
+    // last round's end.
+    void roundEnded()
+    {
+        PassSummary summary;
+        summary.mode = RunMode::Nonstop;
+        summary.startedMs = roundStartMs;
+        summary.finishedMs = now;
+        roundStartMs = now + 1;
+        watch->passFinished(summary);
+    }
     static constexpr int Hosts = 3000;
     HostList hosts;
     std::unique_ptr<HostWatch> watch;
     qint64 now = 1000;
+    qint64 roundStartMs = now + 1;
 };
 
 TEST_F(Watch, EveryHostGoingDownInOnePassIsOneBatchAndEveryEventIsWrittenInSlices)
@@ -151,41 +164,52 @@ TEST_F(Watch, EveryHostGoingDownInOnePassIsOneBatchAndEveryEventIsWrittenInSlice
         << watch->log()->errorString().toStdString();
 }
 
-// Workers that wrap around the list never end: as many visits as hosts make a pass there.
+// Workers that wrap around the list never end: the run controller ends a round when every host
+// has been visited.
 TEST_F(Watch, ANonstopRunTellsAPassesChangesOnceItsVisitsAreIn)
 {
     QSignalSpy batches(watch.get(), &HostWatch::batchReady);
-    // A run stopped after a few visits: the next run's pass counts from its own start.
+    // A run stopped after a few visits.
     allVisited(HostVisit::Verdict::Good, 1, 10);
     watch->passEnded();
-    for (int pass = 0; pass < 2; ++pass)
+    roundStartMs = now + 1;
+    for (int pass = 0; pass < 2; ++pass) {
         allVisited(HostVisit::Verdict::Good);
+        roundEnded();
+    }
     allVisited(HostVisit::Verdict::Bad);
+    roundEnded();
     allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
     EXPECT_EQ(batches.size(), 0) << "the pass is not over yet";
     allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 2, Hosts);
-    // Told a little after the pass's last visit: one still under way when the next pass's
-    // first ones came in belongs to it too.
+    // The first host again before the one still under way is in: the round ends with that one.
     allVisited(HostVisit::Verdict::Bad, 1, 1);
     allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts / 2 + 1);
+    roundEnded();
+    // Told a little after the round's end: a change of a visit still under way at its end
+    // belongs to it too.
     EXPECT_EQ(batches.size(), 0);
     ASSERT_TRUE(batches.wait(HostWatch::PassTailMs + 5000));
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
 }
 
-// A nonstop run counts its passes from its own start; hosts that start failing in the middle
-// of such a pass change state across its end, and still make one notification.
+// A nonstop run counts its rounds from its own start; hosts that start failing in the middle
+// of a round change state across its end, and still make one notification.
 TEST_F(Watch, AWaveOfChangesAcrossTheRunsPassCountIsOneBatch)
 {
     QSignalSpy batches(watch.get(), &HostWatch::batchReady);
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 2; ++pass) {
         allVisited(HostVisit::Verdict::Good);
+        roundEnded();
+    }
     allVisited(HostVisit::Verdict::Good, 1, Hosts / 2);
     // The failures begin at the list's middle: each host's second failed visit changes it.
     allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts);
+    roundEnded();
     allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
     allVisited(HostVisit::Verdict::Bad, Hosts / 2 + 1, Hosts);
+    roundEnded();
     allVisited(HostVisit::Verdict::Bad, 1, Hosts / 2);
     ASSERT_TRUE(batches.wait(HostWatch::PassTailMs + 5000));
     EXPECT_FALSE(batches.wait(HostWatch::PassTailMs + 500)) << "a second batch";

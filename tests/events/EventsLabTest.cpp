@@ -2,17 +2,18 @@
 // an nftables rule of the test's own and answers again gives one down and one up event and two
 // notifications on a private session bus; hosts that never change give none, also not at the
 // start. Run inside the lab's client namespaces.
-#include "app/EventsBinding.h"
+#include "app/EventsPage.h"
 #include "app/TForm_Main.h"
 #include "common/ui/RxSpinEdit.h"
 #include "events/DesktopNotifier.h"
 #include "events/EventTableModel.h"
+#include "events/HostWatch.h"
 #include "events/SqlEventLog.h"
 #include "events/ui/EventsTab.h"
 #include "history/History.h"
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
@@ -21,7 +22,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,20 +29,6 @@
 namespace {
 
 constexpr int WaitMs = 20000;
-// A table of the test's own in the client namespace, removed at the end.
-constexpr const char *DropTable = "vexmar_events_test";
-
-bool nft(const QByteArray &script)
-{
-    QProcess nft;
-    nft.start(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")});
-    if (!nft.waitForStarted(5000))
-        return false;
-    nft.write(script);
-    nft.closeWriteChannel();
-    return nft.waitForFinished(10000) && nft.exitStatus() == QProcess::NormalExit &&
-           nft.exitCode() == 0;
-}
 
 class EventsLab : public ::testing::Test
 {
@@ -55,7 +41,7 @@ protected:
         service = std::make_unique<TestSupport::NotificationService>(bus);
         ASSERT_TRUE(service->isRegistered());
         form = std::make_unique<TForm_Main>(folder.path());
-        form->events().setNotificationBus(bus.connect(QStringLiteral("program")));
+        form->eventsPage().setNotificationBus(bus.connect(QStringLiteral("program")));
         form->TabSheet_Setup->RxSpinEdit_TimeOut->setValue(300);
         form->TabSheet_Setup->RxSpinEdit_Per->setValue(1);
         ASSERT_TRUE(TestSupport::showStarted(*form, form->TabSheet_Ping));
@@ -67,7 +53,7 @@ protected:
 
     void TearDown() override
     {
-        nft(QByteArray("delete table ip ") + DropTable + '\n');
+        drop.off();
         if (form) {
             form->session().ping().StopPingThreads();
             EXPECT_TRUE(TestSupport::waitForWorkers());
@@ -75,8 +61,8 @@ protected:
         form.reset();
     }
 
-    const HostStates &states() const { return form->events().watch().states(); }
-    int events() const { return form->events().tab()->Events->rowCount(); }
+    const HostStates &states() const { return form->session().events().states(); }
+    int events() const { return form->eventsPage().tab()->Events->rowCount(); }
     int notifications() const { return static_cast<int>(service->received.size()); }
     bool until(const std::function<bool()> &done) { return TestSupport::pumpUntil(done, WaitMs); }
     // Visits since the start: every host is visited once a pass.
@@ -87,6 +73,8 @@ protected:
         ASSERT_TRUE(this->until([&] { return passes() >= until; }));
     }
 
+    // A table of the test's own in the client namespace, removed at the end.
+    NetLab::ReplyDrop drop{"vexmar_events_test", "TARGET"};
     QTemporaryDir folder;
     TestSupport::PrivateBus bus;
     std::unique_ptr<TestSupport::NotificationService> service;
@@ -106,17 +94,13 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     EXPECT_EQ(events(), 0) << "the first states are no changes";
     EXPECT_EQ(notifications(), 0);
 
-    const QByteArray table = QByteArray("table ip ") + DropTable;
-    ASSERT_TRUE(nft(table +
-                    " {\n chain input {\n  type filter hook input priority -10;\n"
-                    "  ip saddr " +
-                    NetLab::value("TARGET").toLatin1() + " icmp type echo-reply drop\n }\n}\n"));
+    ASSERT_TRUE(drop.on());
     ASSERT_TRUE(until([&] { return states().track(1).state == HostState::Down; }));
     ASSERT_TRUE(until([&] { return notifications() == 1; }));
     waitPasses(2);
     EXPECT_EQ(events(), 1);
 
-    ASSERT_TRUE(nft(QByteArray("delete table ip ") + DropTable + '\n'));
+    ASSERT_TRUE(drop.off());
     ASSERT_TRUE(until([&] { return states().track(1).state == HostState::Up; }));
     ASSERT_TRUE(until([&] { return notifications() == 2; }));
     waitPasses(3);
@@ -124,7 +108,7 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     ASSERT_TRUE(until([&] { return form->session().ping().isIdle(); }));
 
     ASSERT_EQ(events(), 2);
-    const EventTableModel &rows = *form->events().tab()->Events;
+    const EventTableModel &rows = *form->eventsPage().tab()->Events;
     EXPECT_EQ(rows.event(1).name, QStringLiteral("target"));
     EXPECT_EQ(rows.event(1).from, HostState::Up);
     EXPECT_EQ(rows.event(1).to, HostState::Down);
@@ -137,7 +121,7 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
     EXPECT_EQ(service->received[1].summary, label + QStringLiteral(" is up again"));
 
     // The history's file kept both.
-    ASSERT_TRUE(form->events().watch().writeAll());
+    ASSERT_TRUE(form->session().events().writeAll());
     HistoryStore &store = form->history().store();
     const quint64 queued = store.lastQueued();
     store.flushSoon();
@@ -150,11 +134,11 @@ TEST_F(EventsLab, ADroppedHostGoesDownAndUpOnceEachAndIsToldTwice)
 
     // What the notes show: the Events tab, and what the notification service received.
     if (const QByteArray shots = qgetenv("VEXMAR_SCREENSHOTS"); !shots.isEmpty()) {
-        form->PageControl->setCurrentWidget(form->events().tab());
+        form->PageControl->setCurrentWidget(form->eventsPage().tab());
         form->resize(900, 420);
         QTest::qWait(50);
-        form->events().tab()->grab().save(QString::fromLocal8Bit(shots) +
-                                          QStringLiteral("/events-pane.png"));
+        form->eventsPage().tab()->grab().save(QString::fromLocal8Bit(shots) +
+                                              QStringLiteral("/events-pane.png"));
         QFile text(QString::fromLocal8Bit(shots) + QStringLiteral("/notification.txt"));
         if (text.open(QIODevice::WriteOnly)) {
             for (const TestSupport::ReceivedNotification &n : service->received) {

@@ -20,7 +20,7 @@ namespace {
 HostEvent eventAt(qint64 whenMs, HostState to = HostState::Down)
 {
     return HostEvent{whenMs,
-                     7,
+                     {QStringLiteral("router"), QStringLiteral("198.18.0.1"), 7},
                      QStringLiteral("router"),
                      QStringLiteral("198.18.0.1"),
                      QStringLiteral("it's \"the\" gateway"),

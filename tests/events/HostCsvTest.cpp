@@ -2,37 +2,17 @@
 #include "events/HostCsv.h"
 #include "events/HostStates.h"
 #include "iplist/ListText.h"
+#include "support/CsvReader.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-// The rows of a CSV file as Python's csv reader reads them.
-QJsonArray readWithPython(const QString &path, QString *error)
-{
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv, json, sys\n"
-                                 "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-                                 "    print(json.dumps(list(csv.reader(f, strict=True))))\n"),
-                  path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        *error = QString::fromUtf8(python.readAllStandardError()) + python.errorString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
 TEST(HostCsv, TheViewsRowsComeBackWithTheirTypedValuesAsNumbers)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+    if (!TestSupport::hasCsvReader())
         GTEST_SKIP() << "python3 (its csv module reads the file back) is not installed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -60,7 +40,7 @@ TEST(HostCsv, TheViewsRowsComeBackWithTheirTypedValuesAsNumbers)
     // The view's order: the third entry first, then the first; the comment is no host.
     QString error;
     ASSERT_TRUE(HostCsv::save(path, hosts, {3, 2, 1}, &states, &error)) << error.toStdString();
-    const QJsonArray rows = readWithPython(path, &error);
+    const QJsonArray rows = TestSupport::readCsv(path, &error);
     ASSERT_EQ(rows.size(), 3) << error.toStdString();
     QStringList header;
     for (const QJsonValue &name : rows[0].toArray())

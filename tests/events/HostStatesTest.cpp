@@ -88,7 +88,8 @@ TEST(HostStates, AnEventCarriesTheVisitTheHostAndBothStates)
     ASSERT_EQ(events.size(), 1);
     const auto event = events.at(0).at(0).value<HostEvent>();
     EXPECT_EQ(event.whenMs, 5003);
-    EXPECT_EQ(event.hostId, hosts.entry(1).Id);
+    EXPECT_EQ(event.host, (HostKey{QStringLiteral("web"), QStringLiteral("198.18.1.10"), 0}));
+    EXPECT_EQ(event.host, hosts.keyOf(hosts.entry(1).Id));
     EXPECT_EQ(event.name, QStringLiteral("web"));
     EXPECT_EQ(event.number, QStringLiteral("198.18.1.10"));
     EXPECT_EQ(event.description, QStringLiteral(" front door"));

@@ -12,9 +12,10 @@ namespace {
 HostEvent change(const QString &name, const QString &number, HostState to,
                  const QString &status = QStringLiteral("Request timed out"))
 {
-    return HostEvent{1000,   1,     name,
-                     number, {},    to == HostState::Up ? HostState::Down : HostState::Up,
-                     to,     status};
+    return HostEvent{1000, {name, number, 0},
+                     name, number,
+                     {},   to == HostState::Up ? HostState::Down : HostState::Up,
+                     to,   status};
 }
 
 HostEvents downs(int count)

@@ -11,7 +11,7 @@
 #include "iplist/ListText.h"
 #include "iplist/ui/HostListView.h"
 #include "netlab/NetLab.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"

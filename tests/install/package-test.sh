@@ -62,7 +62,7 @@ holds() {
         grep -q " $path\$" <<<"$contents" || fail "$package holds no $path"
     done
 }
-depends_on vexmar-cli libc6 libqt6core6 libqt6network6 libqt6httpserver6
+depends_on vexmar-cli libc6 libqt6core6 libqt6network6 libqt6httpserver6 libqt6sql6-sqlite
 depends_on vexmar xdg-utils libc6 libqt6widgets6 qt6-qpa-plugins libqt6sql6-sqlite
 # A server needs no GUI stack.
 cli_depends=$(dpkg-deb -f "${deb[vexmar-cli]}" Depends)

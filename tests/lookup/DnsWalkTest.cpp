@@ -7,6 +7,7 @@
 #include "lookup/QStringPrinter.h"
 #include "lookup/RefusalOf.h"
 #include "lookup/ScriptedResolverBackend.h"
+#include "lookup/ui/LookupLines.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -25,12 +26,17 @@ class DnsWalkTest : public ::testing::Test
 protected:
     DnsWalkTest()
     {
-        QObject::connect(&walk, &DnsWalk::outputLines, &walk, [this](const QStringList &some) {
-            for (const QString &line : some) {
-                lines.append(line);
-                events.append(QStringLiteral("> ") + line);
-            }
-        });
+        // The window's lines, made from the answers as the walk hands them over.
+        QObject::connect(&walk, &DnsWalk::answersTaken, &walk,
+                         [this](const LookupResults &results) {
+                             for (const QString &line : LookupLines::of(results)) {
+                                 lines.append(line);
+                                 events.append(QStringLiteral("> ") + line);
+                             }
+                             taken.append(results);
+                         });
+        QObject::connect(&walk, &DnsWalk::answered, &walk,
+                         [this](const LookupResult &result) { answered.append(result); });
         QObject::connect(&walk, &DnsWalk::selectRowRequested, &walk,
                          [this](int row) { events.append(QStringLiteral("select %1").arg(row)); });
         QObject::connect(&walk, &DnsWalk::clearSelectionRequested, &walk,
@@ -81,6 +87,9 @@ protected:
     QStringList lines;
     // Lines, selections, clears and focus requests in the order the walk asked for them.
     QStringList events;
+    // The typed answers, as each was taken and as they were handed over.
+    LookupResults answered;
+    LookupResults taken;
 };
 
 struct CommentCase
@@ -196,6 +205,17 @@ TEST_P(Direction, LogsWholeAnswerAndStoresFirstLine)
     EXPECT_EQ(walk.dnsForward(), c.forward);
 
     EXPECT_EQ(lines, c.answer + QStringList{"NOT FOUND, ERROR #11004"});
+    // The answers as typed values: the entry, what was asked of it, the answers and the code,
+    // each told as it was taken and handed over in the same order.
+    const auto purpose =
+        c.forward ? LookupResult::Purpose::Forward : LookupResult::Purpose::Reverse;
+    const LookupResults expected{
+        {purpose, 1, entry(1).Id, c.forward ? "multi" : "10.0.0.5", c.answer, 0},
+        {purpose, 2, entry(2).Id, c.forward ? "lost" : "10.0.0.6", {}, DnsError::NoData},
+        {purpose, 3, entry(3).Id, c.forward ? "empty" : "10.0.0.7", {}, 0}};
+    EXPECT_EQ(answered, expected);
+    EXPECT_EQ(taken, expected);
+    EXPECT_NE(entry(1).Id, entry(2).Id);
     TIPadr stored;
     stored.Id = entry(1).Id; // any identity; the rest is the list's line and the answer
     stored.IPName = QString::fromLatin1(c.storedName);
@@ -237,9 +257,15 @@ TEST_F(DnsWalkTest, CancelDuringALookupEndsTheWalkWithOneLine)
     QObject::connect(&walk, &DnsWalk::cancelDnsEnabledChanged, &walk, [this](bool enabled) {
         events.append(QStringLiteral("cancel %1").arg(enabled));
     });
+    QObject::connect(&walk, &DnsWalk::runningChanged, &walk, [this](bool running) {
+        events.append(QStringLiteral("running %1").arg(running));
+    });
     walk.Button_CancelDNSClick();
     // The walk is over before the abandoned lookup's line comes, and starts nothing after it.
-    EXPECT_EQ(events, (QStringList{"cancel 0", "> NOT FOUND, ERROR #10004", "clear"}));
+    EXPECT_EQ(events, (QStringList{"cancel 0", "running 0", "> NOT FOUND, ERROR #10004", "clear"}));
+    ASSERT_FALSE(answered.isEmpty());
+    EXPECT_EQ(answered.last().errorCode, DnsError::Abandoned);
+    EXPECT_EQ(answered.last().index, 3);
     EXPECT_TRUE(idleButtons());
     EXPECT_FALSE(walk.isRunning());
     EXPECT_EQ(walk.dnsIndex(), 1);
@@ -264,7 +290,7 @@ TEST_F(DnsWalkTest, CancelServedWhileALongRunOfDottedNamesIsWalkedEndsIt)
         list.append(QStringLiteral("010.1.%1.%2").arg(i / 256).arg(i % 256));
     setList(list);
     bool cancelPosted = false;
-    QObject::connect(&walk, &DnsWalk::outputLines, &walk, [this, &cancelPosted] {
+    QObject::connect(&walk, &DnsWalk::answersTaken, &walk, [this, &cancelPosted] {
         if (!std::exchange(cancelPosted, true))
             QMetaObject::invokeMethod(
                 &walk, [this] { walk.Button_CancelDNSClick(); }, Qt::QueuedConnection);

@@ -1,9 +1,50 @@
 // The network lab as a test sees it.
 #include "NetLab.h"
 
+#include <QProcess>
+
 #include <arpa/inet.h>
 
 namespace NetLab {
+
+namespace {
+
+bool nft(const QByteArray &script)
+{
+    QProcess nft;
+    nft.start(QStringLiteral("nft"), {QStringLiteral("-f"), QStringLiteral("-")});
+    if (!nft.waitForStarted(5000))
+        return false;
+    nft.write(script);
+    nft.closeWriteChannel();
+    return nft.waitForFinished(10000) && nft.exitStatus() == QProcess::NormalExit &&
+           nft.exitCode() == 0;
+}
+
+} // namespace
+
+ReplyDrop::ReplyDrop(const char *table, const char *key) : m_table(table), m_key(key) {}
+
+ReplyDrop::~ReplyDrop()
+{
+    off();
+}
+
+bool ReplyDrop::on()
+{
+    m_on = nft("table ip " + m_table +
+               " {\n chain input {\n  type filter hook input priority -10;\n  ip saddr " +
+               value(m_key).toLatin1() + " icmp type echo-reply drop\n }\n}\n");
+    return m_on;
+}
+
+bool ReplyDrop::off()
+{
+    if (!m_on)
+        return true;
+    m_on = !nft("delete table ip " + m_table + '\n');
+    return !m_on;
+}
 
 QString unavailableReason()
 {

@@ -16,6 +16,26 @@ QString value(const char *key);
 quint32 address(const char *key);
 // True in the client namespace where ICMP falls back to raw sockets.
 bool rawClient();
+
+// While it is on, the echo replies from the lab host VEXMAR_LAB_<key> (its IPv4 address) are
+// dropped as they reach the client's namespace: to the client the host stops answering, and
+// answers again once it is off. The rule lives in an nftables table of its own (named table),
+// removed when it ends.
+class ReplyDrop
+{
+public:
+    ReplyDrop(const char *table, const char *key);
+    ~ReplyDrop();
+    ReplyDrop(const ReplyDrop &) = delete;
+    ReplyDrop &operator=(const ReplyDrop &) = delete;
+    bool on();
+    bool off();
+
+private:
+    QByteArray m_table;
+    const char *m_key;
+    bool m_on = false;
+};
 } // namespace NetLab
 
 // First statement of a lab test (or of its fixture's SetUp): skips the test outside the lab,

@@ -5,7 +5,7 @@
 #include "common/ui/RxSpinEdit.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "ping/ui/SetupController.h"
 #include "support/RowName.h"
 #include "support/ScriptedEcho.h"
@@ -77,7 +77,7 @@ protected:
     HostList list;
     ScriptedNetwork network;
     CommandGate gate;
-    PingRun run{list, gate, network.opener()};
+    RunController run{list, gate, network.opener()};
     QWidget window;
     PingWidgets w;
     SetupWidgets s;

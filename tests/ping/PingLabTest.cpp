@@ -5,7 +5,7 @@
 #include "iplist/ListText.h"
 #include "netlab/NetLab.h"
 #include "ping/LinuxIcmpEcho.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ void PingLab::expectOnePass(const QList<Host> &list, bool preferIPv6)
         HostTableModel model(hosts);
         ParseInput(lines, hosts);
         CommandGate gate;
-        PingRun run(hosts, gate, echoOpener(kind));
+        RunController run(hosts, gate, echoOpener(kind));
         run.refreshTimer().stop();
         run.RxSpinEdit_TimeOutChange(TimeOutMs);
         run.RxSpinEdit_PerChange(4);
@@ -124,7 +124,7 @@ void PingLab::expectOnePass(const QList<Host> &list, bool preferIPv6)
         run.RxSpinEdit_ThreadsChange(4);
         run.setPreferIPv6(preferIPv6);
 
-        run.Button_1PingClick();
+        run.startOnce();
         EXPECT_EQ(run.liveWorkers(), 4);
         ASSERT_TRUE(TestSupport::pumpUntil([&] { return run.liveWorkers() == 0; }, 20000));
         run.Timer_RefreshTimer();

@@ -1,5 +1,6 @@
 // The visit rules: scripted outcomes against Status, Time, Percent, verdict and requests sent.
 #include "ping/PingVisit.h"
+#include "ping/IcmpEchoProbe.h"
 #include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 
@@ -68,14 +69,14 @@ TEST_P(Visit, SumsUpTheRequests)
     network.resolve(QStringLiteral("hostname"), Target);
     network.resolve(QStringLiteral("hostname6"), QStringLiteral("2001:db8::5"));
     network.script(c.ipNumber, c.script);
-    const std::unique_ptr<IcmpEcho> echo = network.opener()();
-    echo->SetTarget(c.ipNumber);
+    IcmpEchoProbe probe(network.opener()());
+    probe.prepare({c.ipNumber});
 
     PingParams params;
     params.Per = c.per;
     params.PerBad = c.perBad;
     params.StatusLimit = c.statusLimit;
-    const HostVisit visit = PingVisit(*echo, c.before, params, [&] {
+    const HostVisit visit = PingVisit(probe, c.before, params, [&] {
         return c.stopAfter > 0 && network.requests() >= c.stopAfter;
     });
 
@@ -85,6 +86,7 @@ TEST_P(Visit, SumsUpTheRequests)
     EXPECT_EQ(visitVerdict(visit.percent(), c.statusLimit), c.verdict);
     EXPECT_EQ(visit.requests, c.requests);
     EXPECT_EQ(network.requests(), c.requests);
+    EXPECT_EQ(visit.check, CheckKind::IcmpEcho);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,12 +151,12 @@ TEST(VisitRoundTrips, KeepsEachOfTheHostsOwnRepliesInOrderAndNoOtherAddresss)
     EchoStep fast = reply(0);
     fast.roundTripUs = 180;
     network.script(Target, {reply(7), reply(30, Other), lost(), fast, reply(12)});
-    const std::unique_ptr<IcmpEcho> echo = network.opener()();
-    echo->SetTarget(Target);
+    IcmpEchoProbe probe(network.opener()());
+    probe.prepare({Target});
     PingParams params;
     params.Per = 5;
     params.PerBad = 5;
-    const HostVisit visit = PingVisit(*echo, {}, params, [] { return false; });
+    const HostVisit visit = PingVisit(probe, {}, params, [] { return false; });
     EXPECT_EQ(visit.ownRoundTripsUs, (QList<int>{7000, 180, 12000}));
     EXPECT_EQ(visit.good, 3);
     EXPECT_EQ(visit.sumMs, 49) << "the sum takes every reply";
@@ -194,5 +196,49 @@ INSTANTIATE_TEST_SUITE_P(
                              QStringLiteral("50 %"), QStringLiteral("10"), 50, Bad, 4)),
         to("2001:db8::1", visit("host down", {lost(), lost()}, TimedOut, NoTime, 0, Bad, 2))),
     TestSupport::NamedRow());
+
+// A visit asks only its probe: any kind of check that answers its requests with outcome codes
+// and replies is summed up the same way, its prepared target deciding what counts as the
+// host's own reply.
+class ScriptedProbe final : public Probe
+{
+public:
+    explicit ScriptedProbe(QList<ProbeResult> results) : m_results(std::move(results)) {}
+    CheckKind kind() const override { return CheckKind::IcmpEcho; }
+    void prepare(const ProbeSetup &setup) override { m_setup = setup; }
+    ProbeResult request() override
+    {
+        return m_results.isEmpty() ? lostOne() : m_results.takeFirst();
+    }
+    IpAddress targetAddress() const override { return IpAddress::fromText(m_setup.target); }
+    ProbeSetup m_setup;
+
+private:
+    static ProbeResult lostOne() { return {EchoOutcome::TimedOut, {}, 0, 0}; }
+    QList<ProbeResult> m_results;
+};
+
+TEST(VisitProbe, SumsUpWhatTheProbeAnswersWhateverIsBehindIt)
+{
+    const IpAddress own = IpAddress::fromText(Target);
+    const IpAddress other = IpAddress::fromText(Other);
+    ScriptedProbe probe(
+        {{0, own, 10, 10500}, {0, other, 30, 30000}, {11003, {}, 0, 0}, {0, own, 20, 20250}});
+    probe.prepare({Target, 56, 500, false});
+    PingParams params;
+    params.Per = 4;
+    params.PerBad = 3;
+    const HostVisit visit = PingVisit(probe, {}, params, [] { return false; });
+    EXPECT_EQ(visit.check, CheckKind::IcmpEcho);
+    EXPECT_EQ(visit.requests, 4);
+    EXPECT_EQ(visit.good, 2);
+    EXPECT_EQ(visit.bad, 2);
+    EXPECT_EQ(visit.failure, 11003);
+    EXPECT_EQ(visit.sumMs, 60) << "every reply's time, the other address's too";
+    EXPECT_EQ(visit.ownRoundTripsUs, (QList<int>{10500, 20250}));
+    EXPECT_EQ(visit.replyFrom, own);
+    EXPECT_EQ(visit.target, own);
+    EXPECT_EQ(VisitText::status(visit), QStringLiteral("50 %"));
+}
 
 } // namespace

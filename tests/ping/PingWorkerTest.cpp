@@ -2,6 +2,7 @@
 // stop in the middle of a visit, and a facility that cannot be opened.
 #include "iplist/HostTableModel.h"
 #include "iplist/ListText.h"
+#include "ping/IcmpEchoProbe.h"
 #include "ping/PingPool.h"
 #include "ping/TVlaknoPing.h"
 #include "support/ScriptedEcho.h"
@@ -20,14 +21,14 @@ protected:
 
     std::unique_ptr<TVlaknoPing> idleWorker()
     {
-        return std::make_unique<TVlaknoPing>(pool, network.opener());
+        return std::make_unique<TVlaknoPing>(pool, echoProbes(network.opener()));
     }
 
     // Starts count workers as a pass start does.
     void start(int count)
     {
         for (int i = 0; i < count; ++i) {
-            auto *worker = new TVlaknoPing(pool, network.opener());
+            auto *worker = new TVlaknoPing(pool, echoProbes(network.opener()));
             handles.push_back(worker->handle());
             worker->start();
             pool.setLiveWorkers(pool.liveWorkers() + 1);
@@ -171,7 +172,7 @@ TEST_P(WorkerBothWays, AWorkerOutlivingItsPoolEndsWithoutTouchingIt)
         PingPool shortLived(hosts);
         shortLived.setPublishing(GetParam());
         shortLived.beginPass();
-        auto *worker = new TVlaknoPing(shortLived, network.opener());
+        auto *worker = new TVlaknoPing(shortLived, echoProbes(network.opener()));
         handles.push_back(worker->handle());
         worker->start();
         ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 1; }));

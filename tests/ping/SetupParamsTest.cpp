@@ -2,7 +2,7 @@
 // a value set through the run control as a control's change would.
 #include "ping/SetupParams.h"
 #include "iplist/HostList.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "support/RowName.h"
 #include "support/ScriptedEcho.h"
 
@@ -65,10 +65,10 @@ TEST(SetupValues, ASetValueReachesTheParametersAndIsAnnounced)
     HostList hosts;
     CommandGate gate;
     ScriptedNetwork network;
-    PingRun run(hosts, gate, network.opener());
+    RunController run(hosts, gate, network.opener());
     run.refreshTimer().stop();
-    QSignalSpy shown(&run, &PingRun::setupValueChanged);
-    QSignalSpy top(&run, &PingRun::perBadMaximumChanged);
+    QSignalSpy shown(&run, &RunController::setupValueChanged);
+    QSignalSpy top(&run, &RunController::perBadMaximumChanged);
 
     for (const Param &s : all())
         EXPECT_EQ(run.setupValue(s.field), s.start) << s.control;

@@ -4,10 +4,11 @@
 // runs itself once more without the raw-socket capability.
 #include "netlab/NetLab.h"
 #include "ping/IcmpAccess.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "session/Session.h"
 #include "support/TestSupport.h"
 #include "trace/TraceEngine.h"
+#include "trace/ui/TraceTexts.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -79,7 +80,7 @@ protected:
     }
 
     Session session;
-    PingRun &ping = session.ping();
+    RunController &ping = session.ping();
 };
 
 TEST_F(NoIcmpHere, PingingStopsAndTheReasonStaysWithTheFix)
@@ -97,9 +98,9 @@ TEST_F(NoIcmpHere, PingingStopsAndTheReasonStaysWithTheFix)
     // The next command takes the panel back (its workers may fail and say so again before
     // the click returns).
     QStringList messages;
-    QObject::connect(&ping, &PingRun::runMessageChanged,
+    QObject::connect(&ping, &RunController::runMessageChanged,
                      [&](const QString &text) { messages.append(text); });
-    ping.Button_1PingClick();
+    ping.startOnce();
     EXPECT_TRUE(messages.startsWith(QStringLiteral("Pinging 1x ... ")))
         << messages.join(u'|').toStdString();
     closeThePass();
@@ -113,8 +114,10 @@ TEST_F(NoIcmpHere, ATraceSaysWhyInsteadOfStartingForEver)
     trace.setDestination(QStringLiteral("127.0.0.1"));
     trace.Button_TraceClick();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return trace.isTraceIdle(); }));
-    expectTheReasonAndTheFix(trace.statusText());
-    EXPECT_EQ(trace.rows()->rowCount(), 0);
+    expectTheReasonAndTheFix(TraceTexts::status(trace.status()));
+    EXPECT_EQ(trace.status().kind, TraceStatus::Kind::NoEcho);
+    EXPECT_FALSE(trace.lastEnd().echoError.isEmpty());
+    EXPECT_TRUE(trace.hops().isEmpty());
 }
 
 TEST(NoIcmpText, TheOutputTabsLineNamesTheProgramFile)

@@ -4,7 +4,7 @@
 #include "iplist/ListFile.h"
 #include "lookup/DnsWalk.h"
 #include "ping/IcmpAccess.h"
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -60,11 +60,11 @@ TEST_F(SessionPassTest, APassOverALoopbackListFileGivesTypedResults)
     ASSERT_TRUE(session.loadListFile(path, &error)) << error.toStdString();
     ASSERT_EQ(session.hosts().hostCount(), 4);
 
-    PingRun &ping = session.ping();
+    RunController &ping = session.ping();
     ping.RxSpinEdit_ThreadsChange(2);
     ping.RxSpinEdit_PerChange(2);
     ping.RxSpinEdit_TimeOutChange(500);
-    ping.Button_1PingClick();
+    ping.startOnce();
     // The one-second timer closes the pass once the last worker has ended.
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 10000));
     EXPECT_EQ(ping.visitCount(), 4);
@@ -96,10 +96,10 @@ TEST_F(SessionPassTest, TheExampleListPingedOnceShowsEveryHostGood)
     QString error;
     ASSERT_TRUE(session.loadListFile(QStringLiteral(VEXMAR_EXAMPLE_LIST), &error))
         << error.toStdString();
-    PingRun &ping = session.ping();
+    RunController &ping = session.ping();
     ping.RxSpinEdit_PerChange(2);
     ping.RxSpinEdit_TimeOutChange(500);
-    ping.Button_1PingClick();
+    ping.startOnce();
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return ping.isIdle(); }, 10000));
     const HostList &hosts = session.hosts();
     int byName = 0;

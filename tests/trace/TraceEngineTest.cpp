@@ -26,7 +26,7 @@ TEST_F(TraceEngineTest, TracesHopByHopAndNamesEveryRow)
     echo.script(Far, {reply(1, Router1), reply(2, Router2), reply(3, Far)});
 
     trace(QStringLiteral("far.test"));
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Searching ..."));
+    EXPECT_EQ(statusText(), QStringLiteral("Searching ..."));
     EXPECT_FALSE(engine->traceEnabled());
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_FALSE(engine->traceRunning()) << "a name is looked up in the background";
@@ -43,11 +43,31 @@ TEST_F(TraceEngineTest, TracesHopByHopAndNamesEveryRow)
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 5; ++column)
             EXPECT_EQ(cell(row, column), hops[row][column]) << row << "," << column;
-    EXPECT_EQ(engine->labelsText(), Far);
-    EXPECT_EQ(engine->statusText(), QStringLiteral("No error"));
+    EXPECT_EQ(engine->shownTarget(), Far);
+    EXPECT_EQ(statusText(), QStringLiteral("No error"));
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_TRUE(output.contains(QStringLiteral("r2-alias"))) << "every line of an answer";
     EXPECT_FALSE(output.join(' ').contains(QStringLiteral("NOT FOUND")));
+    // The same as typed values, as vexmar-cli reads them.
+    const QList<TraceHop> &typed = engine->hops();
+    ASSERT_EQ(typed.size(), 3);
+    const QString names[] = {"router1.test", "router2.test", "far.test"};
+    const QString addresses[] = {Router1, Router2, Far};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(typed[row].ttl, row + 1);
+        EXPECT_EQ(typed[row].address.text(), addresses[row]);
+        EXPECT_EQ(typed[row].name, names[row]);
+        EXPECT_EQ(typed[row].naming, TraceHop::Naming::Found);
+        EXPECT_EQ(typed[row].roundTripMs, row + 1);
+        EXPECT_EQ(typed[row].outcome, EchoOutcome::NoError);
+    }
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].reached);
+    EXPECT_EQ(ends[0].target, Far);
+    EXPECT_EQ(ends[0].destination, QStringLiteral("far.test"));
+    EXPECT_EQ(ends[0].hops, 3);
+    EXPECT_FALSE(ends[0].cancelled);
+    EXPECT_FALSE(engine->isNamingHops());
 
     EXPECT_EQ(echo.requests(), 3);
     EXPECT_EQ(echo.requests(Far), 3);
@@ -63,8 +83,8 @@ TEST_F(TraceEngineTest, DottedDestinationStartsTheWorkerWithinTheClick)
     EXPECT_FALSE(engine->traceResolving());
     EXPECT_TRUE(engine->cancelEnabled());
     EXPECT_EQ(engine->traceTarget(), Far);
-    EXPECT_EQ(engine->labelsText(), Far) << "as the resolver formats it";
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Starting Trace ..."));
+    EXPECT_EQ(engine->shownTarget(), Far) << "as the resolver formats it";
+    EXPECT_EQ(statusText(), QStringLiteral("Starting Trace ..."));
     EXPECT_TRUE(backend->requests.isEmpty());
     ASSERT_TRUE(finished());
     EXPECT_EQ(rows(), 1);
@@ -77,6 +97,8 @@ struct EndCase
     int rows;
     int attempts;
     const char *status;
+    bool reached;    // the end says the destination answered
+    int lastOutcome; // and how the last attempt went
 };
 
 void PrintTo(const EndCase &c, std::ostream *out)
@@ -95,11 +117,17 @@ TEST_P(TraceEnds, AtTheRightAttemptWithRowsOnlyForAnswers)
     ASSERT_EQ(rows(), GetParam().rows);
     for (int row = 0; row < rows(); ++row)
         EXPECT_EQ(cell(row, 0), QString::number(row + 1)) << "no gaps";
-    EXPECT_EQ(engine->statusText(), QLatin1String(GetParam().status));
+    EXPECT_EQ(statusText(), QLatin1String(GetParam().status));
     EXPECT_TRUE(engine->traceEnabled());
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_FALSE(engine->traceRunning());
     EXPECT_EQ(echo.requests(Far), GetParam().attempts);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends[0].reached, GetParam().reached);
+    EXPECT_EQ(ends[0].lastOutcome, GetParam().lastOutcome);
+    EXPECT_EQ(ends[0].hops, GetParam().rows);
+    EXPECT_EQ(engine->status().kind, TraceStatus::Kind::Echo);
+    EXPECT_EQ(engine->status().code, GetParam().lastOutcome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,19 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                               [] {
                                   return Steps{reply(1, Router1), reply(1, Router2), reply(1, Far)};
                               },
-                              3, 3, "No error"},
+                              3, 3, "No error", true, 0},
                       EndCase{"SilentRouter",
                               [] {
                                   return Steps{reply(1, Router1), lost(), reply(1, Far)};
                               },
-                              1, 2, "Request timed out"},
+                              1, 2, "Request timed out", false, EchoOutcome::TimedOut},
                       EndCase{"UnreachableReport",
                               [] {
                                   return Steps{reply(1, Router1), lost(11003)};
                               },
-                              1, 2, "Destination host unreachable"},
+                              1, 2, "Destination host unreachable", false, 11003},
                       EndCase{"FirstAttemptUnanswered", [] { return Steps{lost()}; }, 0, 1,
-                              "Request timed out"},
+                              "Request timed out", false, EchoOutcome::TimedOut},
                       EndCase{"NeverFromTheTarget",
                               [] {
                                   Steps steps;
@@ -128,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       steps.append(reply(1, QStringLiteral("198.18.1.15")));
                                   return steps;
                               },
-                              64, 64, "No error"}),
+                              64, 64, "No error", false, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TraceEngineTest, AnEchoThatCannotBeOpenedStillGivesTraceBack)
@@ -138,8 +166,7 @@ TEST_F(TraceEngineTest, AnEchoThatCannotBeOpenedStillGivesTraceBack)
     ASSERT_TRUE(finished());
     EXPECT_EQ(rows(), 0);
     // The reason, not "Starting Trace ..." for ever.
-    EXPECT_EQ(engine->statusText(),
-              echoOpenFailureText(QStringLiteral("Unable to get ping handle")));
+    EXPECT_EQ(statusText(), echoOpenFailureText(QStringLiteral("Unable to get ping handle")));
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_EQ(echo.requests(), 0);
 }
@@ -170,16 +197,20 @@ TEST_P(DestinationFails, EndsTheAttemptWithTraceEnabledAndNoRows)
     backend->forward(QString::fromLatin1(c.destination), c.script);
     trace(QString::fromLatin1(c.destination));
     settle();
-    EXPECT_EQ(engine->statusText(), QLatin1String(c.status));
+    EXPECT_EQ(statusText(), QLatin1String(c.status));
     EXPECT_EQ(output, QStringList{QLatin1String(c.line)});
     EXPECT_EQ(refusals, c.refusal ? QStringList{QLatin1String(c.refusal)} : QStringList());
     EXPECT_TRUE(engine->traceEnabled());
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_FALSE(engine->traceRunning());
-    EXPECT_EQ(engine->labelsText(), QString());
+    EXPECT_EQ(engine->shownTarget(), QString());
     EXPECT_EQ(engine->traceHistory(), c.history);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(echo.requests(), 0);
+    ASSERT_EQ(ends.size(), 1) << "a trace that found no destination has ended too";
+    EXPECT_FALSE(ends[0].reached);
+    EXPECT_NE(ends[0].lookupError, 0);
+    EXPECT_TRUE(ends[0].target.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,7 +245,7 @@ TEST_F(TraceEngineTest, TheStatusReadsTheDestinationAsItIsWhenTheLookupFails)
     engine->setDestination(QStringLiteral("typed meanwhile"));
     backend->release();
     settle();
-    EXPECT_EQ(engine->statusText(), QStringLiteral("typed meanwhile  not found, error #11002"));
+    EXPECT_EQ(statusText(), QStringLiteral("typed meanwhile  not found, error #11002"));
     EXPECT_EQ(engine->traceHistory(), QStringList{QStringLiteral("slow.test")});
 }
 
@@ -261,17 +292,20 @@ TEST_P(CancelDuring, AnAttemptLetsItEndAndKeepsItsAnsweredRow)
     ASSERT_TRUE(atGateWithRows(0));
 
     engine->Button_TraceCancelClick();
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
+    EXPECT_EQ(statusText(), QStringLiteral("Trace Cancelled"));
     EXPECT_FALSE(engine->cancelEnabled());
     EXPECT_FALSE(engine->traceEnabled()) << "the attempt still runs";
     // The attempt's outcome, shown after Cancel, must not replace what Cancel wrote.
-    engine->ShowEchoResult(QStringLiteral("Request timed out"));
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
+    engine->ShowEchoResult(EchoOutcome::TimedOut);
+    EXPECT_EQ(statusText(), QStringLiteral("Trace Cancelled"));
 
     echo.release();
     ASSERT_TRUE(finished());
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
+    EXPECT_EQ(statusText(), QStringLiteral("Trace Cancelled"));
     EXPECT_EQ(echo.requests(), 1);
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].cancelled);
+    EXPECT_FALSE(ends[0].reached);
     ASSERT_EQ(rows(), answered ? 1 : 0);
     if (answered) {
         // The name lookups go on.
@@ -506,7 +540,7 @@ TEST_F(TraceEngineTest, AbandoningAPendingDestinationGivesTraceBack)
     backend->forward(QStringLiteral("slow.test"), Script::found({Far}, Timing::Held));
     trace(QStringLiteral("slow.test"));
     engine->CancelPendingLookup();
-    EXPECT_EQ(engine->statusText(), QStringLiteral("slow.test  not found, error #10004"));
+    EXPECT_EQ(statusText(), QStringLiteral("slow.test  not found, error #10004"));
     EXPECT_EQ(output, QStringList{NotFound10004});
     EXPECT_TRUE(engine->traceEnabled());
     backend->release();

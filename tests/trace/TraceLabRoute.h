@@ -2,7 +2,7 @@
 #pragma once
 
 #include "netlab/NetLab.h"
-#include "trace/TraceRowModel.h"
+#include "trace/ui/TraceRowModel.h"
 
 #include <QAbstractItemModel>
 #include <gtest/gtest.h>

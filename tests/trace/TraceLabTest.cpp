@@ -30,7 +30,7 @@ protected:
         return TestSupport::pumpUntil(
             [this] {
                 for (int row = 0; row < rows(); ++row)
-                    if (engine->rows()->image(row) == TraceRowModel::ImageNotYet)
+                    if (rowModel->image(row) == TraceRowModel::ImageNotYet)
                         return false;
                 return true;
             },
@@ -43,11 +43,11 @@ TEST_F(TraceLab, FarTargetGivesOneNamedRowPerRouterAndOneForTheTarget)
     trace(NetLab::value("NAME_FAR"));
     ASSERT_TRUE(finished());
     ASSERT_TRUE(named());
-    expectRouteToFar(*engine->rows());
+    expectRouteToFar(*rowModel);
     for (const char *name : {"NAME_ROUTER1", "NAME_ROUTER2", "NAME_FAR"})
         EXPECT_TRUE(output.contains(NetLab::value(name))) << name;
-    EXPECT_EQ(engine->labelsText(), NetLab::value("FAR"));
-    EXPECT_EQ(engine->statusText(), QStringLiteral("No error"));
+    EXPECT_EQ(engine->shownTarget(), NetLab::value("FAR"));
+    EXPECT_EQ(statusText(), QStringLiteral("No error"));
     EXPECT_FALSE(engine->cancelEnabled());
 }
 
@@ -62,9 +62,9 @@ TEST_F(TraceLab, FarIPv6TargetGivesTheSameNamedRows)
         trace(NetLab::value(destination));
         ASSERT_TRUE(finished());
         ASSERT_TRUE(named());
-        expectRouteToFar(*engine->rows(), "_6");
-        EXPECT_EQ(engine->labelsText(), NetLab::value("FAR_6"));
-        EXPECT_EQ(engine->statusText(), QStringLiteral("No error"));
+        expectRouteToFar(*rowModel, "_6");
+        EXPECT_EQ(engine->shownTarget(), NetLab::value("FAR_6"));
+        EXPECT_EQ(statusText(), QStringLiteral("No error"));
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(TraceLab, RouterThatDropsItsAnswersEndsTheTrace)
     ASSERT_TRUE(finished());
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(cell(0, 2), NetLab::value("ROUTER1"));
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Request timed out"));
+    EXPECT_EQ(statusText(), QStringLiteral("Request timed out"));
 }
 
 TEST_F(TraceLab, NameThatDoesNotResolveEndsBeforeAnyRow)
@@ -82,10 +82,10 @@ TEST_F(TraceLab, NameThatDoesNotResolveEndsBeforeAnyRow)
     const QString missing = NetLab::value("NAME_MISSING");
     trace(missing);
     ASSERT_TRUE(finished());
-    EXPECT_EQ(engine->statusText(), missing + QStringLiteral("  not found, error #11001"));
+    EXPECT_EQ(statusText(), missing + QStringLiteral("  not found, error #11001"));
     EXPECT_EQ(output, QStringList{QStringLiteral("NOT FOUND, ERROR #11001")});
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(engine->labelsText(), QString());
+    EXPECT_EQ(engine->shownTarget(), QString());
 }
 
 TEST_F(TraceLab, EmptyDestinationIsRefusedWith10022)
@@ -95,7 +95,7 @@ TEST_F(TraceLab, EmptyDestinationIsRefusedWith10022)
                      [&refusals](const QString &message) { refusals.append(message); });
     trace(QString());
     EXPECT_EQ(refusals, QStringList{QStringLiteral("DNS lookup: invalid host name.")});
-    EXPECT_EQ(engine->statusText(), QStringLiteral("  not found, error #10022"));
+    EXPECT_EQ(statusText(), QStringLiteral("  not found, error #10022"));
     EXPECT_TRUE(engine->isTraceIdle());
     EXPECT_TRUE(engine->traceHistory().isEmpty());
 }
@@ -106,11 +106,11 @@ TEST_F(TraceLab, CancelDuringTheFirstAttemptStillAddsItsAnswer)
     // the worker cannot get past its first attempt before Cancel.
     trace(NetLab::value("FAR"));
     engine->Button_TraceCancelClick();
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
+    EXPECT_EQ(statusText(), QStringLiteral("Trace Cancelled"));
     ASSERT_TRUE(finished());
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(cell(0, 2), NetLab::value("ROUTER1"));
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
+    EXPECT_EQ(statusText(), QStringLiteral("Trace Cancelled"));
 }
 
 TEST_F(TraceLab, CancelDuringASilentAttemptGivesTraceBackAfterIt)
@@ -122,7 +122,7 @@ TEST_F(TraceLab, CancelDuringASilentAttemptGivesTraceBackAfterIt)
     EXPECT_FALSE(engine->isTraceIdle());
     ASSERT_TRUE(finished());
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(engine->statusText(), QStringLiteral("Trace Cancelled"));
+    EXPECT_EQ(statusText(), QStringLiteral("Trace Cancelled"));
 }
 
 TEST_F(TraceLab, HistoryHoldsEachDestinationOnceWithLetterCaseCounting)

@@ -7,8 +7,8 @@
 #include "common/ui/PanelBar.h"
 #include "common/ui/Pictures.h"
 #include "lookup/QStringPrinter.h"
-#include "trace/TraceRowModel.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QComboBox>

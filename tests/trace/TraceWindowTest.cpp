@@ -21,6 +21,7 @@
 #include "support/ToolTips.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
 
 #include <QAction>
@@ -250,7 +251,7 @@ TEST_F(TraceWindow, ACutHopNameShowsWholeAsTheCellsTooltip)
 
 TEST_F(TraceWindow, ColumnsOfTheModelAndTheViewAgree)
 {
-    TraceRowModel *model = engine->rows();
+    TraceRowModel *model = form->TabSheet_Trace->controller()->rows();
     QHeaderView *header = form->TabSheet_Trace->ListView_Trace->horizontalHeader();
     ASSERT_EQ(model->columns().size(), 5);
     for (int i = 0; i < 5; ++i) {

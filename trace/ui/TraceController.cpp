@@ -5,6 +5,8 @@
 #include "common/ui/PanelBar.h"
 #include "iplist/ui/HostListView.h"
 #include "trace/TraceEngine.h"
+#include "trace/ui/TraceRowModel.h"
+#include "trace/ui/TraceTexts.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -23,8 +25,9 @@ constexpr int PanelStatus = 1;
 } // namespace
 
 TraceController::TraceController(const TraceWidgets &widgets, TraceEngine *engine, QObject *parent)
-    : QObject(parent), m_w(widgets), m_engine(engine)
+    : QObject(parent), m_w(widgets), m_engine(engine), m_rows(new TraceRowModel(this))
 {
+    m_rows->follow(*engine);
     m_reportError = [this](const QString &text) {
         QWidget *window = m_w.Button_Trace ? m_w.Button_Trace->window() : nullptr;
         QMessageBox::critical(window, QGuiApplication::applicationDisplayName(), text);
@@ -67,11 +70,12 @@ void TraceController::bindState()
             &QPushButton::setEnabled);
 
     PanelBar *bar = m_w.StatusBar_Trace;
-    bar->setPanelText(PanelStatus, engine->statusText());
-    connect(engine, &TraceEngine::statusTextChanged, bar,
-            [bar](const QString &text) { bar->setPanelText(PanelStatus, text); });
-    m_w.Labels->setText(engine->labelsText());
-    connect(engine, &TraceEngine::labelsTextChanged, m_w.Labels, &QLabel::setText);
+    bar->setPanelText(PanelStatus, TraceTexts::status(engine->status()));
+    connect(engine, &TraceEngine::statusChanged, bar, [bar](const TraceStatus &status) {
+        bar->setPanelText(PanelStatus, TraceTexts::status(status));
+    });
+    m_w.Labels->setText(engine->shownTarget());
+    connect(engine, &TraceEngine::shownTargetChanged, m_w.Labels, &QLabel::setText);
 
     // Direct, so that the box is shown (and closed) before the attempt ends as failed.
     connect(engine, &TraceEngine::startRefused, this,
@@ -80,7 +84,7 @@ void TraceController::bindState()
 
 void TraceController::bindColumns()
 {
-    TraceRowModel *rows = m_engine->rows();
+    TraceRowModel *rows = m_rows;
     QList<QVariant> images;
     for (const QIcon &icon : m_w.ImageListSmall)
         images.append(QVariant::fromValue(icon));
@@ -99,7 +103,7 @@ void TraceController::bindColumns()
             [this, header](int section, int, int newSize) {
                 if (m_applyingWidths)
                     return;
-                TraceRowModel *model = m_engine->rows();
+                TraceRowModel *model = m_rows;
                 const ColumnInfo column = model->columns().value(section);
                 int bounded = qMax(newSize, column.MinWidth);
                 if (column.MaxWidth > 0)
@@ -114,7 +118,7 @@ void TraceController::bindColumns()
 void TraceController::applyColumnWidths()
 {
     const QScopedValueRollback<bool> applying(m_applyingWidths, true);
-    HostListView::applyColumnWidths(m_w.ListView_Trace, m_engine->rows()->columns());
+    HostListView::applyColumnWidths(m_w.ListView_Trace, m_rows->columns());
 }
 
 void TraceController::connectEvents()

@@ -12,9 +12,10 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class TraceEngine;
+class TraceRowModel;
 
 // The tab's widgets as the Trace tab builds them. The lookups' lines go to the Output tab,
-// which the window connects to the engine's outputLine.
+// which the window makes of the engine's lookupDone.
 struct TraceWidgets
 {
     QComboBox *Edit_Trace = nullptr;
@@ -37,6 +38,8 @@ public:
     TraceController(const TraceWidgets &widgets, TraceEngine *engine, QObject *parent = nullptr);
 
     TraceEngine *engine() const { return m_engine; }
+    // The rows of ListView_Trace, following the engine's hops.
+    TraceRowModel *rows() const { return m_rows; }
     // How a refused start reaches the user; an error box over the tab's window by default.
     void setErrorReport(ErrorReport report);
 
@@ -54,6 +57,7 @@ private:
 
     TraceWidgets m_w;
     TraceEngine *m_engine;
+    TraceRowModel *m_rows;
     ErrorReport m_reportError;
     // Set while the drop-down items are replaced, whose passing texts are not the user's.
     bool m_fillingHistory = false;

@@ -7,8 +7,8 @@
 #include "common/ui/Pictures.h"
 #include "iplist/ui/HostListView.h"
 #include "trace/TraceEngine.h"
-#include "trace/TraceRowModel.h"
 #include "trace/ui/TraceController.h"
+#include "trace/ui/TraceRowModel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,7 +30,7 @@ TraceTab::TraceTab(TraceEngine &engine, QWidget *parent) : QWidget(parent)
     // The column layout owns the set; the trace's row model follows it. The captions are
     // measured once the model shows them.
     TraceColumns->setModelColumns(
-        [rows = engine.rows()](const ColumnSet &columns) { rows->setColumns(columns); });
+        [rows = m_controller->rows()](const ColumnSet &columns) { rows->setColumns(columns); });
     TraceColumns->setColumns(
         HostListView::fittedToCaptions(ListView_Trace, TraceRowModel::designColumns()));
 }

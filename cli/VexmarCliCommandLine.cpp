@@ -1,5 +1,5 @@
 // What the subcommands of vexmar-cli share.
-#include "cli/CommandLine.h"
+#include "cli/VexmarCliCommandLine.h"
 
 #include <QCoreApplication>
 #include <QFile>

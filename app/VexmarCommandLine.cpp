@@ -1,5 +1,5 @@
-// Reading the command line.
-#include "app/CommandLine.h"
+// Reading the command line of vexmar, the window.
+#include "app/VexmarCommandLine.h"
 
 #include "app/ProgramFiles.h"
 
@@ -50,10 +50,10 @@ int qtOptionLength(const QStringList &arguments, qsizetype i)
     return 0;
 }
 
-CommandLine failure(const QString &reason)
+VexmarCommandLine failure(const QString &reason)
 {
-    CommandLine line;
-    line.action = CommandLine::Action::Fail;
+    VexmarCommandLine line;
+    line.action = VexmarCommandLine::Action::Fail;
     line.message = Program + QStringLiteral(": ") + reason + QStringLiteral("\nTry '") + Program +
                    QStringLiteral(" --help' for more information.\n");
     return line;
@@ -61,7 +61,7 @@ CommandLine failure(const QString &reason)
 
 } // namespace
 
-CommandLine CommandLine::parse(const QStringList &arguments, const QString &currentDir)
+VexmarCommandLine VexmarCommandLine::parse(const QStringList &arguments, const QString &currentDir)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -94,7 +94,7 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &curr
     if (!parser.parse(ours))
         return failure(parser.errorText());
 
-    CommandLine line;
+    VexmarCommandLine line;
     if (parser.isSet(help)) {
         line.action = Action::ShowHelp;
         // The usage line names the program as installed, however it was started (without an
@@ -122,7 +122,7 @@ CommandLine CommandLine::parse(const QStringList &arguments, const QString &curr
     return line;
 }
 
-QStringList CommandLine::arguments(int argc, char **argv)
+QStringList VexmarCommandLine::arguments(int argc, char **argv)
 {
     QStringList list;
     for (int i = 0; i < argc; ++i)
@@ -130,8 +130,8 @@ QStringList CommandLine::arguments(int argc, char **argv)
     return list;
 }
 
-QString CommandLine::firstList(const QString &fromCommandLine, const QString &remembered,
-                               const QString &examplePath)
+QString VexmarCommandLine::firstList(const QString &fromCommandLine, const QString &remembered,
+                                     const QString &examplePath)
 {
     if (!fromCommandLine.isEmpty())
         return fromCommandLine;

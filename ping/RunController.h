@@ -1,13 +1,16 @@
-// Run control of the ping pool: when passes start and stop, the Pinging state and its
-// controls' states, the one-second timer, the run message and the Setup parameters.
+// The run controller of the ping pool: when passes start and stop and when they end, the
+// Pinging state and the states the Ping tab shows of it, the one-second timer, the run message
+// and the Setup parameters.
 #pragma once
 
 #include "common/CommandGate.h"
 #include "common/WorkerThread.h"
 #include "ping/IcmpEcho.h"
+#include "ping/PassSummary.h"
 #include "ping/PingPool.h"
 #include "ping/SetupParams.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -15,12 +18,15 @@
 
 class HostList;
 
-// The engine side of the Ping tab's run controls. It holds the states the window shows
-// (whether Pinging is checked and enabled, whether "1 x Ping" is enabled, the run message,
-// the counters) and announces each change; a window binding shows them and forwards the
-// user's actions. Everything runs on the window thread; the workers reach the shared state
-// only through their handed-over steps, which run where this thread pumps.
-class PingRun : public QObject
+// Starts passes once, repeating or nonstop, stops them, and is the one place that says when a
+// pass ended: passFinished carries what it came to, for the window, the events, the metrics,
+// the history and the command line alike. It holds the states the Ping tab shows (whether
+// Pinging is on and may be switched, whether a single pass may start, the run message, the
+// counters) and announces each change; the tab's PingController shows them and turns the
+// user's clicks into the operations here. Everything runs on the window thread; the workers
+// reach the shared state only through their handed-over steps, which run where this thread
+// pumps.
+class RunController : public QObject
 {
     Q_OBJECT
 public:
@@ -28,8 +34,9 @@ public:
 
     // hosts and gate must outlive the run control. The refresh timer starts here. A pass
     // start holds the gate while it creates its workers.
-    PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObject *parent = nullptr);
-    ~PingRun() override;
+    RunController(HostList &hosts, CommandGate &gate, EchoOpener openEcho,
+                  QObject *parent = nullptr);
+    ~RunController() override;
 
     void setEchoOpener(EchoOpener openEcho) { m_openEcho = std::move(openEcho); }
     PingPool &pool() { return m_pool; }
@@ -42,7 +49,20 @@ public:
     PingParams &params() { return m_pool.params(); }
     const PingParams &params() const { return m_pool.params(); }
 
-    // The Pinging box. Setting its checked state runs its click handling when the state
+    // Starts pinging the list: one pass, passes with the Wait between them, or nonstop (the
+    // mode stays until the next start). A start while a pass runs or closes does nothing.
+    void start(RunMode mode);
+    // Stops the workers (StopPingThreads): the pass that runs ends as stopped, and idleChanged
+    // tells when the last worker has ended and the pass is closed.
+    void stop();
+    // The mode of the pass that runs or ran last.
+    RunMode mode() const { return m_passMode; }
+    // The pass that runs: how far it has come (a nonstop run's: its round's).
+    const PassTally &tally() const { return m_pool.tally(); }
+    // Passes started since start-up.
+    quint64 passNumber() const { return m_passNumber; }
+
+    // Pinging on (the Pinging box checked). Setting it runs the switch's handling when it
     // changes; restorePingChecked sets it without (the settings file does so at start-up).
     bool isPingChecked() const { return m_pingChecked; }
     void setPingChecked(bool checked);
@@ -62,8 +82,12 @@ public:
 
     void StartPingPass();
     void StopPingThreads();
-    void CheckBox_PingClick();
-    void Button_1PingClick();
+    // The handling of the Pinging switch (the box's click handling): on, a pass starts; off,
+    // the workers are stopped. Runs whenever the switch changes, and once directly at the first
+    // activation.
+    void pingSwitched();
+    // "1 x Ping": one pass over the list; does nothing unless a single pass may start.
+    void startOnce();
     void Timer_RefreshTimer();
     // Tests stop it and call Timer_RefreshTimer themselves.
     QTimer &refreshTimer() { return Timer_Refresh; }
@@ -107,6 +131,13 @@ public:
     void setSetupValue(SetupParams::Field field, int value);
 
 Q_SIGNALS:
+    // A pass began (for a nonstop run: a round over the list began).
+    void passStarted(quint64 number, RunMode mode);
+    // A pass ended: its last worker ended (a stopped pass too), the tick closed a pass that
+    // started no worker, or a nonstop run's round took in its last host.
+    void passFinished(const PassSummary &summary);
+    // The run rests (no worker left and the pass closed, Pinging off) or no longer does.
+    void idleChanged(bool idle);
     void pingCheckedChanged(bool checked);
     void pingEnabledChanged(bool enabled);
     void onePingEnabledChanged(bool enabled);
@@ -121,7 +152,7 @@ Q_SIGNALS:
 private:
     // Stores value and announces it, when it differs.
     template <typename T, typename Arg>
-    void update(T &field, const T &value, void (PingRun::*changed)(Arg))
+    void update(T &field, const T &value, void (RunController::*changed)(Arg))
     {
         if (field == value)
             return;
@@ -131,8 +162,14 @@ private:
     void setPingEnabled(bool enabled);
     void setOnePingEnabled(bool enabled);
     void setWaitEnabled(bool enabled);
+    void noteIdle();
     void clearWorkers();
     void closePass();
+    void beginPass();
+    // The one place a pass ends; does nothing for a pass that has ended already.
+    void finishPass();
+    void workersChanged(int live);
+    void roundCovered();
 
     PingPool m_pool;
     CommandGate &m_gate;
@@ -155,6 +192,17 @@ private:
     int m_passOpenFailures = 0;
     QString m_openFailure;
     quint64 m_passGeneration = 0;
+
+    // The pass that runs, until finishPass: its mode, its number, when it began and whether a
+    // stop came.
+    bool m_passOpen = false;
+    bool m_passStopped = false;
+    RunMode m_passMode = RunMode::Repeating;
+    quint64 m_passNumber = 0;
+    qint64 m_passStartedMs = 0;
+    QElapsedTimer m_passClock;
+    bool m_idle = true;
+    bool m_creatingWorkers = false;
 
     bool m_nonstopChecked = false;
     bool m_waitEnabled = true;

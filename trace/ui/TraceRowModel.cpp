@@ -1,5 +1,8 @@
 // The rows of the trace view.
-#include "trace/TraceRowModel.h"
+#include "trace/ui/TraceRowModel.h"
+
+#include "iplist/HostVisit.h"
+#include "trace/TraceEngine.h"
 
 TraceRowModel::TraceRowModel(QObject *parent)
     : QAbstractTableModel(parent), m_columns(designColumns())
@@ -54,6 +57,18 @@ void TraceRowModel::setImageList(const QList<QVariant> &images)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
+void TraceRowModel::follow(const TraceEngine &engine)
+{
+    connect(&engine, &TraceEngine::hopsCleared, this, &TraceRowModel::clearRows);
+    connect(&engine, &TraceEngine::hopAdded, this,
+            [this, &engine](int row) { appendHop(engine.hops().value(row)); });
+    connect(&engine, &TraceEngine::hopChanged, this,
+            [this, &engine](int row) { setHop(row, engine.hops().value(row)); });
+    beginResetModel();
+    m_rows = engine.hops();
+    endResetModel();
+}
+
 void TraceRowModel::clearRows()
 {
     beginResetModel();
@@ -61,46 +76,80 @@ void TraceRowModel::clearRows()
     endResetModel();
 }
 
-void TraceRowModel::appendRow(const Row &row)
+void TraceRowModel::appendHop(const TraceHop &hop)
 {
     const int at = rowCount();
     beginInsertRows(QModelIndex(), at, at);
-    m_rows.append(row);
+    m_rows.append(hop);
     endInsertRows();
+}
+
+void TraceRowModel::setHop(int row, const TraceHop &hop)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_rows[row] = hop;
+    // The name and the picture are what a hop's lookup changes; the rest stays as it came.
+    const QModelIndex first = index(row, 0);
+    const QModelIndex last = index(row, qMin(1, columnCount() - 1));
+    if (first.isValid())
+        Q_EMIT dataChanged(
+            first, last,
+            {Qt::DisplayRole, Qt::DecorationRole, Qt::AccessibleDescriptionRole, ImageIndexRole});
+}
+
+void TraceRowModel::setNaming(int row, TraceHop::Naming naming)
+{
+    TraceHop changed = hop(row);
+    changed.naming = naming;
+    setHop(row, changed);
+}
+
+const TraceHop &TraceRowModel::hop(int row) const
+{
+    static const TraceHop none;
+    return row >= 0 && row < rowCount() ? m_rows[row] : none;
+}
+
+int TraceRowModel::imageOf(TraceHop::Naming naming)
+{
+    switch (naming) {
+    case TraceHop::Naming::Pending:
+        return ImageNotYet;
+    case TraceHop::Naming::Found:
+        return ImageNameFound;
+    case TraceHop::Naming::NotFound:
+        break;
+    }
+    return ImageNone;
+}
+
+QString TraceRowModel::cellText(const TraceHop &hop, int column)
+{
+    switch (column) {
+    case 0:
+        return QString::number(hop.ttl);
+    case 1 + SubIPName:
+        return hop.naming == TraceHop::Naming::Found ? hop.name : hop.address.text();
+    case 1 + SubIPNumber:
+        return hop.address.text();
+    case 1 + SubTime:
+        return QString::number(hop.roundTripMs);
+    case 1 + SubResult:
+        return VisitText::outcome(hop.outcome);
+    default:
+        return {};
+    }
 }
 
 QString TraceRowModel::subItem(int row, int index) const
 {
-    return m_rows.value(row).subItems.value(index);
-}
-
-void TraceRowModel::setSubItem(int row, int index, const QString &text)
-{
-    if (row < 0 || row >= rowCount() || index < 0)
-        return;
-    QStringList &items = m_rows[row].subItems;
-    while (items.size() <= index)
-        items.append(QString());
-    items[index] = text;
-    const QModelIndex cell = this->index(row, index + 1);
-    if (cell.isValid())
-        Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    return row >= 0 && row < rowCount() ? cellText(m_rows[row], index + 1) : QString();
 }
 
 int TraceRowModel::image(int row) const
 {
-    return row >= 0 && row < rowCount() ? m_rows[row].image : ImageNone;
-}
-
-void TraceRowModel::setImage(int row, int image)
-{
-    if (row < 0 || row >= rowCount())
-        return;
-    m_rows[row].image = image;
-    const QModelIndex cell = index(row, 0);
-    if (cell.isValid())
-        Q_EMIT dataChanged(cell, cell,
-                           {Qt::DecorationRole, Qt::AccessibleDescriptionRole, ImageIndexRole});
+    return row >= 0 && row < rowCount() ? imageOf(m_rows[row].naming) : ImageNone;
 }
 
 int TraceRowModel::rowCount(const QModelIndex &parent) const
@@ -117,16 +166,17 @@ QVariant TraceRowModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row &row = m_rows[index.row()];
+    const TraceHop &hop = m_rows[index.row()];
+    const int image = imageOf(hop.naming);
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == 0 ? row.caption : row.subItems.value(index.column() - 1);
+        return cellText(hop, index.column());
     case Qt::DecorationRole:
-        return index.column() == 0 && row.image >= 0 ? m_images.value(row.image) : QVariant();
+        return index.column() == 0 && image >= 0 ? m_images.value(image) : QVariant();
     case ImageIndexRole:
-        return row.image;
+        return image;
     case Qt::AccessibleDescriptionRole:
-        return index.column() == 0 ? pictureText(row.image) : QVariant();
+        return index.column() == 0 ? pictureText(image) : QVariant();
     case Qt::TextAlignmentRole:
         return alignment(index.column());
     default:

@@ -1,11 +1,11 @@
-// The program's command line: --help, --version and a list file to open. It is read before
-// the application object exists, so that --help and --version need no display.
+// The command line of vexmar, the window: --help, --version and a list file to open. It is read
+// before the application object exists, so that --help and --version need no display.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-struct CommandLine
+struct VexmarCommandLine
 {
     enum class Action { Run, ShowHelp, ShowVersion, Fail };
 
@@ -23,7 +23,7 @@ struct CommandLine
     // arguments[0] is the program as it was started. Qt's own options (-platform, -style,
     // -session, ...) are passed over here and left to the application object. A relative
     // list file is taken from currentDir.
-    static CommandLine parse(const QStringList &arguments, const QString &currentDir);
+    static VexmarCommandLine parse(const QStringList &arguments, const QString &currentDir);
     static QStringList arguments(int argc, char **argv);
     int exitCode() const { return action == Action::Fail ? UsageError : 0; }
 

@@ -1,17 +1,23 @@
-// The rows of the trace view: one per answering hop, in the order of the attempts.
+// The rows of the trace view: one per answering hop, in the order of the attempts, their texts
+// made from the typed hops.
 #pragma once
 
 #include "common/ColumnInfo.h"
+#include "trace/TraceHop.h"
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+class TraceEngine;
+
 // Column 0 shows a row's caption (the hop number), column i its sub-item i - 1, as a report
-// list view maps its columns; columns beyond the four sub-items stay empty. The pictures are
-// whatever the window hands in (icons), kept as opaque values so that the engine needs no
-// GUI; a row names its picture by index.
+// list view maps its columns; columns beyond the four sub-items stay empty. A row's sub-items
+// are its hop's name (its address until the name is found), address, round trip and echo
+// outcome, and its picture says whether the name was found. The pictures are whatever the
+// window hands in (icons), kept as opaque values so that the model needs no GUI; a row names
+// its picture by index.
 class TraceRowModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -34,14 +40,11 @@ public:
     static constexpr int SubTime = 2;
     static constexpr int SubResult = 3;
 
-    struct Row
-    {
-        QString caption;
-        QStringList subItems; // IP Name, IP Number, Time [ms], Result
-        int image = ImageNotYet;
-    };
-
     explicit TraceRowModel(QObject *parent = nullptr);
+
+    // The rows follow the engine's hops from now on: cleared with them, one added with each,
+    // changed as each is named.
+    void follow(const TraceEngine &engine);
 
     // "HOP" 50, "IP Name" 120, "IP Number" 120, "Time [ms]" 60 right-aligned, "Result" 50.
     static ColumnSet designColumns();
@@ -59,11 +62,15 @@ public:
 
     // Removes every row in one change.
     void clearRows();
-    void appendRow(const Row &row);
+    void appendHop(const TraceHop &hop);
+    void setHop(int row, const TraceHop &hop);
+    // Whether a row's name was found, as its picture shows.
+    void setNaming(int row, TraceHop::Naming naming);
+    const TraceHop &hop(int row) const;
+    // The texts and the picture of a row, as the view shows them.
     QString subItem(int row, int index) const;
-    void setSubItem(int row, int index, const QString &text);
     int image(int row) const;
-    void setImage(int row, int image);
+    static int imageOf(TraceHop::Naming naming);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -77,7 +84,9 @@ Q_SIGNALS:
 private:
     QVariant alignment(int column) const;
 
+    static QString cellText(const TraceHop &hop, int column);
+
     ColumnSet m_columns;
-    QList<Row> m_rows;
+    QList<TraceHop> m_rows;
     QList<QVariant> m_images;
 };

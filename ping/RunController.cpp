@@ -1,12 +1,14 @@
-// Run control of the ping pool.
-#include "ping/PingRun.h"
+// The run controller of the ping pool.
+#include "ping/RunController.h"
 
 #include "common/Pump.h"
 #include "iplist/HostList.h"
 #include "ping/IcmpAccess.h"
+#include "ping/IcmpEchoProbe.h"
 #include "ping/TVlaknoPing.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QScopeGuard>
 
 namespace {
 
@@ -16,11 +18,14 @@ const QString ShuttingThreads = QStringLiteral("Shutting threads ... ");
 
 } // namespace
 
-PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObject *parent)
+RunController::RunController(HostList &hosts, CommandGate &gate, EchoOpener openEcho,
+                             QObject *parent)
     : QObject(parent), m_pool(hosts), m_gate(gate), m_openEcho(std::move(openEcho))
 {
-    connect(&m_pool, &PingPool::liveWorkersChanged, this, &PingRun::liveWorkersChanged);
-    connect(&m_pool, &PingPool::visitCountChanged, this, &PingRun::visitCountChanged);
+    connect(&m_pool, &PingPool::liveWorkersChanged, this, &RunController::liveWorkersChanged);
+    connect(&m_pool, &PingPool::liveWorkersChanged, this, &RunController::workersChanged);
+    connect(&m_pool, &PingPool::roundCovered, this, &RunController::roundCovered);
+    connect(&m_pool, &PingPool::visitCountChanged, this, &RunController::visitCountChanged);
     // A worker that cannot open its echo facility ends before it claims anything; the
     // reason goes to the run message, where the user looks when nothing is pinged. When the
     // machine refused every worker of a pass, the pass's close ends pinging (see
@@ -33,11 +38,11 @@ PingRun::PingRun(HostList &hosts, CommandGate &gate, EchoOpener openEcho, QObjec
         setRunMessage(text);
     });
     Timer_Refresh.setInterval(1000);
-    connect(&Timer_Refresh, &QTimer::timeout, this, &PingRun::Timer_RefreshTimer);
+    connect(&Timer_Refresh, &QTimer::timeout, this, &RunController::Timer_RefreshTimer);
     Timer_Refresh.start();
 }
 
-PingRun::~PingRun()
+RunController::~RunController()
 {
     // Workers still running find the pool gone at their next step and end.
     for (const auto &handle : Workers) {
@@ -46,56 +51,141 @@ PingRun::~PingRun()
     }
 }
 
-std::shared_ptr<WorkerThread::Handle> PingRun::worker(int slot) const
+std::shared_ptr<WorkerThread::Handle> RunController::worker(int slot) const
 {
     return slot >= 1 && slot <= MaxWorkers ? Workers[slot] : nullptr;
 }
 
-void PingRun::setPingChecked(bool checked)
+void RunController::setPingChecked(bool checked)
 {
     if (checked == m_pingChecked)
         return;
     restorePingChecked(checked);
-    CheckBox_PingClick();
+    pingSwitched();
 }
 
-void PingRun::restorePingChecked(bool checked)
+void RunController::restorePingChecked(bool checked)
 {
-    update(m_pingChecked, checked, &PingRun::pingCheckedChanged);
+    update(m_pingChecked, checked, &RunController::pingCheckedChanged);
+    noteIdle();
 }
 
-void PingRun::setPingEnabled(bool enabled)
+void RunController::setPingEnabled(bool enabled)
 {
-    update(m_pingEnabled, enabled, &PingRun::pingEnabledChanged);
+    update(m_pingEnabled, enabled, &RunController::pingEnabledChanged);
+    noteIdle();
 }
 
-void PingRun::setOnePingEnabled(bool enabled)
+void RunController::setOnePingEnabled(bool enabled)
 {
-    update(m_onePingEnabled, enabled, &PingRun::onePingEnabledChanged);
+    update(m_onePingEnabled, enabled, &RunController::onePingEnabledChanged);
+    noteIdle();
 }
 
-void PingRun::setWaitEnabled(bool enabled)
+void RunController::noteIdle()
 {
-    update(m_waitEnabled, enabled, &PingRun::waitEnabledChanged);
+    const bool idle = isIdle();
+    if (idle == m_idle)
+        return;
+    m_idle = idle;
+    Q_EMIT idleChanged(idle);
 }
 
-void PingRun::setRunMessage(const QString &text)
+void RunController::start(RunMode mode)
 {
-    update(m_runMessage, text, &PingRun::runMessageChanged);
+    if (mode == RunMode::Once) {
+        startOnce();
+        return;
+    }
+    // On already, or a pass is closing: the switch cannot be thrown now.
+    if (m_pingChecked || !m_pingEnabled)
+        return;
+    CheckBox_NonstopClick(mode == RunMode::Nonstop);
+    setPingChecked(true);
 }
 
-void PingRun::clearWorkers()
+void RunController::stop()
+{
+    StopPingThreads();
+}
+
+void RunController::beginPass()
+{
+    m_passOpen = true;
+    m_passStopped = false;
+    m_passMode = SinglePass             ? RunMode::Once
+                 : m_pool.StopAtListEnd ? RunMode::Repeating
+                                        : RunMode::Nonstop;
+    m_passStartedMs = QDateTime::currentMSecsSinceEpoch();
+    m_passClock.start();
+    Q_EMIT passStarted(++m_passNumber, m_passMode);
+}
+
+void RunController::finishPass()
+{
+    if (!m_passOpen)
+        return;
+    m_passOpen = false;
+    const PassTally &tally = m_pool.tally();
+    PassSummary summary;
+    summary.number = m_passNumber;
+    summary.mode = m_passMode;
+    summary.hosts = hosts().hostCount();
+    summary.visited = tally.visited();
+    summary.good = tally.good();
+    summary.bad = tally.bad();
+    summary.startedMs = m_passStartedMs;
+    summary.finishedMs = QDateTime::currentMSecsSinceEpoch();
+    summary.durationNs = m_passClock.nsecsElapsed();
+    // A stop that came after the last host was in cut nothing short.
+    summary.stopped = m_passStopped && summary.visited < summary.hosts;
+    Q_EMIT passFinished(summary);
+}
+
+void RunController::workersChanged(int live)
+{
+    // While the workers are still being created, one that ends at once (its echo could not be
+    // opened) does not end the pass: the creation looks again when it is through.
+    if (live == 0 && !m_creatingWorkers)
+        finishPass();
+}
+
+void RunController::roundCovered()
+{
+    if (!m_passOpen || m_passMode != RunMode::Nonstop)
+        return;
+    finishPass();
+    // The workers go on round the list: the next round begins with the visit after this one,
+    // unless the run is being stopped.
+    if (WorkerCount == 0 || m_passStopped)
+        return;
+    m_pool.beginRound();
+    beginPass();
+}
+
+void RunController::setWaitEnabled(bool enabled)
+{
+    update(m_waitEnabled, enabled, &RunController::waitEnabledChanged);
+}
+
+void RunController::setRunMessage(const QString &text)
+{
+    update(m_runMessage, text, &RunController::runMessageChanged);
+}
+
+void RunController::clearWorkers()
 {
     WorkerCount = 0;
     Workers.fill(nullptr);
 }
 
-void PingRun::StartPingPass()
+void RunController::StartPingPass()
 {
     setPingEnabled(false);
     setOnePingEnabled(false);
     m_pool.beginPass();
     PassRunning = false;
+    beginPass();
 
     // Fewer workers than hosts, but one for a list of a single host, which would otherwise
     // never be pinged while the window says it is; none for a list without hosts. Never more
@@ -121,8 +211,10 @@ void PingRun::StartPingPass()
     QElapsedTimer sinceServed;
     sinceServed.start();
     bool served = false;
+    m_creatingWorkers = true;
+    const auto created = qScopeGuard([this] { m_creatingWorkers = false; });
     for (int i = 1; i <= WorkerCount; ++i) {
-        auto *worker = new TVlaknoPing(m_pool, m_openEcho);
+        auto *worker = new TVlaknoPing(m_pool, echoProbes(m_openEcho));
         Workers[i] = worker->handle();
         worker->start();
         m_pool.setLiveWorkers(m_pool.liveWorkers() + 1);
@@ -137,12 +229,18 @@ void PingRun::StartPingPass()
     }
     m_passStart.release();
     PassRunning = true;
+    m_creatingWorkers = false;
+    // Every worker ended inside the creation: the pass is over already.
+    if (WorkerCount > 0 && m_pool.liveWorkers() == 0)
+        finishPass();
 }
 
-void PingRun::StopPingThreads()
+void RunController::StopPingThreads()
 {
     // When the box was checked, its unchecked handling calls this again; that inner call
     // does the work and this one then finds no workers.
+    if (m_passOpen && WorkerCount > 0)
+        m_passStopped = true;
     setPingChecked(false);
     // WorkerCount is read again after every pump: a tick that closed the pass in there
     // has cleared it and enabled the controls, which must stay enabled.
@@ -166,7 +264,7 @@ void PingRun::StopPingThreads()
     }
 }
 
-void PingRun::CheckBox_PingClick()
+void RunController::pingSwitched()
 {
     if (m_pingChecked) {
         // Only reachable from code while a pool runs; the running pass goes on.
@@ -185,7 +283,7 @@ void PingRun::CheckBox_PingClick()
     }
 }
 
-void PingRun::Button_1PingClick()
+void RunController::startOnce()
 {
     if (!m_onePingEnabled)
         return; // a pass is running or closing
@@ -195,8 +293,10 @@ void PingRun::Button_1PingClick()
     StartPingPass();
 }
 
-void PingRun::closePass()
+void RunController::closePass()
 {
+    // A pass that started no worker ends here; one whose workers ended has ended already.
+    finishPass();
     clearWorkers();
     PassRunning = false;
     if (!SinglePass && m_pool.StopAtListEnd && m_pingChecked) {
@@ -208,7 +308,7 @@ void PingRun::closePass()
     setRunMessage({});
 }
 
-void PingRun::Timer_RefreshTimer()
+void RunController::Timer_RefreshTimer()
 {
     if (PassRunning && m_pool.liveWorkers() == 0) {
         closePass();
@@ -234,55 +334,56 @@ void PingRun::Timer_RefreshTimer()
     }
 }
 
-void PingRun::RxSpinEdit_BytesChange(int value)
+void RunController::RxSpinEdit_BytesChange(int value)
 {
     params().Bytes = value;
 }
 
-void PingRun::RxSpinEdit_TimeOutChange(int value)
+void RunController::RxSpinEdit_TimeOutChange(int value)
 {
     params().TimeOut = value;
 }
 
-void PingRun::RxSpinEdit_PerChange(int value)
+void RunController::RxSpinEdit_PerChange(int value)
 {
     params().Per = value;
-    update(m_perBadMaximum, SetupParams::perBadMaximum(value), &PingRun::perBadMaximumChanged);
+    update(m_perBadMaximum, SetupParams::perBadMaximum(value),
+           &RunController::perBadMaximumChanged);
 }
 
-void PingRun::RxSpinEdit_PerBadChange(int value)
+void RunController::RxSpinEdit_PerBadChange(int value)
 {
     params().PerBad = value;
 }
 
-void PingRun::RxSlider_StatusChange(int value)
+void RunController::RxSlider_StatusChange(int value)
 {
     params().StatusLimit = value;
 }
 
-void PingRun::RxSpinEdit_ThreadsChange(int value)
+void RunController::RxSpinEdit_ThreadsChange(int value)
 {
     params().Threads = value;
 }
 
-void PingRun::RxSpinEdit_WaitChange(int value)
+void RunController::RxSpinEdit_WaitChange(int value)
 {
     params().Wait = value;
     m_waitValue = value;
 }
 
-void PingRun::CheckBox_NonstopClick(bool checked)
+void RunController::CheckBox_NonstopClick(bool checked)
 {
-    update(m_nonstopChecked, checked, &PingRun::nonstopCheckedChanged);
+    update(m_nonstopChecked, checked, &RunController::nonstopCheckedChanged);
     setWaitEnabled(!checked);
 }
 
-int PingRun::setupValue(SetupParams::Field field) const
+int RunController::setupValue(SetupParams::Field field) const
 {
     return field == SetupParams::Wait ? m_waitValue : SetupParams::valueOf(params(), field);
 }
 
-void PingRun::setSetupValue(SetupParams::Field field, int value)
+void RunController::setSetupValue(SetupParams::Field field, int value)
 {
     using namespace SetupParams;
     const int before = setupValue(field);

@@ -1,6 +1,6 @@
 // The run control: worker counts, the repeating, nonstop and single passes, stopping, the
 // wait, the counters and the Setup parameters. The timer is stopped; the tests tick it.
-#include "ping/PingRun.h"
+#include "ping/RunController.h"
 #include "common/Pump.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
@@ -68,7 +68,7 @@ protected:
     HostList list;
     ScriptedNetwork network;
     CommandGate gate;
-    PingRun run{list, gate, network.opener()};
+    RunController run{list, gate, network.opener()};
 };
 
 // The runs that hold for both ways a visit reaches the list: the window's, whose workers wait
@@ -116,15 +116,15 @@ TEST_P(WorkerCount, FewerWorkersThanHostsButOneForASingleHostAndNoMoreThanTheSlo
     load(c.hosts, c.comments);
     run.RxSpinEdit_ThreadsChange(c.threads);
     network.closeGate();
-    QSignalSpy live(&run, &PingRun::liveWorkersChanged);
+    QSignalSpy live(&run, &RunController::liveWorkersChanged);
     run.setPingChecked(true);
 
     EXPECT_EQ(run.workerCount(), c.workers);
     EXPECT_EQ(run.liveWorkers(), c.workers);
     EXPECT_TRUE(run.passRunning());
-    for (int slot = 1; slot <= PingRun::MaxWorkers; ++slot)
+    for (int slot = 1; slot <= RunController::MaxWorkers; ++slot)
         EXPECT_EQ(run.worker(slot) != nullptr, slot <= c.workers) << slot;
-    EXPECT_EQ(run.worker(PingRun::MaxWorkers + 1), nullptr);
+    EXPECT_EQ(run.worker(RunController::MaxWorkers + 1), nullptr);
     ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == c.workers; }));
     if (c.workers == 0) {
         EXPECT_EQ(live.count(), 0) << "panel 3 stays 0";
@@ -180,7 +180,7 @@ TEST_P(PassBothWays, RepeatingPassesWaitTheValueReadWhenThePassCloses)
 
 TEST_P(PassBothWays, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
 {
-    QSignalSpy waitEnabled(&run, &PingRun::waitEnabledChanged);
+    QSignalSpy waitEnabled(&run, &RunController::waitEnabledChanged);
     run.CheckBox_NonstopClick(true);
     EXPECT_FALSE(run.isWaitEnabled());
     ASSERT_EQ(waitEnabled.count(), 1);
@@ -209,10 +209,10 @@ TEST_P(PassBothWays, NonstopPassesWrapAndNonstopChangesWaitForTheNextStart)
 TEST_P(PassBothWays, OnePingRunsOnePassThenIdles)
 {
     load(4);
-    run.Button_1PingClick();
+    run.startOnce();
     expectState(false, false, false, QStringLiteral("Pinging 1x ... "));
     EXPECT_TRUE(run.singlePass());
-    run.Button_1PingClick(); // disabled: nothing happens
+    run.startOnce(); // disabled: nothing happens
     EXPECT_EQ(run.workerCount(), 3);
     ASSERT_TRUE(waitForPassEnd());
     expectState(false, false, false, QStringLiteral("Pinging 1x ... "));
@@ -228,7 +228,7 @@ TEST_P(PassBothWays, OnePingRunsOnePassThenIdles)
 TEST_P(PassBothWays, ASingleHostAmongCommentsIsPingedInEveryPass)
 {
     load(1, 2);
-    run.Button_1PingClick();
+    run.startOnce();
     EXPECT_EQ(run.workerCount(), 1);
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
@@ -254,6 +254,154 @@ INSTANTIATE_TEST_SUITE_P(Table, PassBothWays, Ways,
                          [](const ::testing::TestParamInfo<PingPool::Publishing> &info) {
                              return publishingName(info.param);
                          });
+
+// What the controller said of its passes, in order: "start n" and "end n".
+struct PassLog
+{
+    explicit PassLog(RunController &run)
+    {
+        QObject::connect(&run, &RunController::passStarted, &run,
+                         [this](quint64 number, RunMode mode) {
+                             events << QStringLiteral("start %1").arg(number);
+                             modes << mode;
+                         });
+        QObject::connect(&run, &RunController::passFinished, &run,
+                         [this](const PassSummary &summary) {
+                             events << QStringLiteral("end %1").arg(summary.number);
+                             ends << summary;
+                         });
+    }
+    QStringList events;
+    QList<RunMode> modes;
+    QList<PassSummary> ends;
+};
+
+// Every pass is told twice, when it starts and when it ends, by the one controller; the end
+// comes with the last worker, before the tick that closes the pass for the controls.
+TEST_P(PassBothWays, APassEndsOnceWithWhatItCameTo)
+{
+    load(4);
+    network.script(QStringLiteral("10.0.0.2"), {lost(), lost()});
+    PassLog log(run);
+    run.start(RunMode::Once);
+    ASSERT_TRUE(waitForPassEnd());
+    ASSERT_EQ(log.events, (QStringList{"start 1", "end 1"})) << "the end before the tick";
+    EXPECT_EQ(log.modes, QList<RunMode>{RunMode::Once});
+    const PassSummary &end = log.ends.constFirst();
+    EXPECT_EQ(end.mode, RunMode::Once);
+    EXPECT_EQ(end.hosts, 4);
+    EXPECT_EQ(end.visited, 4);
+    EXPECT_EQ(end.good, 3);
+    EXPECT_EQ(end.bad, 1);
+    EXPECT_FALSE(end.stopped);
+    EXPECT_TRUE(end.complete());
+    EXPECT_LE(end.startedMs, end.finishedMs);
+    EXPECT_GT(end.durationNs, 0);
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(log.ends.size(), 1) << "the close ends nothing more";
+}
+
+TEST_P(PassBothWays, RepeatingPassesAreNumberedAndEachEndsOnce)
+{
+    load(3);
+    run.RxSpinEdit_WaitChange(1);
+    PassLog log(run);
+    run.start(RunMode::Repeating);
+    EXPECT_TRUE(run.isPingChecked());
+    EXPECT_FALSE(run.isNonstopChecked());
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer(); // closes it: the wait of one second
+    run.Timer_RefreshTimer(); // the next pass
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(log.events, (QStringList{"start 1", "end 1", "start 2", "end 2"}));
+    for (const PassSummary &end : std::as_const(log.ends)) {
+        EXPECT_EQ(end.mode, RunMode::Repeating);
+        EXPECT_TRUE(end.complete());
+        EXPECT_EQ(end.good, 3);
+    }
+    EXPECT_EQ(run.passNumber(), 2u);
+}
+
+// A nonstop run's workers never end: a round over the list is its pass, ended by the visit
+// that brings in the last host not yet visited in the round.
+TEST_P(PassBothWays, ANonstopRunEndsARoundWhenEveryHostIsIn)
+{
+    load(3);
+    PassLog log(run);
+    run.start(RunMode::Nonstop);
+    EXPECT_TRUE(run.isNonstopChecked());
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return log.ends.size() >= 3; }));
+    run.stop();
+    ASSERT_TRUE(waitForPassEnd());
+    run.Timer_RefreshTimer();
+    expectIdle();
+    ASSERT_GE(log.ends.size(), 3);
+    for (qsizetype i = 0; i < log.ends.size(); ++i) {
+        const PassSummary &end = log.ends[i];
+        EXPECT_EQ(end.number, quint64(i + 1));
+        EXPECT_EQ(end.mode, RunMode::Nonstop);
+        if (i + 1 < log.ends.size()) {
+            EXPECT_TRUE(end.complete()) << i;
+            EXPECT_EQ(end.visited, 3) << i;
+            EXPECT_LE(end.startedMs, log.ends[i + 1].startedMs);
+        }
+    }
+    EXPECT_EQ(log.events.count(QStringLiteral("start %1").arg(log.ends.size())), 1)
+        << "no round begins after the stop's";
+}
+
+TEST_P(PassBothWays, AStoppedPassEndsAsStoppedWhenItsLastWorkerHasEnded)
+{
+    load(5);
+    network.closeGate();
+    PassLog log(run);
+    run.start(RunMode::Repeating);
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return network.waiting() == 4; }));
+    run.stop();
+    EXPECT_EQ(log.ends.size(), 0) << "the workers have not ended yet";
+    network.openGate();
+    ASSERT_TRUE(waitForPassEnd());
+    ASSERT_EQ(log.ends.size(), 1);
+    EXPECT_TRUE(log.ends[0].stopped);
+    EXPECT_FALSE(log.ends[0].complete());
+    EXPECT_EQ(log.ends[0].visited, 4);
+    run.Timer_RefreshTimer();
+    expectIdle();
+    EXPECT_EQ(log.ends.size(), 1);
+}
+
+TEST_F(PingRunTest, APassThatStartsNoWorkerEndsAtTheTickThatClosesIt)
+{
+    load(0, 3); // comments only
+    PassLog log(run);
+    QSignalSpy idle(&run, &RunController::idleChanged);
+    run.start(RunMode::Once);
+    EXPECT_EQ(log.events, QStringList{"start 1"});
+    ASSERT_EQ(idle.count(), 1);
+    EXPECT_FALSE(idle.at(0).at(0).toBool());
+    run.Timer_RefreshTimer();
+    ASSERT_EQ(log.events, (QStringList{"start 1", "end 1"}));
+    EXPECT_EQ(log.ends[0].visited, 0);
+    EXPECT_FALSE(log.ends[0].complete());
+    ASSERT_EQ(idle.count(), 2);
+    EXPECT_TRUE(idle.at(1).at(0).toBool());
+}
+
+TEST_F(PingRunTest, APassWhoseEveryWorkerFailsToOpenEndsOnceAfterItsCreation)
+{
+    load(4);
+    network.failOpen(QStringLiteral("Unable to get ping handle"));
+    PassLog log(run);
+    run.start(RunMode::Repeating);
+    ASSERT_TRUE(waitForPassEnd());
+    ASSERT_EQ(log.ends.size(), 1);
+    EXPECT_EQ(log.ends[0].visited, 0);
+    run.Timer_RefreshTimer();
+    EXPECT_EQ(log.ends.size(), 1);
+    EXPECT_TRUE(run.isIdle());
+}
 
 enum class StopBy { Unchecking, StopPingThreads };
 
@@ -282,7 +430,7 @@ TEST_P(Stopping, ShutsTheThreadsDownThenIdlesAtTheNextTick)
     std::vector<std::shared_ptr<WorkerThread::Handle>> workers;
     for (int slot = 1; slot <= 4; ++slot)
         workers.push_back(run.worker(slot));
-    QSignalSpy checked(&run, &PingRun::pingCheckedChanged);
+    QSignalSpy checked(&run, &RunController::pingCheckedChanged);
 
     if (std::get<0>(GetParam()) == StopBy::Unchecking)
         run.setPingChecked(false);
@@ -335,13 +483,13 @@ TEST_F(PingRunTest, UncheckingDuringTheWaitIdlesAtOnce)
 
 TEST_F(PingRunTest, TheVisitCountNeverResets)
 {
-    QSignalSpy visits(&run, &PingRun::visitCountChanged);
+    QSignalSpy visits(&run, &RunController::visitCountChanged);
     load(3);
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     load(2); // a new list
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     EXPECT_EQ(run.visitCount(), 5);
@@ -351,7 +499,7 @@ TEST_F(PingRunTest, TheVisitCountNeverResets)
 
 TEST_F(PingRunTest, LoweringPerBelowPerBadKeepsPerBadAndEveryVisitSendsPer)
 {
-    QSignalSpy maximum(&run, &PingRun::perBadMaximumChanged);
+    QSignalSpy maximum(&run, &RunController::perBadMaximumChanged);
     run.RxSpinEdit_PerBadChange(3);
     run.RxSpinEdit_PerChange(2);
     EXPECT_EQ(run.params().PerBad, 3);
@@ -360,7 +508,7 @@ TEST_F(PingRunTest, LoweringPerBelowPerBadKeepsPerBadAndEveryVisitSendsPer)
     ASSERT_EQ(maximum.count(), 1);
     load(3);
     network.setDefaultStep(lost());
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     EXPECT_EQ(network.requests(), 3 * 2);
 }
@@ -390,7 +538,7 @@ TEST_F(PingRunTest, StartsWithTheStartUpValues)
     EXPECT_EQ(run.waitValue(), 15);
     EXPECT_EQ(run.perBadMaximum(), 4);
     expectIdle();
-    PingRun fresh(list, gate, network.opener());
+    RunController fresh(list, gate, network.opener());
     EXPECT_TRUE(fresh.refreshTimer().isActive());
     EXPECT_EQ(fresh.refreshTimer().interval(), 1000);
 }
@@ -398,9 +546,9 @@ TEST_F(PingRunTest, StartsWithTheStartUpValues)
 TEST_F(PingRunTest, ATickThatClosesThePassInsideTheStopLeavesTheControlsEnabled)
 {
     load(4);
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd()); // the workers are gone, the pass not yet closed
-    QMetaObject::invokeMethod(&run, &PingRun::Timer_RefreshTimer, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&run, &RunController::Timer_RefreshTimer, Qt::QueuedConnection);
     run.StopPingThreads(); // its first pump runs the tick
     run.Timer_RefreshTimer();
     expectIdle();
@@ -475,7 +623,7 @@ TEST_F(PingRunTest, APassWhoseWorkersCannotOpenTheirEchoEndsPingingAndKeepsTheRe
         if (repeating)
             run.setPingChecked(true);
         else
-            run.Button_1PingClick();
+            run.startOnce();
         ASSERT_TRUE(waitForPassEnd());
         EXPECT_EQ(run.runMessage(), reason);
         run.Timer_RefreshTimer();
@@ -488,7 +636,7 @@ TEST_F(PingRunTest, APassWhoseWorkersCannotOpenTheirEchoEndsPingingAndKeepsTheRe
     }
     // A pass that could open its echo ends as ever.
     network.failOpen(QString());
-    run.Button_1PingClick();
+    run.startOnce();
     ASSERT_TRUE(waitForPassEnd());
     run.Timer_RefreshTimer();
     expectIdle();

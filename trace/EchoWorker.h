@@ -4,10 +4,12 @@
 
 #include "common/WorkerThread.h"
 #include "ping/IcmpEcho.h"
+#include "ping/PingParams.h"
 
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Engine lives on the window thread; the worker reaches it only inside handed-over steps, and
 // only while it still exists (the pointer is read there, where the engine lives and dies).
@@ -44,6 +46,20 @@ protected:
             step([&reason, error, failed](Engine &engine) { (engine.*failed)(reason, error); });
         } catch (...) {
         }
+    }
+
+    // Opens an echo towards target with the Setup tab's Bytes and TimeOut (throws
+    // TICMPException); none without an opener.
+    static std::unique_ptr<IcmpEcho> openEcho(const EchoOpener &opener, const QString &target,
+                                              const PingParams &params)
+    {
+        if (!opener)
+            return nullptr;
+        std::unique_ptr<IcmpEcho> echo = opener();
+        echo->SetTarget(target);
+        echo->DataSize = params.Bytes;
+        echo->TimeoutMs = params.TimeOut;
+        return echo;
     }
 
 private:

@@ -22,12 +22,9 @@ void TVlaknoRoute::body()
 
 void TVlaknoRoute::watch()
 {
-    if (!m_opener)
+    Echo = openEcho(m_opener, m_target, Params);
+    if (!Echo)
         return;
-    Echo = m_opener();
-    Echo->SetTarget(m_target);
-    Echo->DataSize = Params.Bytes;
-    Echo->TimeoutMs = Params.TimeOut;
     for (int number = 1; !stopRequested() && (m_rounds == 0 || number <= m_rounds); ++number) {
         const Clock::time_point started = Clock::now();
         RouteRound round;

@@ -17,12 +17,9 @@ void TVlaknoTrace::body()
 
 void TVlaknoTrace::trace()
 {
-    if (!m_opener)
+    Echo = openEcho(m_opener, m_target, Params);
+    if (!Echo)
         return;
-    Echo = m_opener();
-    Echo->SetTarget(m_target);
-    Echo->DataSize = Params.Bytes;
-    Echo->TimeoutMs = Params.TimeOut;
     Echo->TTL = 1;
     do {
         Echo->SendEcho();

@@ -100,18 +100,18 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
                                  settings.paneHeight = TabSheet_Ping->lowerPaneHeight();
                                  settings.write(ini, section);
                              }});
-    FormStorage->addSection({QLatin1String(RouteSettings::Section),
-                             [this](const IniFile &ini, const QString &section) {
-                                 const RouteSettings settings = RouteSettings::read(ini, section);
-                                 TraceEngine &trace = m_session->trace();
-                                 trace.setRepeat(settings.repeat);
-                                 trace.setRouteInterval(settings.intervalMs);
-                             },
-                             [this](IniFile &ini, const QString &section) {
-                                 const TraceEngine &trace = m_session->trace();
-                                 RouteSettings{trace.repeat(), trace.routeInterval()}.write(
-                                     ini, section);
-                             }});
+    FormStorage->addSection(
+        {QLatin1String(RouteSettings::Section),
+         [this](const IniFile &ini, const QString &section) {
+             const RouteSettings settings = RouteSettings::read(ini, section);
+             TraceEngine &trace = m_session->trace();
+             trace.setRepeat(settings.repeat);
+             trace.setRouteInterval(settings.intervalMs);
+         },
+         [this](IniFile &ini, const QString &section) {
+             const TraceEngine &trace = m_session->trace();
+             RouteSettings{trace.repeat(), trace.routeInterval()}.write(ini, section);
+         }});
     // After the layout's six tabs and their settings: the events are kept in the history's
     // file and have a section of their own in the settings file.
     m_tray = new TrayBinding(*this);

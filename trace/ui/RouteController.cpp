@@ -15,8 +15,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 
-RouteController::RouteController(const RouteWidgets &widgets, TraceEngine *engine,
-                                 QObject *parent)
+RouteController::RouteController(const RouteWidgets &widgets, TraceEngine *engine, QObject *parent)
     : QObject(parent), m_w(widgets), m_engine(engine), m_rows(new RouteRowModel(this)),
       m_sorted(new QSortFilterProxyModel(this))
 {
@@ -104,7 +103,7 @@ void RouteController::showGraph()
     const QString address = hop->lastAddress().text();
     const QString name = address.isEmpty() ? QStringLiteral("Hop %1").arg(ttl)
                                            : QStringLiteral("Hop %1 (%2)").arg(ttl).arg(address);
-    chart->show(RouteGraph::answerOf(m_engine->route().samples(ttl),
-                                     m_engine->route().intervalMs()),
-                {name}, HistoryGraph::Range::TenMinutes);
+    chart->show(
+        RouteGraph::answerOf(m_engine->route().samples(ttl), m_engine->route().intervalMs()),
+        {name}, HistoryGraph::Range::TenMinutes);
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-const char *const Captions[] = {"Hop",       "IP Number", "IP Name",      "Sent",
-                                "Received",  "Loss [%]",  "Last [ms]",    "Best [ms]",
-                                "Avg [ms]",  "Worst [ms]", "StDev [ms]"};
+const char *const Captions[] = {"Hop",      "IP Number",  "IP Name",   "Sent",
+                                "Received", "Loss [%]",   "Last [ms]", "Best [ms]",
+                                "Avg [ms]", "Worst [ms]", "StDev [ms]"};
 static_assert(std::size(Captions) == RouteRowModel::ColumnCount);
 
 QString shownName(const HopAddress &seen)
@@ -161,7 +161,9 @@ QVariant RouteRowModel::data(const QModelIndex &index, int role) const
         // Every address of the hop on a line of its own, however narrow the column.
         QStringList lines;
         for (const HopAddress &seen : hop.addresses()) {
-            QString line = QStringLiteral("%1: %2 of %3").arg(seen.address.text()).arg(seen.count)
+            QString line = QStringLiteral("%1: %2 of %3")
+                               .arg(seen.address.text())
+                               .arg(seen.count)
                                .arg(hop.received());
             if (!seen.name.isEmpty())
                 line += QStringLiteral(" (") + seen.name + u')';

@@ -33,9 +33,9 @@ TraceTab::TraceTab(TraceEngine &engine, QWidget *parent) : QWidget(parent)
         new TraceController({Edit_Trace, Button_Trace, Button_TraceCancel, Labels, ListView_Trace,
                              StatusBar_Trace, Pictures::smallRowImages()},
                             &engine, this);
-    m_route = new RouteController({CheckBox_TraceRepeat, SpinBox_RouteInterval, Stack_Trace,
-                                   ListView_Route, ChartView_Route},
-                                  &engine, this);
+    m_route = new RouteController(
+        {CheckBox_TraceRepeat, SpinBox_RouteInterval, Stack_Trace, ListView_Route, ChartView_Route},
+        &engine, this);
     // The column layout owns the set; the trace's row model follows it. The captions are
     // measured once the model shows them.
     TraceColumns->setModelColumns(
@@ -106,8 +106,8 @@ void TraceTab::buildControls()
     grid->setColumnMinimumWidth(4, 18);
     grid->addWidget(Button_TraceCancel, 0, 5);
     grid->addWidget(Labels, 1, 1, 1, 5);
-    CheckBox_TraceRepeat = named(new QCheckBox(QStringLiteral("&Repeat"), Bevel1),
-                                 "CheckBox_TraceRepeat");
+    CheckBox_TraceRepeat =
+        named(new QCheckBox(QStringLiteral("&Repeat"), Bevel1), "CheckBox_TraceRepeat");
     CheckBox_TraceRepeat->setToolTip(
         QStringLiteral("Trace the route again and again: per hop the probes sent and answered, "
                        "the loss and the round trips"));

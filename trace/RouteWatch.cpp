@@ -54,6 +54,7 @@ RouteWatch::start(const QString &target, const PingParams &params, int intervalM
     m_stats.clear();
     m_changes.clear();
     m_lastRound = RouteRound();
+    m_lastChanges.clear();
     m_samples.clear();
     auto *worker = new TVlaknoRoute(this, target, params, m_intervalMs, qMax(0, rounds), m_opener);
     m_worker = worker->handle();
@@ -92,7 +93,7 @@ void RouteWatch::roundDone(const RouteRound &round)
     }
     if (m_damping)
         m_changes.setDamping(m_damping());
-    const QList<RouteChange> changes = m_changes.addRound(round);
+    m_lastChanges = m_changes.addRound(round);
     for (const RouteProbe &probe : round.probes) {
         const QString text = probe.address.text();
         if (probe.answered() && !text.isEmpty() && !m_asked.contains(text)) {
@@ -101,8 +102,8 @@ void RouteWatch::roundDone(const RouteRound &round)
         }
     }
     Q_EMIT roundAdded(round);
-    if (!changes.isEmpty())
-        Q_EMIT routeChanged(changes);
+    if (!m_lastChanges.isEmpty())
+        Q_EMIT routeChanged(m_lastChanges);
     if (!m_naming)
         lookUpNext();
 }

@@ -64,6 +64,8 @@ public:
     const RouteStats &stats() const { return m_stats; }
     const RouteChanges &changes() const { return m_changes; }
     const RouteRound &lastRound() const { return m_lastRound; }
+    // The changes the last round made (none mostly).
+    const QList<RouteChange> &lastChanges() const { return m_lastChanges; }
     // Hop ttl's answers in the recent rounds that probed it, oldest first.
     QList<RouteSample> samples(int ttl) const { return m_samples.value(ttl - 1); }
     // An address's name lookup is pending or waiting.
@@ -109,6 +111,7 @@ private:
     RouteStats m_stats;
     RouteChanges m_changes;
     RouteRound m_lastRound;
+    QList<RouteChange> m_lastChanges;
     QList<QList<RouteSample>> m_samples; // index ttl - 1
 
     QList<IpAddress> m_unnamed; // waiting for their lookup, the one pending first

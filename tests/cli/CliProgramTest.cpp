@@ -2,11 +2,14 @@
 // a forward walk over dotted names, the Setup values it pings with and what it links.
 #include "CliSupport.h"
 #include "cli/PingMetrics.h"
+#include "cli/RouteMetrics.h"
 #include "iplist/HostList.h"
 #include "iplist/ListFile.h"
+#include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "support/RowName.h"
 #include "support/TestSupport.h"
+#include "trace/RouteWatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -626,6 +629,16 @@ TEST_F(CliProgram, TheManualPageDocumentsEveryOptionAndMetric)
         EXPECT_TRUE(page.contains(match.captured(1))) << match.captured(1).toStdString();
     }
     EXPECT_GE(families, 10);
+    // And those of a watched route.
+    RouteWatch watch(std::make_shared<ScriptedResolverBackend>(), EchoOpener());
+    const QString route = QString::fromUtf8(
+        Cli::RouteMetrics(watch, QStringLiteral("probe"), QStringLiteral("far")).page());
+    int routeFamilies = 0;
+    for (const QRegularExpressionMatch &match : family.globalMatch(route)) {
+        ++routeFamilies;
+        EXPECT_TRUE(page.contains(match.captured(1))) << match.captured(1).toStdString();
+    }
+    EXPECT_GE(routeFamilies, 9);
 
     const QString window = read("vexmar.1");
     EXPECT_TRUE(window.contains(QStringLiteral(".SH SEE ALSO\n.BR vexmar-cli (1)")));

@@ -48,6 +48,7 @@ RouteWatch::start(const QString &target, const PingParams &params, int intervalM
     }
     m_unnamed.clear();
     m_asked.clear();
+    m_names.clear();
     m_naming = false;
     m_target = target;
     m_intervalMs = qBound(MinIntervalMs, intervalMs, MaxIntervalMs);
@@ -96,9 +97,13 @@ void RouteWatch::roundDone(const RouteRound &round)
     m_lastChanges = m_changes.addRound(round);
     for (const RouteProbe &probe : round.probes) {
         const QString text = probe.address.text();
-        if (probe.answered() && !text.isEmpty() && !m_asked.contains(text)) {
+        if (!probe.answered() || text.isEmpty())
+            continue;
+        if (!m_asked.contains(text)) {
             m_asked.insert(text);
             m_unnamed.append(probe.address);
+        } else if (const auto name = m_names.constFind(text); name != m_names.cend()) {
+            m_stats.setName(probe.address, *name);
         }
     }
     Q_EMIT roundAdded(round);
@@ -138,6 +143,7 @@ void RouteWatch::nameDone(quint16 errorCode)
         result.answers = m_socket->DnsResultList();
     Q_EMIT lookupDone(result);
     if (!result.answers.isEmpty()) {
+        m_names.insert(result.query, result.answers.first());
         const QList<int> named = m_stats.setName(address, result.answers.first());
         if (!named.isEmpty())
             Q_EMIT hopsNamed(named);

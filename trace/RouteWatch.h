@@ -11,6 +11,7 @@
 #include "trace/RouteChanges.h"
 #include "trace/RouteStats.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -116,6 +117,9 @@ private:
 
     QList<IpAddress> m_unnamed; // waiting for their lookup, the one pending first
     QSet<QString> m_asked;      // addresses whose names were asked for, as text
-    bool m_naming = false;      // the first of m_unnamed is being looked up
-    bool m_abandoning = false;  // its completion is being abandoned
+    // The names found, by address text: an address that answers at another hop later (the
+    // destination of a round that lost its hop answers one hop further) has its name there too.
+    QHash<QString, QString> m_names;
+    bool m_naming = false;     // the first of m_unnamed is being looked up
+    bool m_abandoning = false; // its completion is being abandoned
 };

@@ -131,6 +131,23 @@ TEST_F(RouteWatchTest, NamesEveryAddressOnceAndLogsItsAnswer)
     EXPECT_EQ(changes[0].whenMs, rounds[3].startedMs);
 }
 
+TEST_F(RouteWatchTest, AnAddressNamedAtOneHopHasItsNameWhereItAnswersLater)
+{
+    engine->setRouteRounds(2);
+    backend->reverse(Far, Script::found({QStringLiteral("far.test")}));
+    // Round 1 loses the destination's answer at hop 2 before its hop is known: the next probe
+    // reaches it at hop 3. Round 2 finds it at hop 2, where the route ends from now on.
+    echo.script(Far, {reply(1, Router1), lost(), reply(1, Far), reply(1, Router1), reply(1, Far)});
+    trace(QStringLiteral("far.test"));
+    ASSERT_TRUE(finished());
+    ASSERT_TRUE(TestSupport::pumpUntil([this] { return !engine->route().isNaming(); }));
+    ASSERT_EQ(rounds.size(), 2);
+    EXPECT_EQ(rounds[0].reachedTtl(), 3);
+    ASSERT_EQ(stats().hops().size(), 2) << "the hop beyond the destination is gone";
+    EXPECT_EQ(stats().hops()[1].lastName(), QStringLiteral("far.test"));
+    EXPECT_EQ(reverseRequests().count(Far), 1) << "looked up once";
+}
+
 TEST_F(RouteWatchTest, TheDampingOfTheHostsHoldsForTheRoute)
 {
     int damping = 3;

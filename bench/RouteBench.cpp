@@ -18,11 +18,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,14 +59,17 @@ int main(int argc, char **argv)
 
     const double cpuBefore = Bench::processCpuSeconds();
     Bench::ClickProbe probe;
-    QElapsedTimer clock;
-    clock.start();
+    // The window's own event loop runs meanwhile, idle between its events as it is for a user.
+    QEventLoop watching;
+    QTimer::singleShot(seconds * 1000, &watching, &QEventLoop::quit);
     tab.Button_Trace->click();
-    while (clock.elapsed() < qint64(seconds) * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    watching.exec();
     tab.Button_TraceCancel->click();
-    while (!engine.isTraceIdle() && clock.elapsed() < qint64(seconds + 30) * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop ending;
+    QObject::connect(&engine, &TraceEngine::traceEnded, &ending, &QEventLoop::quit);
+    QTimer::singleShot(30000, &ending, &QEventLoop::quit);
+    if (!engine.isTraceIdle())
+        ending.exec();
     const double cpu = Bench::processCpuSeconds() - cpuBefore;
     const RouteStats &stats = engine.route().stats();
     const HopStats *last = stats.hop(int(stats.hops().size()));

@@ -121,9 +121,8 @@ TEST_F(RouteWindow, RepeatShowsEachHopsFiguresRoundAfterRound)
 
     QAbstractItemModel *rows = tab().ListView_Route->model();
     ASSERT_EQ(rows->rowCount(), 3);
-    const QStringList captions{"Hop",      "IP Number",  "IP Name",   "Sent",
-                               "Received", "Loss [%]",   "Last [ms]", "Best [ms]",
-                               "Avg [ms]", "Worst [ms]", "StDev [ms]"};
+    const QStringList captions{"Hop",  "IP Number", "IP Name", "Sent",  "Recv", "Loss %",
+                               "Last", "Best",      "Avg",     "Worst", "StDev"};
     for (int column = 0; column < captions.size(); ++column)
         EXPECT_EQ(rows->headerData(column, Qt::Horizontal).toString(), captions[column]);
     const QStringList second{"2",

@@ -64,7 +64,7 @@ void RouteController::bindView()
     header->setSortIndicator(-1, Qt::AscendingOrder);
     view->setSortingEnabled(true);
     header->setStretchLastSection(true);
-    const int widths[] = {40, 190, 150, 50, 65, 65, 70, 70, 70, 75, 75};
+    const int widths[] = {36, 170, 150, 45, 45, 55, 50, 50, 50, 50, 50};
     for (int column = 0; column < RouteRowModel::ColumnCount; ++column)
         view->setColumnWidth(column, qMax(widths[column], header->sectionSizeHint(column)));
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

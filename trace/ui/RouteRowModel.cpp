@@ -8,10 +8,23 @@
 
 namespace {
 
-const char *const Captions[] = {"Hop",      "IP Number",  "IP Name",   "Sent",
-                                "Received", "Loss [%]",   "Last [ms]", "Best [ms]",
-                                "Avg [ms]", "Worst [ms]", "StDev [ms]"};
+// Short, as mtr's: the units and what each figure is are in the captions' tooltips.
+const char *const Captions[] = {"Hop",  "IP Number", "IP Name", "Sent",  "Recv", "Loss %",
+                                "Last", "Best",      "Avg",     "Worst", "StDev"};
 static_assert(std::size(Captions) == RouteRowModel::ColumnCount);
+const char *const CaptionTips[] = {
+    "The time-to-live of the probes",
+    "Every address that answered at this hop, with its count when there were several",
+    "The names of those addresses, once found",
+    "Probes sent with this time-to-live",
+    "Probes answered, by a router or the destination",
+    "The share of probes without an answer, in percent",
+    "Round trip of the last answer, ms",
+    "Shortest round trip, ms",
+    "Average round trip, ms",
+    "Longest round trip, ms",
+    "Standard deviation of the round trips, ms"};
+static_assert(std::size(CaptionTips) == RouteRowModel::ColumnCount);
 
 QString shownName(const HopAddress &seen)
 {
@@ -186,6 +199,8 @@ QVariant RouteRowModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (role == Qt::DisplayRole)
         return QLatin1String(Captions[section]);
+    if (role == Qt::ToolTipRole)
+        return QLatin1String(CaptionTips[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(section == NumberColumn || section == NameColumn
                                        ? Qt::AlignLeft | Qt::AlignVCenter

@@ -88,9 +88,15 @@ CheckSettings CheckSettings::read(const IniFile &ini, const QString &section)
 
 void CheckSettings::write(IniFile &ini, const QString &section) const
 {
-    ini.writeString(section, StatusesKey, statusesText());
-    ini.writeString(section, FindTextKey, findText);
-    ini.writeString(section, FollowKey, SettingsValues::writeBoolean(followRedirects));
-    ini.writeString(section, CaFileKey, caFile);
-    ini.writeString(section, UserAgentKey, userAgent);
+    const CheckSettings defaults;
+    if (statuses != defaults.statuses)
+        ini.writeString(section, StatusesKey, statusesText());
+    if (findText != defaults.findText)
+        ini.writeString(section, FindTextKey, findText);
+    if (followRedirects != defaults.followRedirects)
+        ini.writeString(section, FollowKey, SettingsValues::writeBoolean(followRedirects));
+    if (caFile != defaults.caFile)
+        ini.writeString(section, CaFileKey, caFile);
+    if (userAgent != defaults.userAgent)
+        ini.writeString(section, UserAgentKey, userAgent);
 }

@@ -31,7 +31,8 @@ struct CheckSettings
     bool statusExpected(int status) const;
     QString userAgentOrDefault() const;
 
-    // Missing or unreadable keys keep the defaults.
+    // Missing or unreadable keys keep the defaults. Only what differs from the defaults is
+    // written, so that the file of a program left at its defaults has no trace of the section.
     static CheckSettings read(const IniFile &ini, const QString &section);
     void write(IniFile &ini, const QString &section) const;
 

@@ -168,6 +168,14 @@ void RunController::setWaitEnabled(bool enabled)
     update(m_waitEnabled, enabled, &RunController::waitEnabledChanged);
 }
 
+void RunController::setCheckSettings(const CheckSettings &settings)
+{
+    if (settings == checkSettings())
+        return;
+    m_pool.setCheckSettings(settings);
+    Q_EMIT checkSettingsChanged(settings);
+}
+
 void RunController::setRunMessage(const QString &text)
 {
     update(m_runMessage, text, &RunController::runMessageChanged);

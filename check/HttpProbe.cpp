@@ -349,8 +349,9 @@ ProbeResult HttpProbe::finish(int code, const Transfer &transfer, int ownLookupU
         result.outcome = TooManyRedirects;
         break;
     case CURLE_UNSUPPORTED_PROTOCOL:
-        // The entry's own scheme is http or https: only a redirect can lead elsewhere.
-        result.outcome = RedirectRefused;
+        // The entry's own scheme is http or https: after a redirect, its target's scheme is
+        // another; without one, the answer was no HTTP of today (libcurl refuses HTTP/0.9).
+        result.outcome = status >= 300 && status < 400 ? RedirectRefused : BadReply;
         break;
     case CURLE_GOT_NOTHING:
         result.outcome = EmptyReply;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <chrono>
+#include <cstring>
 #include <curl/curl.h>
 #include <mutex>
 #include <stdexcept>
@@ -29,6 +30,13 @@ void initialiseCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// libcurl's own texts for a certificate without the host's name ("no alternative certificate
+// subject name matches target host name", "subject name ... does not match target host name").
+bool nameMismatch(const char *error)
+{
+    return std::strstr(error, "target host name") != nullptr;
+}
+
 int socketFamily(curl_socket_t fd)
 {
     int family = AF_UNSPEC;
@@ -48,6 +56,7 @@ struct HttpProbe::Transfer
     bool found = false;   // the text was found
     bool stopped = false; // the transfer was ended on purpose (enough is known)
     std::optional<IcmpReport> report;
+    char error[CURL_ERROR_SIZE] = {}; // libcurl's words on a failure
 
     void reset(const QString &text)
     {
@@ -57,6 +66,7 @@ struct HttpProbe::Transfer
         found = false;
         stopped = false;
         report.reset();
+        error[0] = '\0';
     }
 
     static size_t onBody(char *data, size_t size, size_t count, void *self)
@@ -184,6 +194,7 @@ void HttpProbe::applySettings()
     curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, &Transfer::onSocket);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::onClose);
     curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, m_transfer.get());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_transfer->error);
     const CheckSettings &s = *m_settings;
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, s.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, s.userAgentOrDefault().toUtf8().constData());
@@ -329,13 +340,14 @@ ProbeResult HttpProbe::finish(int code, const Transfer &transfer, int ownLookupU
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
         curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verify);
-        // libcurl checks the name itself after OpenSSL has found the chain good.
-        result.outcome = verify == CertHasExpired      ? TlsExpired
-                         : verify == CertNotYetValid   ? TlsNotYetValid
-                         : verify == HostnameMismatch  ? TlsNameMismatch
-                         : verify == IpAddressMismatch ? TlsNameMismatch
-                         : verify == 0                 ? TlsNameMismatch
-                                                       : TlsUntrusted;
+        // libcurl checks the name itself once OpenSSL has found the chain good, and says so
+        // only in its words.
+        result.outcome = verify == CertHasExpired    ? TlsExpired
+                         : verify == CertNotYetValid ? TlsNotYetValid
+                         : verify == HostnameMismatch || verify == IpAddressMismatch ||
+                                 nameMismatch(transfer.error)
+                             ? TlsNameMismatch
+                             : TlsUntrusted;
         result.from = server;
         break;
     case CURLE_SSL_CACERT_BADFILE:

@@ -147,15 +147,32 @@ void HttpProbe::prepare(const ProbeSetup &setup)
 
 int HttpProbe::readUrl()
 {
-    const QByteArray text = m_text.toUtf8();
-    if (curl_url_set(m_url, CURLUPART_URL, text.constData(), 0) != CURLUE_OK)
+    return urlFault(m_url, m_target, m_text);
+}
+
+int HttpProbe::urlFault(const QString &text)
+{
+    const CheckTarget target = CheckTarget::parse(text);
+    if (!target.ok())
+        return target.fault;
+    CURLU *url = curl_url();
+    if (!url)
+        return NoResources;
+    const int fault = urlFault(url, target, text);
+    curl_url_cleanup(url);
+    return fault;
+}
+
+int HttpProbe::urlFault(Curl_URL *url, const CheckTarget &target, const QString &text)
+{
+    if (curl_url_set(url, CURLUPART_URL, text.toUtf8().constData(), 0) != CURLUE_OK)
         return BadUrl;
     char *host = nullptr;
     char *port = nullptr;
     char *zone = nullptr;
-    const bool read = curl_url_get(m_url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-                      curl_url_get(m_url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
-    curl_url_get(m_url, CURLUPART_ZONEID, &zone, 0);
+    const bool read = curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+                      curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    curl_url_get(url, CURLUPART_ZONEID, &zone, 0);
     QString curlHost = QString::fromUtf8(host ? host : "");
     const QString curlPort = QString::fromUtf8(port ? port : "");
     if (curlHost.startsWith(u'[') && curlHost.endsWith(u']'))
@@ -167,8 +184,8 @@ int HttpProbe::readUrl()
     curl_free(zone);
     // Two readers of one URL that disagree on its host would send the request elsewhere than
     // the entry says: such an entry is refused.
-    if (!read || curlHost.compare(m_target.host, Qt::CaseInsensitive) != 0 ||
-        curlPort != QString::number(m_target.port))
+    if (!read || curlHost.compare(target.host, Qt::CaseInsensitive) != 0 ||
+        curlPort != QString::number(target.port))
         return BadUrl;
     return 0;
 }

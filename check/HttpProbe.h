@@ -46,9 +46,14 @@ public:
     // 12:00:00 2031 GMT"), in seconds since the epoch; 0 for a text of another form.
     static qint64 expiryOf(const QByteArray &text);
 
+    // What keeps an HTTP(S) form from being requested: its own fault (CheckTarget), or BadUrl
+    // when libcurl reads another host or port in it than the form gives; 0 for none.
+    static int urlFault(const QString &text);
+
     struct Transfer;
 
 private:
+    static int urlFault(Curl_URL *url, const CheckTarget &target, const QString &text);
     void applySettings();
     // 0 when libcurl reads the URL as the entry's form does; else its fault.
     int readUrl();

@@ -100,7 +100,8 @@ size_t discard(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
-template <typename Request> int run(const std::vector<std::string> &lines, int threads, Request request)
+template <typename Request>
+int run(const std::vector<std::string> &lines, int threads, Request request)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<int> answered{0};

@@ -42,9 +42,9 @@ set(CPACK_DEBIAN_CLI_DESCRIPTION
 vexmar-cli keeps a list of hosts as plain text and pings every host of the
 list once, again and again or without a break, with a pool of worker threads,
 and prints each host's visit as a table, CSV, JSON or JSON lines. Hosts that
-answer no ping are checked by a TCP port or an HTTP(S) URL in the same list. It serves
-the hosts' metrics to Prometheus while it pings, and comes with a systemd
-service example that runs it for a list as a user of its own.
+answer no ping are checked at a TCP port or an HTTP(S) URL of the same list.
+It serves the hosts' metrics to Prometheus while it pings, and comes with a
+systemd service example that runs it for a list as a user of its own.
 
 It also looks up the names or addresses of the whole list, traces the route to
 one host hop by hop and writes lists of addresses over a range or a subnet.
@@ -61,9 +61,10 @@ set(CPACK_DEBIAN_GUI_PACKAGE_NAME vexmar)
 set(CPACK_DEBIAN_GUI_DESCRIPTION
     "desktop network checker that pings the hosts of a list
 Vexmar keeps a list of hosts as plain text and pings every host of the list
-again and again with a pool of worker threads (or checks a TCP port or an
-HTTP(S) URL where ICMP cannot go). For each host it shows whether it answers, the share of replies that came from the host itself and the
-average round-trip time, and marks it good or bad.
+again and again with a pool of worker threads, or checks a TCP port or an
+HTTP(S) URL where ICMP cannot go. For each host it shows whether it answers,
+the share of replies that came from the host itself and the average
+round-trip time, and marks it good or bad.
 
 It also looks up the names or addresses of the whole list, traces the route to
 one host hop by hop, writes lists of addresses over a range or a subnet, and

@@ -34,20 +34,20 @@ TEST_P(Statuses, ReadAsRanges)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Statuses,
-    ::testing::Values(StatusCase{"the default", "200-399", true, "200-399"},
-                      StatusCase{"codes and ranges with blanks", " 200 - 204 , 301,302 ", true,
-                                 "200-204,301,302"},
-                      StatusCase{"one code", "204", true, "204"},
-                      StatusCase{"empty", "", false, ""},
-                      StatusCase{"a word", "2xx", false, ""},
-                      StatusCase{"a range backwards", "299-200", false, ""},
-                      StatusCase{"below 100", "99", false, ""},
-                      StatusCase{"four digits", "1000", false, ""},
-                      StatusCase{"an empty piece", "200,,204", false, ""},
-                      StatusCase{"a sign", "+200", false, ""}),
-    TestSupport::NamedRow());
+INSTANTIATE_TEST_SUITE_P(Table, Statuses,
+                         ::testing::Values(StatusCase{"the default", "200-399", true, "200-399"},
+                                           StatusCase{"codes and ranges with blanks",
+                                                      " 200 - 204 , 301,302 ", true,
+                                                      "200-204,301,302"},
+                                           StatusCase{"one code", "204", true, "204"},
+                                           StatusCase{"empty", "", false, ""},
+                                           StatusCase{"a word", "2xx", false, ""},
+                                           StatusCase{"a range backwards", "299-200", false, ""},
+                                           StatusCase{"below 100", "99", false, ""},
+                                           StatusCase{"four digits", "1000", false, ""},
+                                           StatusCase{"an empty piece", "200,,204", false, ""},
+                                           StatusCase{"a sign", "+200", false, ""}),
+                         TestSupport::NamedRow());
 
 TEST(CheckSettings, TheDefaultsTakeEvery2xxAnd3xxAndNothingElse)
 {

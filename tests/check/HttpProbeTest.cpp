@@ -1,8 +1,8 @@
 // The HTTP check over loopback against a server of the test's own: statuses, the text to find,
 // redirects followed or not, answers that are none, and URLs that send nothing. TLS and the
 // certificates are the lab's (test_checks_lab, with nginx).
-#include "LoopbackServer.h"
 #include "check/HttpProbe.h"
+#include "LoopbackServer.h"
 
 #include "support/RowName.h"
 #include <gtest/gtest.h>
@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"503", "/down", false, "", "", HttpStatus + 503, 503},
         AnswerCase{"404", "/nowhere", false, "", "", HttpStatus + 404, 404},
         AnswerCase{"503 when it is expected", "/down", false, "", "500-599", 0, 503},
-        AnswerCase{"200 when only 204 is expected", "/ok", false, "", "204", HttpStatus + 200,
-                   200},
+        AnswerCase{"200 when only 204 is expected", "/ok", false, "", "204", HttpStatus + 200, 200},
         AnswerCase{"a redirect not followed is its 3xx", "/moved", false, "", "", 0, 301},
         AnswerCase{"a redirect followed is its target's answer", "/moved", true, "", "", 0, 200},
         AnswerCase{"the text found", "/ok", false, "vexmar", "", 0, 200},
@@ -156,7 +155,8 @@ TEST(HttpProbe, AFaultyUrlSendsNothing)
     HttpServer server;
     HttpProbe probe;
     const QString port = QString::number(server.port());
-    const QStringList urls{QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("@127.0.0.2/"),
+    const QStringList urls{QStringLiteral("http://127.0.0.1:") + port +
+                               QStringLiteral("@127.0.0.2/"),
                            QStringLiteral("http://user@127.0.0.1:") + port + QStringLiteral("/"),
                            QStringLiteral("http:///ok"), QStringLiteral("http://127.0.0.1:99999/"),
                            QStringLiteral("http://127.0.0.1:") + port + QStringLiteral("/a\tb")};

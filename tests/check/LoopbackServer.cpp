@@ -104,9 +104,9 @@ void HttpServer::answer(int client)
     QByteArray reply;
     const auto response = [](const char *status, const QByteArray &more,
                              const QByteArray &body) -> QByteArray {
-        return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " +
-               QByteArray::number(body.size()) + "\r\nConnection: close\r\n" + more + "\r\n" +
-               body;
+        return QByteArray("HTTP/1.1 ") + status +
+               "\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\nConnection: close\r\n" + more + "\r\n" + body;
     };
     if (path == "/ok")
         reply = response("200 OK", {}, "hello vexmar");

@@ -1,7 +1,7 @@
 // The TCP check over loopback: a port that takes the connection, one that refuses it, names,
 // and faulty forms that send nothing.
-#include "LoopbackServer.h"
 #include "check/TcpProbe.h"
+#include "LoopbackServer.h"
 #include "ping/PingVisit.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,7 @@ TEST(TcpProbe, AListeningPortIsAnsweredWithItsHandshakeTime)
 {
     SilentListener listener;
     TcpProbe probe;
-    const ProbeResult result =
-        once(probe, QStringLiteral("tcp:127.0.0.1:%1").arg(listener.port()));
+    const ProbeResult result = once(probe, QStringLiteral("tcp:127.0.0.1:%1").arg(listener.port()));
     EXPECT_TRUE(result.answered()) << result.outcome;
     EXPECT_EQ(result.from, IpAddress::fromText(u"127.0.0.1"));
     EXPECT_EQ(probe.targetAddress(), result.from);
@@ -34,8 +33,7 @@ TEST(TcpProbe, ANameIsLookedUpAtEachRequest)
 {
     SilentListener listener;
     TcpProbe probe;
-    const ProbeResult result =
-        once(probe, QStringLiteral("tcp:localhost:%1").arg(listener.port()));
+    const ProbeResult result = once(probe, QStringLiteral("tcp:localhost:%1").arg(listener.port()));
     EXPECT_TRUE(result.answered()) << result.outcome;
     EXPECT_GE(result.phases.lookupUs, 0);
     EXPECT_EQ(result.from, probe.targetAddress());

@@ -1,6 +1,7 @@
 // The metrics of a ping run in the Prometheus text format.
 #include "cli/PingMetrics.h"
 
+#include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 
 #include <QCoreApplication>
@@ -17,13 +18,16 @@ struct PingMetrics::Series
     QString name;        // the labels: the entry's name and description as they are now,
     QString description; // and the address (the number, or the address a name resolved to)
     QString address;
-    QByteArray labelText; // probe="...",name="...",address="...",description="..."[,occurrence]
+    QString check; // icmp, tcp, http, https
+    // probe="...",name="...",address="...",description="...",check="..."[,occurrence="..."]
+    QByteArray labelText;
 
     void makeLabels(const QByteArray &probeLabel)
     {
         QString text = QStringLiteral(",name=\"") + escapedLabel(name) +
                        QStringLiteral("\",address=\"") + escapedLabel(address) +
-                       QStringLiteral("\",description=\"") + escapedLabel(description) + u'"';
+                       QStringLiteral("\",description=\"") + escapedLabel(description) +
+                       QStringLiteral("\",check=\"") + check + u'"';
         if (key.occurrence > 0)
             text += QStringLiteral(",occurrence=\"%1\"").arg(key.occurrence + 1);
         labelText = probeLabel + text.toUtf8();
@@ -37,6 +41,9 @@ struct PingMetrics::Series
     bool good = false;
     double replyRatio = 0;
     double visitedAt = 0; // seconds since the epoch
+    CheckPhases phases;   // the connection checks' last request
+    int httpStatus = 0;
+    qint64 certExpiry = 0;
 };
 
 namespace {
@@ -165,6 +172,7 @@ void PingMetrics::rebuild()
         if (!IpAddress::fromText(entry.IPNumber).isNull())
             series->address = entry.IPNumber;
         series->name = entry.IPName;
+        series->check = VisitText::checkWord(CheckTarget::kindOf(entry.IPNumber));
         // The blanks around a description are the list line's layout, not part of it.
         series->description = entry.Description.trimmed();
         series->makeLabels(m_probeLabel);
@@ -195,6 +203,10 @@ void PingMetrics::observe(int index)
         series->sumUs += us;
     }
     series->visited = true;
+    series->phases = visit.phases;
+    series->httpStatus = visit.httpStatus;
+    if (visit.certExpiry != 0)
+        series->certExpiry = visit.certExpiry;
     series->good = visit.verdict == HostVisit::Verdict::Good;
     series->replyRatio = visit.percent() / 100.0;
     series->visitedAt = visit.whenMs / 1000.0;
@@ -281,6 +293,57 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
         sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumUs / 1e6));
         sample(page, "vexmar_host_round_trip_seconds_count", s->labelText, Count(s->observations));
         pieceDone();
+    }
+
+    // The connection checks' own figures, for the hosts that have them: the last answer's HTTP
+    // status, the certificate's expiry and the phases of the last request. The phases are
+    // gauges, not histograms: a histogram per phase and host would make a long list's page
+    // several times as long. A family no host has is left out, as for a list of pings only.
+    bool anyStatus = false, anyExpiry = false, anyPhase = false;
+    for (const auto &s : m_series) {
+        anyStatus = anyStatus || s->httpStatus > 0;
+        anyExpiry = anyExpiry || s->certExpiry > 0;
+        anyPhase = anyPhase || s->phases != CheckPhases();
+    }
+    if (anyStatus) {
+        family(page, "vexmar_host_http_status_code", "gauge",
+               "HTTP status of the answer to the host's last request (HTTP and HTTPS checks).");
+        for (const auto &s : m_series) {
+            if (s->httpStatus > 0)
+                sample(page, "vexmar_host_http_status_code", s->labelText,
+                       Count(quint64(s->httpStatus)));
+            pieceDone();
+        }
+    }
+    if (anyExpiry) {
+        family(page, "vexmar_host_tls_cert_expiry_seconds", "gauge",
+               "When the earliest of the certificates the HTTPS host sent expires, in seconds "
+               "since the epoch.");
+        for (const auto &s : m_series) {
+            if (s->certExpiry > 0)
+                sample(page, "vexmar_host_tls_cert_expiry_seconds", s->labelText,
+                       Count(quint64(s->certExpiry)));
+            pieceDone();
+        }
+    }
+    if (anyPhase) {
+        family(page, "vexmar_host_phase_duration_seconds", "gauge",
+               "How long each phase of the host's last request took (TCP and HTTP(S) checks): "
+               "lookup, connect, tls and first_byte (from the request sent to the answer's "
+               "first byte).");
+        for (const auto &s : m_series) {
+            const std::pair<const char *, int> phases[] = {
+                {",phase=\"lookup\"", s->phases.lookupUs},
+                {",phase=\"connect\"", s->phases.connectUs},
+                {",phase=\"tls\"", s->phases.tlsUs},
+                {",phase=\"first_byte\"", s->phases.firstByteUs}};
+            for (const auto &[label, us] : phases) {
+                if (us >= 0)
+                    sample(page, "vexmar_host_phase_duration_seconds", s->labelText,
+                           number(us / 1e6), label);
+            }
+            pieceDone();
+        }
     }
 
     family(page, "vexmar_hosts", "gauge", "Hosts in the list (comment lines not counted).");

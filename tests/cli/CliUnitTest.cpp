@@ -309,8 +309,9 @@ protected:
     Cli::PingMetrics metrics{hosts, QStringLiteral("site \"a\"")};
     const QString probe = QStringLiteral("probe=\"site \\\"a\\\"\"");
     const QString a = probe + QStringLiteral(",name=\"a\",address=\"10.0.0.1\",description=\"first "
-                                             "\\\"one\\\"\"");
-    const QString b = probe + QStringLiteral(",name=\"b\",address=\"10.0.0.2\",description=\"\"");
+                                             "\\\"one\\\"\",check=\"icmp\"");
+    const QString b = probe + QStringLiteral(",name=\"b\",address=\"10.0.0.2\",description=\"\","
+                                             "check=\"icmp\"");
 };
 
 TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
@@ -409,7 +410,8 @@ TEST_F(Metrics, AHostGivenByNameCarriesTheAddressItResolvedTo)
     hosts.publishVisit(1, resolved);
     hosts.publishVisit(1, resolved);
     const QString loop =
-        probe + QStringLiteral(",name=\"loop\",address=\"127.0.0.1\",description=\"\"");
+        probe + QStringLiteral(",name=\"loop\",address=\"127.0.0.1\",description=\"\","
+                               "check=\"icmp\"");
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + loop).endsWith(u"} 2"))
         << lines().filter(QStringLiteral("loop")).join(u'\n').toStdString();
     EXPECT_TRUE(lines().filter(QStringLiteral("localhost")).isEmpty());

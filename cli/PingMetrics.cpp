@@ -19,7 +19,11 @@ struct PingMetrics::Series
     QString description; // and the address (the number, or the address a name resolved to)
     QString address;
     QString check; // icmp, tcp, http, https
-    // probe="...",name="...",address="...",description="...",check="..."[,occurrence="..."]
+    // A check's target as the list writes it (tcp:HOST:PORT, the URL); empty for a ping. Two
+    // checks of one host and name (two ports, two paths) share every other label.
+    QString target;
+    // probe="...",name="...",address="...",description="...",check="..."[,target="..."]
+    // [,occurrence="..."]
     QByteArray labelText;
 
     void makeLabels(const QByteArray &probeLabel)
@@ -28,6 +32,8 @@ struct PingMetrics::Series
                        QStringLiteral("\",address=\"") + escapedLabel(address) +
                        QStringLiteral("\",description=\"") + escapedLabel(description) +
                        QStringLiteral("\",check=\"") + check + u'"';
+        if (!target.isEmpty())
+            text += QStringLiteral(",target=\"") + escapedLabel(target) + u'"';
         if (key.occurrence > 0)
             text += QStringLiteral(",occurrence=\"%1\"").arg(key.occurrence + 1);
         labelText = probeLabel + text.toUtf8();
@@ -172,7 +178,9 @@ void PingMetrics::rebuild()
         if (!IpAddress::fromText(entry.IPNumber).isNull())
             series->address = entry.IPNumber;
         series->name = entry.IPName;
-        series->check = VisitText::checkWord(CheckTarget::kindOf(entry.IPNumber));
+        const CheckKind kind = CheckTarget::kindOf(entry.IPNumber);
+        series->check = VisitText::checkWord(kind);
+        series->target = kind == CheckKind::IcmpEcho ? QString() : entry.IPNumber;
         // The blanks around a description are the list line's layout, not part of it.
         series->description = entry.Description.trimmed();
         series->makeLabels(m_probeLabel);

@@ -3,6 +3,7 @@
 
 #include "app/ScreenFit.h"
 #include "app/TForm_Main.h"
+#include "check/CheckSettings.h"
 #include "common/IniFile.h"
 #include "common/ui/ColumnLayout.h"
 #include "documents/ListDocument.h"
@@ -79,6 +80,14 @@ MainWindowSettings::MainWindowSettings(TForm_Main &form)
     : m_form(form), m_store(windowAccess(form), storedProps(form)), m_report(showErrorBox)
 {
     m_store.addSection(ipv6Section(form));
+    RunController *ping = &form.session().ping();
+    m_store.addSection({QLatin1String(CheckSettings::Section),
+                        [ping](const IniFile &ini, const QString &section) {
+                            ping->setCheckSettings(CheckSettings::read(ini, section));
+                        },
+                        [ping](IniFile &ini, const QString &section) {
+                            ping->checkSettings().write(ini, section);
+                        }});
 }
 
 SettingsSection MainWindowSettings::ipv6Section(TForm_Main &form)

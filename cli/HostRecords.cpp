@@ -3,6 +3,7 @@
 
 #include "export/ExportWords.h"
 #include "export/TimeText.h"
+#include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 
 namespace Cli {
@@ -31,6 +32,16 @@ QList<Column> hostColumns()
         {QStringLiteral("verdict"), QStringLiteral("Verdict"), Column::Text},
         {QStringLiteral("when"), QStringLiteral("Visited"), Column::Text},
         {QStringLiteral("description"), QStringLiteral("Description"), Column::FreeText},
+        {QStringLiteral("check"), QStringLiteral("Check"), Column::Text, false},
+        {QStringLiteral("failure_from"), QStringLiteral("Failure from"), Column::Text, false},
+        {QStringLiteral("http_status"), QStringLiteral("HTTP"), Column::Number, false},
+        {QStringLiteral("lookup_us"), QStringLiteral("Lookup [us]"), Column::Number, false},
+        {QStringLiteral("connect_us"), QStringLiteral("Connect [us]"), Column::Number, false},
+        {QStringLiteral("tls_us"), QStringLiteral("TLS [us]"), Column::Number, false},
+        {QStringLiteral("first_byte_us"), QStringLiteral("First byte [us]"), Column::Number, false},
+        {QStringLiteral("cert_expiry"), QStringLiteral("Certificate expiry"), Column::Text, false},
+        {QStringLiteral("cert_days_left"), QStringLiteral("Certificate days"), Column::Number,
+         false},
     };
 }
 
@@ -67,6 +78,15 @@ QList<QJsonValue> hostRow(const TIPadr &entry)
         ExportWords::verdict(visit.verdict),
         visited ? QJsonValue(TimeText::iso(visit.whenMs)) : QJsonValue(),
         entry.Description.trimmed(),
+        VisitText::checkWord(CheckTarget::kindOf(entry.IPNumber)),
+        !visit.failureFrom.isNull() ? QJsonValue(visit.failureFrom.text()) : QJsonValue(),
+        visit.httpStatus > 0 ? QJsonValue(visit.httpStatus) : QJsonValue(),
+        orNull(visit.phases.lookupUs),
+        orNull(visit.phases.connectUs),
+        orNull(visit.phases.tlsUs),
+        orNull(visit.phases.firstByteUs),
+        visit.certExpiry > 0 ? QJsonValue(TimeText::iso(visit.certExpiry * 1000)) : QJsonValue(),
+        visit.certExpiry > 0 ? QJsonValue(visit.certDaysLeft(visit.whenMs)) : QJsonValue(),
     };
 }
 

@@ -58,15 +58,18 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         QStringLiteral("ping"),
         QStringLiteral(
             "Pings every host of the list file with a pool of workers, as the window's Ping tab "
-            "does, and prints each host's row after every pass: name, number, status and time "
-            "as the window shows them, the visit's counts and round trips, and its verdict.\n"
+            "does (and checks the TCP ports and HTTP(S) URLs the list names), and prints each "
+            "host's row after every pass: name, number, status and time as the window shows "
+            "them, the visit's counts and round trips, and its verdict.\n"
             "Without --once or --nonstop the passes repeat with --wait seconds between them.\n"
             "Exit status with --once or --passes: 0 when every host is good, 1 when any is "
             "bad; 2 for a usage error or a list that cannot be read; 3 when this machine does "
-            "not let the program send ICMP. SIGHUP reads the list file again (repeating and "
+            "not let the program send ICMP (to a list with hosts to ping). SIGHUP reads the list "
+            "file again (repeating and "
             "nonstop runs); SIGINT and SIGTERM stop the workers and end the run."),
         QStringLiteral("LIST.IP"));
     SetupValues::addOptions(parser, PingFields);
+    SetupValues::addCheckOptions(parser);
     parser.addOption({QStringLiteral("once"), QStringLiteral("One pass, like \"1 x Ping\".")});
     parser.addOption(
         {QStringLiteral("nonstop"), QStringLiteral("Go round the list without a break.")});
@@ -134,8 +137,10 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                           {{options.listPath, QStringLiteral("the list")},
                            {options.settingsPath, QStringLiteral("the settings file")},
                            {options.historyPath, QStringLiteral("the history file")},
-                           {webConfigFile(parser), QStringLiteral("the web configuration")}});
+                           {webConfigFile(parser), QStringLiteral("the web configuration")},
+                           {parser.value(QStringLiteral("ca-file")), QStringLiteral("the CA file")}});
     options.setup.read(parser, PingFields);
+    options.setup.readChecks(parser);
     return options;
 }
 
@@ -545,7 +550,8 @@ int runPing(const QStringList &arguments)
     PingCommand command(*options, session, output);
     if (options->metrics.listen)
         command.serveMetrics(options->metrics);
-    if (probeIcmpAccess() == IcmpAccess::None)
+    // A list of TCP and HTTP(S) checks only needs no leave to send ICMP.
+    if (session.hosts().hasEchoHosts() && probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());
     keepHistoryAndEvents(*options, session);
     const int status = command.exec();

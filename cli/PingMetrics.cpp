@@ -2,6 +2,7 @@
 #include "cli/PingMetrics.h"
 
 #include "cli/MetricsText.h"
+#include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 
 #include <QCoreApplication>
@@ -14,13 +15,22 @@ struct PingMetrics::Series
     QString name;        // the labels: the entry's name and description as they are now,
     QString description; // and the address (the number, or the address a name resolved to)
     QString address;
-    QByteArray labelText; // probe="...",name="...",address="...",description="..."[,occurrence]
+    QString check; // icmp, tcp, http, https
+    // A check's target as the list writes it (tcp:HOST:PORT, the URL); empty for a ping. Two
+    // checks of one host and name (two ports, two paths) share every other label.
+    QString target;
+    // probe="...",name="...",address="...",description="...",check="..."[,target="..."]
+    // [,occurrence="..."]
+    QByteArray labelText;
 
     void makeLabels(const QByteArray &probeLabel)
     {
         QString text = QStringLiteral(",name=\"") + escapedLabel(name) +
                        QStringLiteral("\",address=\"") + escapedLabel(address) +
-                       QStringLiteral("\",description=\"") + escapedLabel(description) + u'"';
+                       QStringLiteral("\",description=\"") + escapedLabel(description) +
+                       QStringLiteral("\",check=\"") + check + u'"';
+        if (!target.isEmpty())
+            text += QStringLiteral(",target=\"") + escapedLabel(target) + u'"';
         if (key.occurrence > 0)
             text += QStringLiteral(",occurrence=\"%1\"").arg(key.occurrence + 1);
         labelText = probeLabel + text.toUtf8();
@@ -32,6 +42,9 @@ struct PingMetrics::Series
     bool good = false;
     double replyRatio = 0;
     double visitedAt = 0; // seconds since the epoch
+    CheckPhases phases;   // the connection checks' last request
+    int httpStatus = 0;
+    qint64 certExpiry = 0;
 };
 
 using MetricsText::Count;
@@ -87,6 +100,9 @@ void PingMetrics::rebuild()
         if (!IpAddress::fromText(entry.IPNumber).isNull())
             series->address = entry.IPNumber;
         series->name = entry.IPName;
+        const CheckKind kind = CheckTarget::kindOf(entry.IPNumber);
+        series->check = VisitText::checkWord(kind);
+        series->target = kind == CheckKind::IcmpEcho ? QString() : entry.IPNumber;
         // The blanks around a description are the list line's layout, not part of it.
         series->description = entry.Description.trimmed();
         series->makeLabels(m_probeLabel);
@@ -110,6 +126,10 @@ void PingMetrics::observe(int index)
     for (const int us : visit.ownRoundTripsUs)
         series->roundTrips.observe(us);
     series->visited = true;
+    series->phases = visit.phases;
+    series->httpStatus = visit.httpStatus;
+    if (visit.certExpiry != 0)
+        series->certExpiry = visit.certExpiry;
     series->good = visit.verdict == HostVisit::Verdict::Good;
     series->replyRatio = visit.percent() / 100.0;
     series->visitedAt = visit.whenMs / 1000.0;
@@ -182,6 +202,57 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
     for (const auto &s : m_series) {
         s->roundTrips.write(page, "vexmar_host_round_trip_seconds", s->labelText);
         pieceDone();
+    }
+
+    // The connection checks' own figures, for the hosts that have them: the last answer's HTTP
+    // status, the certificate's expiry and the phases of the last request. The phases are
+    // gauges, not histograms: a histogram per phase and host would make a long list's page
+    // several times as long. A family no host has is left out, as for a list of pings only.
+    bool anyStatus = false, anyExpiry = false, anyPhase = false;
+    for (const auto &s : m_series) {
+        anyStatus = anyStatus || s->httpStatus > 0;
+        anyExpiry = anyExpiry || s->certExpiry > 0;
+        anyPhase = anyPhase || s->phases != CheckPhases();
+    }
+    if (anyStatus) {
+        family(page, "vexmar_host_http_status_code", "gauge",
+               "HTTP status of the answer to the host's last request (HTTP and HTTPS checks).");
+        for (const auto &s : m_series) {
+            if (s->httpStatus > 0)
+                sample(page, "vexmar_host_http_status_code", s->labelText,
+                       Count(quint64(s->httpStatus)));
+            pieceDone();
+        }
+    }
+    if (anyExpiry) {
+        family(page, "vexmar_host_tls_cert_expiry_seconds", "gauge",
+               "When the earliest of the certificates the HTTPS host sent expires, in seconds "
+               "since the epoch.");
+        for (const auto &s : m_series) {
+            if (s->certExpiry > 0)
+                sample(page, "vexmar_host_tls_cert_expiry_seconds", s->labelText,
+                       Count(quint64(s->certExpiry)));
+            pieceDone();
+        }
+    }
+    if (anyPhase) {
+        family(page, "vexmar_host_phase_duration_seconds", "gauge",
+               "How long each phase of the host's last request took (TCP and HTTP(S) checks): "
+               "lookup, connect, tls and first_byte (from the request sent to the answer's "
+               "first byte).");
+        for (const auto &s : m_series) {
+            const std::pair<const char *, int> phases[] = {
+                {",phase=\"lookup\"", s->phases.lookupUs},
+                {",phase=\"connect\"", s->phases.connectUs},
+                {",phase=\"tls\"", s->phases.tlsUs},
+                {",phase=\"first_byte\"", s->phases.firstByteUs}};
+            for (const auto &[label, us] : phases) {
+                if (us >= 0)
+                    sample(page, "vexmar_host_phase_duration_seconds", s->labelText,
+                           number(us / 1e6), label);
+            }
+            pieceDone();
+        }
     }
 
     family(page, "vexmar_hosts", "gauge", "Hosts in the list (comment lines not counted).");

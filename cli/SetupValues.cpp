@@ -7,6 +7,8 @@
 #include "common/SettingsValues.h"
 #include "ping/RunController.h"
 
+#include <QFile>
+
 namespace Cli {
 
 namespace {
@@ -138,6 +140,62 @@ void SetupValues::applyTo(RunController &run) const
 {
     for (const SetupParams::Param &param : SetupParams::all())
         run.setSetupValue(param.field, value(param.field));
+    run.setCheckSettings(m_checks);
+}
+
+void SetupValues::addCheckOptions(SubcommandParser &parser)
+{
+    parser.addOption({QStringLiteral("http-status"),
+                      QStringLiteral("The HTTP statuses that make an HTTP(S) check good, as "
+                                     "numbers and ranges joined by commas (default 200-399)."),
+                      QStringLiteral("list")});
+    parser.addOption({QStringLiteral("find-text"),
+                      QStringLiteral("An HTTP(S) check is good only when the answer's body holds "
+                                     "<text> (its first megabyte is searched)."),
+                      QStringLiteral("text")});
+    parser.addOption({QStringLiteral("follow-redirects"),
+                      QStringLiteral("HTTP(S) checks follow redirects (to http and https only, "
+                                     "10 at most); otherwise a redirect is the answer.")});
+    parser.addOption({QStringLiteral("ca-file"),
+                      QStringLiteral("Verify HTTPS servers against the certificates of <file> "
+                                     "(PEM) alone, instead of the system's CA store."),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("user-agent"),
+                      QStringLiteral("The User-Agent of HTTP(S) checks (default Vexmar/ and the "
+                                     "version)."),
+                      QStringLiteral("text")});
+}
+
+void SetupValues::readChecks(const SubcommandParser &parser)
+{
+    if (const QString path = settingsFile(parser); !path.isEmpty()) {
+        IniFile ini;
+        if (!ini.load(path))
+            throw UsageError(ini.errorString());
+        m_checks = CheckSettings::read(ini, QLatin1String(CheckSettings::Section));
+    }
+    if (parser.isSet(QStringLiteral("http-status"))) {
+        const QString text = parser.value(QStringLiteral("http-status"));
+        const auto statuses = CheckSettings::parseStatuses(text);
+        if (!statuses)
+            throw UsageError(QStringLiteral("--http-status must be statuses of 100 to 999 and "
+                                            "ranges of them joined by commas, not '") +
+                             text + u'\'');
+        m_checks.statuses = *statuses;
+    }
+    if (parser.isSet(QStringLiteral("find-text")))
+        m_checks.findText = parser.value(QStringLiteral("find-text"));
+    if (parser.isSet(QStringLiteral("follow-redirects")))
+        m_checks.followRedirects = true;
+    if (parser.isSet(QStringLiteral("ca-file")))
+        m_checks.caFile = parser.value(QStringLiteral("ca-file"));
+    if (parser.isSet(QStringLiteral("user-agent")))
+        m_checks.userAgent = parser.value(QStringLiteral("user-agent"));
+    if (!m_checks.caFile.isEmpty()) {
+        QFile file(m_checks.caFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw UsageError(m_checks.caFile + QStringLiteral(": ") + file.errorString());
+    }
 }
 
 } // namespace Cli

@@ -2,6 +2,7 @@
 // (--settings FILE, read only), over those the command line's.
 #pragma once
 
+#include "check/CheckSettings.h"
 #include "ping/SetupParams.h"
 
 #include <QList>
@@ -25,6 +26,14 @@ public:
     // settings file that cannot be read and for an option outside its field's range.
     void read(const SubcommandParser &parser, const QList<SetupParams::Field> &fields);
 
+    // The options of the HTTP(S) checks' settings: --http-status, --find-text,
+    // --follow-redirects, --ca-file, --user-agent.
+    static void addCheckOptions(SubcommandParser &parser);
+    // The checks' section of --settings when given, then those options. Throws UsageError for
+    // statuses that do not read and for a CA file that cannot be read.
+    void readChecks(const SubcommandParser &parser);
+    const CheckSettings &checks() const { return m_checks; }
+
     // The settings file given with --settings, or an empty path.
     static QString settingsFile(const SubcommandParser &parser);
 
@@ -35,13 +44,14 @@ public:
     int value(SetupParams::Field field) const { return m_values[std::size_t(field)]; }
     void setValue(SetupParams::Field field, int value) { m_values[std::size_t(field)] = value; }
     // Sets every value as a change of its field would, in the table's order (Per before
-    // PerBad).
+    // PerBad), and the checks' settings.
     void applyTo(RunController &run) const;
 
     static QString optionName(SetupParams::Field field);
 
 private:
     std::array<int, SetupParams::FieldCount> m_values{};
+    CheckSettings m_checks;
 };
 
 } // namespace Cli

@@ -41,9 +41,10 @@ set(CPACK_DEBIAN_CLI_DESCRIPTION
     "network checker that pings the hosts of a list, from the command line
 vexmar-cli keeps a list of hosts as plain text and pings every host of the
 list once, again and again or without a break, with a pool of worker threads,
-and prints each host's visit as a table, CSV, JSON or JSON lines. It serves
-the hosts' metrics to Prometheus while it pings, and comes with a systemd
-service example that runs it for a list as a user of its own.
+and prints each host's visit as a table, CSV, JSON or JSON lines. Hosts that
+answer no ping are checked at a TCP port or an HTTP(S) URL of the same list.
+It serves the hosts' metrics to Prometheus while it pings, and comes with a
+systemd service example that runs it for a list as a user of its own.
 
 It also looks up the names or addresses of the whole list, traces the route to
 one host hop by hop and writes lists of addresses over a range or a subnet.
@@ -51,24 +52,26 @@ It needs no graphical desktop and never needs to run as root.")
 # The SQLite driver of Qt SQL is a plugin, which no library names: ping --history keeps its
 # visits through it.
 set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libqt6sql6-sqlite")
-# setcap, which the postinst uses when it is there.
-set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS libcap2-bin)
+# setcap, which the postinst uses when it is there; the system's CA store, against which the
+# HTTPS checks verify servers (libcurl, which shlibdeps brings, only recommends it).
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "libcap2-bin, ca-certificates")
 set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/vexmar-cli/postinst)
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME vexmar)
 set(CPACK_DEBIAN_GUI_DESCRIPTION
     "desktop network checker that pings the hosts of a list
 Vexmar keeps a list of hosts as plain text and pings every host of the list
-again and again with a pool of worker threads. For each host it shows whether
-it answers, the share of replies that came from the host itself and the
-average round-trip time, and marks it good or bad.
+again and again with a pool of worker threads, or checks a TCP port or an
+HTTP(S) URL where ICMP cannot go. For each host it shows whether it answers,
+the share of replies that came from the host itself and the average
+round-trip time, and marks it good or bad.
 
 It also looks up the names or addresses of the whole list, traces the route to
 one host hop by hop, writes lists of addresses over a range or a subnet, and
 opens a host's shares or web page on the desktop. It never needs to run as
 root. The same checks from the command line are in the package vexmar-cli.")
 set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS "xdg-utils, qt6-qpa-plugins, libqt6sql6-sqlite")
-set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "libcap2-bin, vexmar-cli")
+set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS "libcap2-bin, ca-certificates, vexmar-cli")
 set(CPACK_DEBIAN_GUI_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/vexmar/postinst)
 
 include(CPack)

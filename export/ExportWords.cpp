@@ -43,9 +43,23 @@ QString outcome(qint64 requests, qint64 good, qint64 bad, int failure)
         return QStringLiteral("ttl_expired");
     case 11018:
         return QStringLiteral("bad_destination");
+    case CheckOutcome::Refused:
+        return QStringLiteral("refused");
+    case CheckOutcome::TextNotFound:
+        return QStringLiteral("content_mismatch");
+    case CheckOutcome::TooManyRedirects:
+    case CheckOutcome::RedirectRefused:
+        return QStringLiteral("redirect_error");
     default:
-        return QStringLiteral("error");
+        break;
     }
+    if (CheckOutcome::isHttpStatus(failure))
+        return QStringLiteral("http_status");
+    if (CheckOutcome::isTls(failure))
+        return QStringLiteral("tls_error");
+    if (CheckOutcome::isBadEntry(failure))
+        return QStringLiteral("bad_entry");
+    return QStringLiteral("error");
 }
 
 } // namespace ExportWords

@@ -19,7 +19,13 @@ QString verdict(HostVisit::Verdict verdict);
 //   timeout          none did, the last failed request timed out
 //   unreachable      ... a router or the host said it cannot be reached
 //   ttl_expired      ... the request's TTL ran out on the way
-//   bad_destination  ... the address cannot be sent to
+//   bad_destination  ... the address cannot be sent to (a name that cannot be resolved)
+//   refused          ... the host refused the connection
+//   http_status      ... the answer's HTTP status was not one of those expected
+//   tls_error        ... TLS failed (the certificate, its name, the handshake)
+//   content_mismatch ... the answer lacked the text asked for
+//   redirect_error   ... a redirect could not be followed
+//   bad_entry        ... the entry's TCP or URL form is faulty: nothing was sent
 //   not_own_reply    no request failed, but every reply came from another address
 //   error            none did, for another reason
 QString outcome(const HostVisit &visit);

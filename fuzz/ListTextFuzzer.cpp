@@ -1,6 +1,11 @@
 // The list text read into the host table and written back: no input may crash either side,
-// and the written list must read back as the same entries.
+// and the written list must read back as the same entries. Each entry's IP Number is read as
+// the check it asks for: a TCP or HTTP(S) form that reads as good names a host and a port, and
+// libcurl, which would make the request, must read the same host and port in a URL or refuse
+// it.
 #include "FuzzSupport.h"
+#include "check/HttpProbe.h"
+#include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
 
@@ -14,6 +19,26 @@ void checkTable(const HostTable &table)
     FUZZ_CHECK(table.IPCount >= 2);
     FUZZ_CHECK(table.CommentCount >= 0 && table.CommentCount <= table.IPCount);
     FUZZ_CHECK(table.IPList.size() > table.IPCount);
+}
+
+void checkForm(const QString &number)
+{
+    const CheckTarget target = CheckTarget::parse(number);
+    FUZZ_CHECK(target.kind == CheckTarget::kindOf(number));
+    if (!target.isConnection()) {
+        FUZZ_CHECK(target.ok() && target.host == number);
+        return;
+    }
+    if (!target.ok()) {
+        FUZZ_CHECK(CheckOutcome::isBadEntry(target.fault));
+        return;
+    }
+    FUZZ_CHECK(!target.host.isEmpty());
+    FUZZ_CHECK(target.port >= 1 && target.port <= 65535);
+    if (target.kind == CheckKind::Http || target.kind == CheckKind::Https) {
+        const int fault = HttpProbe::urlFault(number);
+        FUZZ_CHECK(fault == 0 || fault == CheckOutcome::BadUrl);
+    }
 }
 
 } // namespace
@@ -58,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // The writer joins a description with " ; ", whose blank the reader keeps.
         FUZZ_CHECK(after.Description ==
                    (before.Description.isEmpty() ? QString() : u' ' + before.Description));
+        checkForm(before.IPNumber);
     }
     return 0;
 }

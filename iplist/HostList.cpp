@@ -1,6 +1,8 @@
 // The hosts of the list in use.
 #include "iplist/HostList.h"
 
+#include "iplist/CheckTarget.h"
+
 #include <QHash>
 #include <QPair>
 #include <utility>
@@ -108,4 +110,14 @@ void HostList::setIPNumber(int index, const QString &number)
         return;
     m_table.IPList[index].IPNumber = number;
     Q_EMIT entryChanged(index, Change::Number);
+}
+
+bool HostList::hasEchoHosts() const
+{
+    for (int index = 1; index <= m_table.IPCount; ++index) {
+        const TIPadr &entry = m_table.IPList[index];
+        if (!entry.Comment && CheckTarget::kindOf(entry.IPNumber) == CheckKind::IcmpEcho)
+            return true;
+    }
+    return false;
 }

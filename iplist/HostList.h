@@ -24,6 +24,9 @@ public:
     int IPCount() const { return m_table.IPCount; }
     int CommentCount() const { return m_table.CommentCount; }
     int hostCount() const { return m_table.hostCount(); }
+    // Whether any host is pinged (its IP Number is an address or a name, not another check's
+    // form): only then do the workers need the ICMP echo facility.
+    bool hasEchoHosts() const;
     // Entry index (1..IPCount); out of range gives an empty entry.
     const TIPadr &entry(int index) const;
     bool validIndex(int index) const { return index >= 1 && index <= m_table.IPCount; }

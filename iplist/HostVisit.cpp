@@ -3,6 +3,61 @@
 
 namespace VisitText {
 
+namespace {
+
+QString checkOutcome(int code)
+{
+    using namespace CheckOutcome;
+    if (isHttpStatus(code))
+        return QStringLiteral("HTTP ") + QString::number(code - HttpStatus);
+    switch (code) {
+    case Refused:
+        return QStringLiteral("Connection refused");
+    case Reset:
+        return QStringLiteral("Connection reset");
+    case ConnectFailed:
+        return QStringLiteral("Connection failed");
+    case EmptyReply:
+        return QStringLiteral("Empty reply");
+    case BadReply:
+        return QStringLiteral("Bad reply");
+    case TextNotFound:
+        return QStringLiteral("Text not found");
+    case TooManyRedirects:
+        return QStringLiteral("Too many redirects");
+    case RedirectRefused:
+        return QStringLiteral("Redirect refused");
+    case TlsExpired:
+        return QStringLiteral("TLS: certificate expired");
+    case TlsNameMismatch:
+        return QStringLiteral("TLS: name mismatch");
+    case TlsUntrusted:
+        return QStringLiteral("TLS: certificate not trusted");
+    case TlsNotYetValid:
+        return QStringLiteral("TLS: certificate not yet valid");
+    case TlsHandshake:
+        return QStringLiteral("TLS: handshake failed");
+    case TlsCaFile:
+        return QStringLiteral("TLS: bad CA file");
+    case NoHost:
+        return QStringLiteral("No host");
+    case NoPort:
+        return QStringLiteral("No port");
+    case BadPort:
+        return QStringLiteral("Bad port");
+    case PortOutOfRange:
+        return QStringLiteral("Port out of range");
+    case BadHost:
+        return QStringLiteral("Bad host");
+    case BadUrl:
+        return QStringLiteral("Bad URL");
+    default:
+        return QStringLiteral("ICMP error #") + QString::number(code);
+    }
+}
+
+} // namespace
+
 QString outcome(int code)
 {
     switch (code) {
@@ -55,8 +110,24 @@ QString outcome(int code)
     case 11255:
         return QStringLiteral("Pending");
     default:
-        return QStringLiteral("ICMP error #") + QString::number(code);
+        break;
     }
+    return checkOutcome(code);
+}
+
+QString checkWord(CheckKind kind)
+{
+    switch (kind) {
+    case CheckKind::IcmpEcho:
+        break;
+    case CheckKind::Tcp:
+        return QStringLiteral("tcp");
+    case CheckKind::Http:
+        return QStringLiteral("http");
+    case CheckKind::Https:
+        return QStringLiteral("https");
+    }
+    return QStringLiteral("icmp");
 }
 
 QString status(const HostVisit &visit)

@@ -2,6 +2,7 @@
 #include "lookup/DnsWalk.h"
 
 #include "common/Pump.h"
+#include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 
 #include <QElapsedTimer>
@@ -134,10 +135,12 @@ void DnsWalk::takeAnswer(quint16 ErrCode)
     if (ErrCode == 0) {
         const QStringList &results = result.answers;
         if (!results.isEmpty() && m_hosts.validIndex(DnsIndex)) {
-            if (DnsForward)
-                m_hosts.setIPNumber(DnsIndex, results.first());
-            else
+            // A check's form keeps its text: its host was looked up, and is looked up again at
+            // each of its requests.
+            if (!DnsForward)
                 m_hosts.setIPName(DnsIndex, results.first());
+            else if (!checksHost(m_hosts.entry(DnsIndex)))
+                m_hosts.setIPNumber(DnsIndex, results.first());
         }
     }
     // The skip stops on the last entry without looking at it; goesOn() does.
@@ -155,7 +158,7 @@ bool DnsWalk::startAndSeeAnswered()
 {
     // Copied: the answer that comes inside the call writes into the entry.
     const TIPadr &entry = m_hosts.entry(DnsIndex);
-    const QString text = DnsForward ? entry.IPName : entry.IPNumber;
+    const QString text = queryOf(entry, DnsForward);
     m_query = text;
     // A name whose entry already holds an IPv6 address is asked for its IPv6 ones again.
     m_socket->PreferIPv6 = m_preferIPv6 || IpAddress::fromText(entry.IPNumber).isIPv6();
@@ -217,6 +220,24 @@ void DnsWalk::handOver()
         else
             Q_EMIT clearSelectionRequested();
     }
+}
+
+bool DnsWalk::checksHost(const TIPadr &entry)
+{
+    return CheckTarget::kindOf(entry.IPNumber) != CheckKind::IcmpEcho;
+}
+
+QString DnsWalk::queryOf(const TIPadr &entry, bool forward)
+{
+    // A TCP or HTTP(S) entry's host is what its requests go to, whichever way it is looked up;
+    // a form without one falls back on the name.
+    if (checksHost(entry)) {
+        const CheckTarget target = CheckTarget::parse(entry.IPNumber);
+        if (!target.host.isEmpty())
+            return target.host;
+        return entry.IPName;
+    }
+    return forward ? entry.IPName : entry.IPNumber;
 }
 
 bool DnsWalk::isCommentRow(int row) const

@@ -11,6 +11,7 @@
 #include <memory>
 
 class HostList;
+struct TIPadr;
 
 // The engine of the Ping tab's DNS, RevDNS and Cancel DNS buttons. It holds their enabled
 // states (Cancel DNS enabled exactly while a walk runs), tells each lookup's answer as a typed
@@ -109,6 +110,10 @@ private:
     // Hands over what the handling that ends now asked of the window.
     void handOver();
     bool isCommentRow(int row) const;
+    // Whether the entry's number is a TCP or HTTP(S) check's form, and the text a lookup of the
+    // entry asks for: the name (DNS) or the number (RevDNS), or a check's host.
+    static bool checksHost(const TIPadr &entry);
+    static QString queryOf(const TIPadr &entry, bool forward);
     void setIdleButtons(bool idle);
     void setEnabled(bool &field, bool value, void (DnsWalk::*changed)(bool));
 

@@ -26,11 +26,13 @@ void ClaimBoard::setTarget(int index, const QString &target)
         m_slots[size_t(index)].target = target;
 }
 
-void ClaimBoard::startPass(const PingParams &params, bool preferIPv6, bool stopAtListEnd)
+void ClaimBoard::startPass(const PingParams &params, bool preferIPv6, bool stopAtListEnd,
+                           std::shared_ptr<const CheckSettings> checks)
 {
     std::lock_guard lock(m_mutex);
     m_cursor = 0;
     m_params = params;
+    m_checks = std::move(checks);
     m_preferIPv6 = preferIPv6;
     m_stopAtListEnd = stopAtListEnd;
 }
@@ -69,6 +71,7 @@ bool ClaimBoard::releaseAndClaim(const Claim &released, const HostVisit &visit, 
     next->target = slot.target;
     next->params = m_params;
     next->preferIPv6 = m_preferIPv6;
+    next->checks = m_checks;
     next->status = slot.status;
     next->statusValue = slot.statusValue;
     return true;

@@ -2,10 +2,12 @@
 // where the claim cursor stands, and what a worker needs to visit the host it claims.
 #pragma once
 
+#include "check/CheckSettings.h"
 #include "iplist/HostVisit.h"
 #include "ping/PingParams.h"
 
 #include <QString>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -47,6 +49,7 @@ public:
         QString target;
         PingParams params;
         bool preferIPv6 = false;
+        std::shared_ptr<const CheckSettings> checks;
         HostVisit::Status status = HostVisit::Status::None;
         int statusValue = 0;
     };
@@ -56,9 +59,10 @@ public:
     void load(const HostList &hosts);
     // A lookup's new number for an entry.
     void setTarget(int index, const QString &target);
-    // A pass starts: the cursor before the first entry; params and the IPv6 preference are
-    // those of every claim until the next pass.
-    void startPass(const PingParams &params, bool preferIPv6, bool stopAtListEnd);
+    // A pass starts: the cursor before the first entry; params, the IPv6 preference and the
+    // checks' settings are those of every claim until the next pass.
+    void startPass(const PingParams &params, bool preferIPv6, bool stopAtListEnd,
+                   std::shared_ptr<const CheckSettings> checks = {});
     // No more claims: the pool is gone.
     void close();
     // Where the cursor stands (tests, and the pool's ClaimCursor for a board's pass).
@@ -89,5 +93,6 @@ private:
     bool m_closed = false;
     PingParams m_params;
     bool m_preferIPv6 = false;
+    std::shared_ptr<const CheckSettings> m_checks;
     PingPool *m_pool = nullptr;
 };

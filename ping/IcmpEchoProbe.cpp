@@ -1,6 +1,9 @@
 // The ICMP echo check.
 #include "ping/IcmpEchoProbe.h"
 
+#include "check/HttpProbe.h"
+#include "check/TcpProbe.h"
+
 void IcmpEchoProbe::prepare(const ProbeSetup &setup)
 {
     m_echo->SetTarget(setup.target);
@@ -14,9 +17,10 @@ ProbeResult IcmpEchoProbe::request()
     m_echo->SendEcho();
     ProbeResult result;
     result.outcome = m_echo->Outcome();
+    const EchoReply reply = m_echo->LastReply();
+    // A failure's source is the router that reported it, when one did.
+    result.from = reply.SourceAddress;
     if (result.answered()) {
-        const EchoReply reply = m_echo->LastReply();
-        result.from = reply.SourceAddress;
         result.roundTripMs = reply.RoundTripMs;
         result.roundTripUs = reply.RoundTripUs;
     }
@@ -25,7 +29,16 @@ ProbeResult IcmpEchoProbe::request()
 
 ProbeOpener echoProbes(EchoOpener openEcho)
 {
-    return [openEcho = std::move(openEcho)](CheckKind) -> std::unique_ptr<Probe> {
+    return [openEcho = std::move(openEcho)](CheckKind kind) -> std::unique_ptr<Probe> {
+        switch (kind) {
+        case CheckKind::IcmpEcho:
+            break;
+        case CheckKind::Tcp:
+            return std::make_unique<TcpProbe>();
+        case CheckKind::Http:
+        case CheckKind::Https:
+            return std::make_unique<HttpProbe>();
+        }
         return std::make_unique<IcmpEchoProbe>(openEcho());
     };
 }

@@ -23,6 +23,6 @@ private:
     std::unique_ptr<IcmpEcho> m_echo;
 };
 
-// Probes over the echo facility openEcho opens (OpenEcho; throws TICMPException). Only the ICMP
-// echo kind is there to open so far.
+// The probes of every kind of check: ICMP echo over the echo facility openEcho opens (OpenEcho;
+// throws TICMPException), the TCP check and the HTTP(S) check (check/).
 ProbeOpener echoProbes(EchoOpener openEcho);

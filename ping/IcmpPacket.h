@@ -2,6 +2,8 @@
 // reader of untrusted packets can be tested and fuzzed on its own.
 #pragma once
 
+#include "check/IcmpOutcome.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -73,11 +75,14 @@ void writeEchoRequest(std::uint8_t *out, std::uint16_t id, std::uint16_t sequenc
 void writeEcho6Request(std::uint8_t *out, std::uint16_t id, std::uint16_t sequence,
                        std::size_t dataSize);
 
-// The echo outcome code of an ICMP error message: time exceeded in transit is an answer (0);
-// the rest are failures.
-int errorOutcome(std::uint8_t type, std::uint8_t code);
-// The same for an ICMPv6 error message: the hop limit exceeded in transit is an answer (0);
-// the rest are failures, on the codes of the ICMP errors that mean the same.
-int error6Outcome(std::uint8_t type, std::uint8_t code);
+// The echo outcome code of an ICMP or ICMPv6 error message (check/IcmpOutcome.h).
+inline int errorOutcome(std::uint8_t type, std::uint8_t code)
+{
+    return IcmpOutcome::ofError(type, code);
+}
+inline int error6Outcome(std::uint8_t type, std::uint8_t code)
+{
+    return IcmpOutcome::ofError6(type, code);
+}
 
 } // namespace IcmpPacket

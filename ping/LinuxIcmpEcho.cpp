@@ -52,22 +52,11 @@ bool interrupted()
     return errno == EINTR;
 }
 
-// A name that has no address of the family asked may have one of the other.
-bool noAddressOfFamily(int eaiCode)
-{
-    return eaiCode == EAI_NONAME || eaiCode == EAI_NODATA || eaiCode == EAI_ADDRFAMILY;
-}
-
 IcmpPacket::Address6 bytesOf(const in6_addr &address)
 {
     IcmpPacket::Address6 bytes;
     std::memcpy(bytes.data(), &address, bytes.size());
     return bytes;
-}
-
-bool isLinkLocal(const in6_addr &address)
-{
-    return address.s6_addr[0] == 0xFE && (address.s6_addr[1] & 0xC0) == 0x80;
 }
 
 } // namespace
@@ -77,17 +66,6 @@ int openIcmpSocket(IcmpSocketKind kind, bool ipv6)
     const int type = kind == IcmpSocketKind::Datagram ? SOCK_DGRAM : SOCK_RAW;
     return ipv6 ? socket(AF_INET6, type | SOCK_CLOEXEC, IPPROTO_ICMPV6)
                 : socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
-}
-
-IpAddress ipAddressOf(const sockaddr_in6 &address)
-{
-    QString zone;
-    if (address.sin6_scope_id != 0) {
-        char name[IF_NAMESIZE] = {};
-        zone = if_indextoname(address.sin6_scope_id, name) ? QString::fromLocal8Bit(name)
-                                                           : QString::number(address.sin6_scope_id);
-    }
-    return IpAddress::fromIPv6(bytesOf(address.sin6_addr), zone);
 }
 
 namespace {
@@ -187,60 +165,18 @@ bool LinuxIcmpEcho::resolve()
 {
     m_resolved = false;
     m_resolvedPreferIPv6 = PreferIPv6;
-    const QByteArray text = m_target.toUtf8();
-    if (text.isEmpty() || text.contains('\0'))
+    // A name: its address of the family it prefers, else of the other.
+    const std::optional<SocketAddress> address = resolveHost(m_target, 0, PreferIPv6);
+    if (!address)
         return false;
-    in_addr numeric{};
-    if (inet_pton(AF_INET, text.constData(), &numeric) == 1) {
-        m_address = ntohl(numeric.s_addr);
-        m_targetIsIPv6 = false;
-        m_targetAddress = IpAddress::fromIPv4(m_address);
-        return m_resolved = true;
-    }
-    if (const IpAddress literal = IpAddress::fromText(m_target); literal.isIPv6()) {
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        std::memcpy(&address.sin6_addr, literal.toIPv6().data(), sizeof address.sin6_addr);
-        if (!literal.zone().isEmpty()) {
-            bool number = false;
-            address.sin6_scope_id = literal.zone().toUInt(&number);
-            if (!number)
-                address.sin6_scope_id = if_nametoindex(literal.zone().toLocal8Bit().constData());
-            if (address.sin6_scope_id == 0)
-                return false; // no such interface
-        } else if (isLinkLocal(address.sin6_addr)) {
-            return false; // a link-local address means nothing without its interface
-        }
-        setTarget6(address);
+    if (address->family() == AF_INET6) {
+        setTarget6(reinterpret_cast<const sockaddr_in6 &>(address->storage));
         return true;
     }
-    // A name: its address of the family it prefers, else of the other.
-    const int rc = resolveName(text, PreferIPv6);
-    return rc == 0 || (noAddressOfFamily(rc) && resolveName(text, !PreferIPv6) == 0);
-}
-
-int LinuxIcmpEcho::resolveName(const QByteArray &name, bool ipv6)
-{
-    // No AI_ADDRCONFIG: a host whose only IPv4 address is loopback must still resolve.
-    addrinfo hints{};
-    hints.ai_family = ipv6 ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *found = nullptr;
-    const int rc = getaddrinfo(name.constData(), nullptr, &hints, &found);
-    if (rc != 0)
-        return rc;
-    if (!found)
-        return EAI_NONAME;
-    if (ipv6) {
-        setTarget6(*reinterpret_cast<const sockaddr_in6 *>(found->ai_addr));
-    } else {
-        m_address = ntohl(reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr.s_addr);
-        m_targetIsIPv6 = false;
-        m_targetAddress = IpAddress::fromIPv4(m_address);
-        m_resolved = true;
-    }
-    freeaddrinfo(found);
-    return 0;
+    m_address = address->ip.toIPv4();
+    m_targetIsIPv6 = false;
+    m_targetAddress = address->ip;
+    return m_resolved = true;
 }
 
 void LinuxIcmpEcho::setTarget6(const sockaddr_in6 &address)
@@ -438,10 +374,6 @@ bool LinuxIcmpEcho::isOurRequest(const Channel &channel, const std::uint8_t *req
 // is read to its end (or to our answer): an entry left there keeps poll reporting it.
 bool LinuxIcmpEcho::readErrorQueue(Channel &channel, Match &match)
 {
-    const int level = channel.ipv6 ? SOL_IPV6 : SOL_IP;
-    const int type = channel.ipv6 ? IPV6_RECVERR : IP_RECVERR;
-    const std::uint8_t origin = channel.ipv6 ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP;
-    const sa_family_t family = channel.ipv6 ? AF_INET6 : AF_INET;
     const socklen_t addressSize = channel.ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
     for (;;) {
         std::uint8_t request[IcmpPacket::HeaderSize];
@@ -474,22 +406,10 @@ bool LinuxIcmpEcho::readErrorQueue(Channel &channel, Match &match)
                        m_address);
         if (std::size_t(size) < sizeof request || !isOurRequest(channel, request) || !toTarget)
             continue;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != level || c->cmsg_type != type ||
-                c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err) + addressSize))
-                continue;
-            const auto *error = reinterpret_cast<const sock_extended_err *>(CMSG_DATA(c));
-            const auto *router = SO_EE_OFFENDER(error);
-            if (error->ee_origin != origin || router->sa_family != family)
-                continue;
-            if (channel.ipv6) {
-                match.outcome = IcmpPacket::error6Outcome(error->ee_type, error->ee_code);
-                match.source = ipAddressOf(*reinterpret_cast<const sockaddr_in6 *>(router));
-            } else {
-                match.outcome = IcmpPacket::errorOutcome(error->ee_type, error->ee_code);
-                match.source = IpAddress::fromIPv4(
-                    ntohl(reinterpret_cast<const sockaddr_in *>(router)->sin_addr.s_addr));
-            }
+        if (const std::optional<IcmpReport> report =
+                icmpReportIn(message, channel.ipv6 ? AF_INET6 : AF_INET)) {
+            match.outcome = report->outcome;
+            match.source = report->from;
             return true;
         }
     }

@@ -1,6 +1,7 @@
 // The ICMP echo facility over Linux ICMP and ICMPv6 sockets.
 #pragma once
 
+#include "check/SocketAddress.h"
 #include "ping/IcmpEcho.h"
 #include "ping/RawIcmpReceiver.h"
 
@@ -76,7 +77,6 @@ private:
     };
 
     bool resolve();
-    int resolveName(const QByteArray &name, bool ipv6);
     void setTarget6(const sockaddr_in6 &address);
     Channel *channelForTarget();
     bool awaitDatagramAnswer(Channel &channel, Clock::time_point deadline, Match &match);
@@ -106,9 +106,6 @@ private:
     std::vector<std::uint8_t> m_request;
     std::vector<std::uint8_t> m_packet; // the datagram kind's
 };
-
-// The address of an IPv6 socket address, its zone the name of its interface (link-local).
-IpAddress ipAddressOf(const sockaddr_in6 &address);
 
 // OpenEcho as the program does it: datagram socket first, raw socket as the fallback.
 EchoOpener systemEchoOpener();

@@ -4,7 +4,8 @@
 #include "iplist/HostList.h"
 #include "ping/ClaimBoard.h"
 
-PingPool::PingPool(HostList &hosts, QObject *parent) : QObject(parent), m_hosts(hosts)
+PingPool::PingPool(HostList &hosts, QObject *parent)
+    : QObject(parent), m_hosts(hosts), m_checks(std::make_shared<const CheckSettings>())
 {
     // A queued pool's board follows the list: its workers never read the list itself.
     connect(&m_hosts, &HostList::replaced, this, [this] {
@@ -47,7 +48,7 @@ void PingPool::beginPass()
 {
     ClaimCursor = 0;
     if (m_board)
-        m_board->startPass(m_params, m_preferIPv6, StopAtListEnd);
+        m_board->startPass(m_params, m_preferIPv6, StopAtListEnd, m_checks);
     beginRound();
 }
 

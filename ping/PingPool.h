@@ -2,6 +2,7 @@
 // state with its counters.
 #pragma once
 
+#include "check/CheckSettings.h"
 #include "ping/PassSummary.h"
 #include "ping/PingParams.h"
 
@@ -67,6 +68,14 @@ public:
     bool preferIPv6() const { return m_preferIPv6; }
     void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
 
+    // The settings of the HTTP(S) checks; each worker takes them at its claim (a queued pass
+    // at its start), never null.
+    const std::shared_ptr<const CheckSettings> &checkSettings() const { return m_checks; }
+    void setCheckSettings(const CheckSettings &settings)
+    {
+        m_checks = std::make_shared<const CheckSettings>(settings);
+    }
+
     // A worker that could not open its echo facility ends at once; text says why, systemError
     // is the errno behind it (0: none known).
     void reportOpenFailure(const QString &text, int systemError = 0);
@@ -85,6 +94,7 @@ private:
     int LiveWorkers = 0;
     int VisitCount = 0;
     bool m_preferIPv6 = false;
+    std::shared_ptr<const CheckSettings> m_checks;
     std::shared_ptr<ClaimBoard> m_board;
     PassTally m_tally;
 };

@@ -20,9 +20,14 @@ HostVisit PingVisit(Probe &probe, const HostVisit &before, const PingParams &par
         ++k;
         const ProbeResult reply = probe.request();
         ++visit.requests;
+        visit.phases = reply.phases;
+        visit.httpStatus = reply.httpStatus;
+        if (reply.certExpiry != 0)
+            visit.certExpiry = reply.certExpiry;
         if (const int outcome = reply.outcome; outcome != EchoOutcome::NoError) {
             ++visit.bad;
             visit.failure = outcome;
+            visit.failureFrom = reply.from;
             visit.status = HostVisit::Status::Failure;
             visit.statusValue = outcome;
             if (visit.bad > params.PerBad)

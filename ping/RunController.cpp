@@ -168,6 +168,14 @@ void RunController::setWaitEnabled(bool enabled)
     update(m_waitEnabled, enabled, &RunController::waitEnabledChanged);
 }
 
+void RunController::setCheckSettings(const CheckSettings &settings)
+{
+    if (settings == checkSettings())
+        return;
+    m_pool.setCheckSettings(settings);
+    Q_EMIT checkSettingsChanged(settings);
+}
+
 void RunController::setRunMessage(const QString &text)
 {
     update(m_runMessage, text, &RunController::runMessageChanged);
@@ -213,8 +221,9 @@ void RunController::StartPingPass()
     bool served = false;
     m_creatingWorkers = true;
     const auto created = qScopeGuard([this] { m_creatingWorkers = false; });
+    const bool echo = WorkerCount > 0 && hosts().hasEchoHosts();
     for (int i = 1; i <= WorkerCount; ++i) {
-        auto *worker = new TVlaknoPing(m_pool, echoProbes(m_openEcho));
+        auto *worker = new TVlaknoPing(m_pool, echoProbes(m_openEcho), echo);
         Workers[i] = worker->handle();
         worker->start();
         m_pool.setLiveWorkers(m_pool.liveWorkers() + 1);

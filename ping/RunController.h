@@ -45,6 +45,10 @@ public:
     void setPreferIPv6(bool prefer) { m_pool.setPreferIPv6(prefer); }
     bool preferIPv6() const { return m_pool.preferIPv6(); }
     HostList &hosts() const { return m_pool.hosts(); }
+    // The settings of the HTTP(S) checks; each worker takes them at its next claim (a queued
+    // pass at its next start). Setting them announces the change, so that a Setup tab shows it.
+    const CheckSettings &checkSettings() const { return *m_pool.checkSettings(); }
+    void setCheckSettings(const CheckSettings &settings);
     // PingParams, kept by the Setup handlers below; read by the workers and the trace.
     PingParams &params() { return m_pool.params(); }
     const PingParams &params() const { return m_pool.params(); }
@@ -147,6 +151,7 @@ Q_SIGNALS:
     void waitEnabledChanged(bool enabled);
     void perBadMaximumChanged(int maximum);
     void setupValueChanged(SetupParams::Field field, int value);
+    void checkSettingsChanged(const CheckSettings &settings);
     void nonstopCheckedChanged(bool checked);
 
 private:

@@ -1,6 +1,7 @@
 // One thread of the ping pool.
 #include "ping/TVlaknoPing.h"
 
+#include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingPool.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <stdexcept>
 
 namespace {
 
@@ -19,25 +21,57 @@ void assertWindowThread()
     Q_ASSERT(QThread::currentThread() == qApp->thread());
 }
 
+// The slot of a kind's probe: one HTTP probe serves HTTPS too.
+std::size_t probeSlot(CheckKind kind)
+{
+    switch (kind) {
+    case CheckKind::IcmpEcho:
+        break;
+    case CheckKind::Tcp:
+        return 1;
+    case CheckKind::Http:
+    case CheckKind::Https:
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
-TVlaknoPing::TVlaknoPing(PingPool &pool, ProbeOpener openProbe)
-    : m_pool(&pool), m_board(pool.board()), m_openProbe(std::move(openProbe))
+TVlaknoPing::TVlaknoPing(PingPool &pool, ProbeOpener openProbe, bool openEcho)
+    : m_pool(&pool), m_board(pool.board()), m_openProbe(std::move(openProbe)), m_openEcho(openEcho)
 {}
+
+Probe *TVlaknoPing::probeFor(CheckKind kind)
+{
+    std::unique_ptr<Probe> &probe = m_probes[probeSlot(kind)];
+    if (probe)
+        return probe.get();
+    // Only the echo facility's failure ends the worker and is told: the other checks need
+    // nothing of the machine's leave, and one that cannot be had fails its visits.
+    const bool echo = kind == CheckKind::IcmpEcho;
+    try {
+        probe = m_openProbe(kind);
+    } catch (const TICMPException &e) {
+        if (echo) {
+            m_openError = QString::fromLocal8Bit(e.what());
+            m_openErrno = e.systemError();
+        }
+    } catch (const std::exception &e) {
+        if (echo)
+            m_openError = QString::fromLocal8Bit(e.what());
+    }
+    return probe.get();
+}
 
 void TVlaknoPing::body()
 {
-    try {
-        m_probe = m_openProbe(CheckKind::IcmpEcho);
-    } catch (const TICMPException &e) {
-        m_openError = QString::fromLocal8Bit(e.what());
-        m_openErrno = e.systemError();
-    } catch (const std::exception &e) {
-        m_openError = QString::fromLocal8Bit(e.what());
-    }
-    if (m_probe)
+    // The echo facility is opened first, as ever: a worker that cannot have it ends before it
+    // claims anything. A list of other checks only needs none.
+    if (!m_openEcho || probeFor(CheckKind::IcmpEcho))
         m_board ? queuedLoop() : pingLoop();
-    m_probe.reset();
+    for (std::unique_ptr<Probe> &probe : m_probes)
+        probe.reset();
     if (!m_board) {
         handOver([this] { ThreadEnded(); });
         return;
@@ -51,13 +85,18 @@ void TVlaknoPing::body()
 
 void TVlaknoPing::visitEntry()
 {
-    m_probe->prepare({Entry.IPNumber, Params.Bytes, Params.TimeOut, m_preferIPv6});
+    const CheckKind kind = CheckTarget::kindOf(Entry.IPNumber);
+    Probe *const probe = probeFor(kind);
     try {
-        Entry.Visit = PingVisit(*m_probe, Entry.Visit, Params, [this] { return stopRequested(); });
+        if (!probe)
+            throw std::runtime_error("no probe");
+        probe->prepare({Entry.IPNumber, Params.Bytes, Params.TimeOut, m_preferIPv6, m_checks});
+        Entry.Visit = PingVisit(*probe, Entry.Visit, Params, [this] { return stopRequested(); });
     } catch (const std::exception &) {
-        // The facility gave up on this request; the entry must still be released.
+        // The facility gave up on this request (or could not be had); the entry must still be
+        // released.
         HostVisit failed;
-        failed.check = m_probe->kind();
+        failed.check = kind;
         failed.requests = 1;
         failed.bad = 1;
         failed.failure = failed.statusValue = GeneralFailure;
@@ -79,6 +118,7 @@ void TVlaknoPing::queuedLoop()
         Entry.IPNumber = claim.target;
         Params = claim.params;
         m_preferIPv6 = claim.preferIPv6;
+        m_checks = claim.checks;
         Entry.Visit = HostVisit();
         Entry.Visit.status = claim.status;
         Entry.Visit.statusValue = claim.statusValue;
@@ -150,6 +190,7 @@ void TVlaknoPing::ClaimNextIP()
     Entry = hosts.entry(Index);
     Params = pool.params();
     m_preferIPv6 = pool.preferIPv6();
+    m_checks = pool.checkSettings();
 }
 
 void TVlaknoPing::PublishResult()

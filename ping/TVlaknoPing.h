@@ -8,6 +8,7 @@
 #include "ping/PingParams.h"
 
 #include <QPointer>
+#include <array>
 #include <memory>
 
 class PingPool;
@@ -23,9 +24,10 @@ class PingPool;
 class TVlaknoPing : public WorkerThread
 {
 public:
-    // openProbe opens the worker's probe on its thread when it starts (today the ICMP echo
-    // facility's, see echoProbes).
-    TVlaknoPing(PingPool &pool, ProbeOpener openProbe);
+    // openProbe opens the worker's probes on its thread: its ICMP echo facility's when it
+    // starts, if the list has hosts to ping (openEcho), and those of the other checks when it
+    // first visits a host of their kind (see checkProbes).
+    TVlaknoPing(PingPool &pool, ProbeOpener openProbe, bool openEcho = true);
 
     // Window-thread steps (public so that tests can run them directly on a worker that was
     // never started).
@@ -44,6 +46,9 @@ private:
     void queuedLoop();
     // Asks the probe for the claimed entry's requests and keeps the visit with its percentage.
     void visitEntry();
+    // The worker's probe for a kind of check, opened when first asked for; null when it cannot
+    // be opened.
+    Probe *probeFor(CheckKind kind);
 
     int Index = 0;   // 1-based IPList index of the claimed entry; 0: nothing claimed
     int Percent = 0; // success percentage of the visit
@@ -51,13 +56,15 @@ private:
     PingParams Params;
     bool m_preferIPv6 = false; // the pool's preference at the claim
     IpAddress ReplyAddress;    // source of the last reply
-    // The worker's own check: its probe over its own echo facility (Echo), opened when the
-    // thread starts and closed when it ends.
-    std::unique_ptr<Probe> m_probe;
+    // The worker's own checks: its probe over its own echo facility (Echo), opened when the
+    // thread starts and closed when it ends, and one each for TCP and for HTTP(S).
+    std::array<std::unique_ptr<Probe>, 3> m_probes;
+    std::shared_ptr<const CheckSettings> m_checks; // the claim's
 
     QPointer<PingPool> m_pool;           // read on the window thread only
     std::shared_ptr<ClaimBoard> m_board; // a queued pool's; null for a waited one
     ProbeOpener m_openProbe;
+    bool m_openEcho = true;
     QString m_openError;
     int m_openErrno = 0;
 };

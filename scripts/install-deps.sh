@@ -20,6 +20,10 @@ packages=(
     # the metrics server's --web-config: its YAML file, the bcrypt hashes of its users (libxcrypt's
     # crypt.h), and openssl, with which the tests make their certificates
     libyaml-cpp-dev libcrypt-dev openssl
+    # the HTTP(S) checks: libcurl (OpenSSL flavour) for the requests, its phase times and TLS
+    # verification, and the system's CA store it verifies against; the lab's web host is
+    # Debian's nginx-light, and bench/checks.sh compares with the blackbox exporter
+    libcurl4-openssl-dev ca-certificates nginx-light prometheus-blackbox-exporter
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the network lab of the tests and the benchmarks; mtr (mtr-tiny, without its GTK window) is
@@ -56,6 +60,12 @@ $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 # The tests start Prometheus themselves, on loopback; the package's own service would listen on
 # every address of the machine.
-if [[ " ${missing[*]} " == *" prometheus "* ]] && [ -d /run/systemd/system ]; then
-    $SUDO systemctl disable --now prometheus.service >/dev/null 2>&1 || true
-fi
+# The same for nginx (on port 80 of every address) and the blackbox exporter: the lab and the
+# benchmarks start their own.
+for service in prometheus nginx-light:nginx prometheus-blackbox-exporter; do
+    package=${service%%:*}
+    unit=${service#*:}
+    if [[ " ${missing[*]} " == *" $package "* ]] && [ -d /run/systemd/system ]; then
+        $SUDO systemctl disable --now "$unit.service" >/dev/null 2>&1 || true
+    fi
+done

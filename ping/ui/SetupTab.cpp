@@ -6,6 +6,7 @@
 #include "common/ui/RxSlider.h"
 #include "common/ui/RxSpinEdit.h"
 #include "ping/SetupParams.h"
+#include "ping/ui/ChecksController.h"
 #include "ping/ui/SetupController.h"
 
 #include <QCheckBox>
@@ -40,6 +41,10 @@ SetupTab::SetupTab(RunController &run, QWidget *parent) : QWidget(parent)
                                         RxSpinEdit_PerBad, RxSlider_Status, RxSpinEdit_Threads,
                                         RxSpinEdit_Wait, CheckBox_Nonstop},
                                        this);
+    m_checks = new ChecksController(run,
+                                    {Edit_HttpStatus, Edit_HttpFindText, CheckBox_HttpFollow,
+                                     Edit_HttpCaFile, Edit_HttpUserAgent},
+                                    this);
     connect(Button_NewVersion, &QPushButton::clicked, this, &SetupTab::Button_NewVersionClick);
 }
 
@@ -134,6 +139,42 @@ void SetupTab::buildControls()
     Edit_File->setFocusPolicy(Qt::NoFocus);
     Edit_File->setVisible(false);
 
+    GroupBox_Checks =
+        named(new QGroupBox(QStringLiteral(" HTTP(S) checks "), this), "GroupBox_Checks");
+    auto *checks = new QGridLayout(GroupBox_Checks);
+    checks->setContentsMargins(8, 8, 8, 8);
+    checks->setHorizontalSpacing(8);
+    checks->setVerticalSpacing(3);
+    const auto field = [&](int row, const char *labelName, const QString &text, const char *name,
+                           const QString &tip) {
+        auto *edit = named(new QLineEdit(GroupBox_Checks), name);
+        edit->setToolTip(tip);
+        QLabel *caption = label(GroupBox_Checks, labelName, text);
+        caption->setBuddy(edit);
+        checks->addWidget(caption, row, 0);
+        checks->addWidget(edit, row, 1);
+        return edit;
+    };
+    Edit_HttpStatus =
+        field(0, "Label_HttpStatus", QStringLiteral("Good statuses"), "Edit_HttpStatus",
+              QStringLiteral("HTTP statuses that make a check good: numbers and ranges joined by "
+                             "commas, such as 200-299,301"));
+    Edit_HttpFindText =
+        field(1, "Label_HttpFindText", QStringLiteral("Find text"), "Edit_HttpFindText",
+              QStringLiteral("A text the answer must hold; empty: not looked for"));
+    CheckBox_HttpFollow = named(new QCheckBox(QStringLiteral("Follow redirects"), GroupBox_Checks),
+                                "CheckBox_HttpFollow");
+    CheckBox_HttpFollow->setToolTip(
+        QStringLiteral("Follow redirects to http and https; otherwise a redirect is the answer"));
+    checks->addWidget(CheckBox_HttpFollow, 2, 1);
+    Edit_HttpCaFile = field(3, "Label_HttpCaFile", QStringLiteral("CA file"), "Edit_HttpCaFile",
+                            QStringLiteral("Verify HTTPS servers against this file of certificates "
+                                           "(PEM) alone; empty: the system's CA store"));
+    Edit_HttpUserAgent =
+        field(4, "Label_HttpUserAgent", QStringLiteral("User agent"), "Edit_HttpUserAgent",
+              QStringLiteral("The User-Agent of the requests; empty: Vexmar and its version"));
+    checks->setColumnStretch(1, 1);
+
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -151,10 +192,13 @@ void SetupTab::buildControls()
     versionRow->addWidget(Button_NewVersion);
     versionRow->addStretch(1);
     grid->addLayout(versionRow, 2, 2);
+    grid->setRowMinimumHeight(3, 15);
+    grid->addWidget(GroupBox_Checks, 4, 0, 1, 3);
     grid->setColumnStretch(3, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(5, 1);
 
     chainTabOrder({RxSpinEdit_Bytes, RxSpinEdit_TimeOut, RxSpinEdit_Per, RxSpinEdit_PerBad,
                    RxSlider_Status, RxSpinEdit_Threads, CheckBox_Nonstop, RxSpinEdit_Wait,
-                   CheckBox_PreferIPv6, Button_NewVersion});
+                   CheckBox_PreferIPv6, Button_NewVersion, Edit_HttpStatus, Edit_HttpFindText,
+                   CheckBox_HttpFollow, Edit_HttpCaFile, Edit_HttpUserAgent});
 }

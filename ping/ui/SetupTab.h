@@ -13,6 +13,7 @@ class QPushButton;
 class RxSlider;
 class RxSpinEdit;
 class SetupController;
+class ChecksController;
 
 // The controls are public members named as the window's layout names them; their ranges,
 // steps and start values come from the engine's table of Setup values.
@@ -24,6 +25,12 @@ public:
     explicit SetupTab(RunController &run, QWidget *parent = nullptr);
 
     QGroupBox *GroupBox1 = nullptr, *GroupBox2 = nullptr;
+    // The settings of the TCP and HTTP(S) checks: which statuses are good, a text to find,
+    // redirects, the CA file, the user agent. They reach each worker at its next claim.
+    QGroupBox *GroupBox_Checks = nullptr;
+    QLineEdit *Edit_HttpStatus = nullptr, *Edit_HttpFindText = nullptr, *Edit_HttpCaFile = nullptr,
+              *Edit_HttpUserAgent = nullptr;
+    QCheckBox *CheckBox_HttpFollow = nullptr;
     QLabel *Image1 = nullptr, *Image2 = nullptr;
     RxSpinEdit *RxSpinEdit_Bytes = nullptr, *RxSpinEdit_TimeOut = nullptr,
                *RxSpinEdit_Per = nullptr;
@@ -48,4 +55,5 @@ private:
     void buildControls();
 
     SetupController *m_controller = nullptr;
+    ChecksController *m_checks = nullptr;
 };

@@ -575,7 +575,8 @@ TEST_F(CliLab, AHostGivenByNameIsLabelledWithItsAddress)
                          labLine("target", "TARGET")})}))
         << cli.readErr().toStdString();
     const QString labels = QStringLiteral("{probe=\"lab\",name=\"web\",address=\"") +
-                           NetLab::value("TARGET") + QStringLiteral("\",description=\"\"} ");
+                           NetLab::value("TARGET") +
+                           QStringLiteral("\",description=\"\",check=\"icmp\"} ");
     QString page;
     EXPECT_TRUE(waitFor(
         [&] {

@@ -21,6 +21,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -313,8 +315,9 @@ protected:
     Cli::PingMetrics metrics{hosts, QStringLiteral("site \"a\"")};
     const QString probe = QStringLiteral("probe=\"site \\\"a\\\"\"");
     const QString a = probe + QStringLiteral(",name=\"a\",address=\"10.0.0.1\",description=\"first "
-                                             "\\\"one\\\"\"");
-    const QString b = probe + QStringLiteral(",name=\"b\",address=\"10.0.0.2\",description=\"\"");
+                                             "\\\"one\\\"\",check=\"icmp\"");
+    const QString b = probe + QStringLiteral(",name=\"b\",address=\"10.0.0.2\",description=\"\","
+                                             "check=\"icmp\"");
 };
 
 TEST_F(Metrics, EveryReplyLandsInItsBucketAndTheCountersAddUp)
@@ -413,7 +416,8 @@ TEST_F(Metrics, AHostGivenByNameCarriesTheAddressItResolvedTo)
     hosts.publishVisit(1, resolved);
     hosts.publishVisit(1, resolved);
     const QString loop =
-        probe + QStringLiteral(",name=\"loop\",address=\"127.0.0.1\",description=\"\"");
+        probe + QStringLiteral(",name=\"loop\",address=\"127.0.0.1\",description=\"\","
+                               "check=\"icmp\"");
     EXPECT_TRUE(sample(QStringLiteral("vexmar_host_requests_total{") + loop).endsWith(u"} 2"))
         << lines().filter(QStringLiteral("loop")).join(u'\n').toStdString();
     EXPECT_TRUE(lines().filter(QStringLiteral("localhost")).isEmpty());
@@ -590,6 +594,33 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"line feed", QStringLiteral("a\nb"), QStringLiteral("a\\nb")},
                       TextCase{"accents kept", QStringLiteral("Zürich"), QStringLiteral("Zürich")}),
     NamedRow());
+
+// Checks of one host under one name (two ports, a ping beside them) are series of their own:
+// each check's target is a label, so no two series of the page share their labels.
+TEST_F(Metrics, ChecksOfOneHostAndNameAreSeriesOfTheirOwn)
+{
+    ParseInput({QStringLiteral("db = 198.18.0.7"), QStringLiteral("db = tcp:198.18.0.7:5432"),
+                QStringLiteral("db = tcp:198.18.0.7:6432"),
+                QStringLiteral("web = https://198.18.0.5/health")},
+               hosts);
+    for (int index = 1; index <= 4; ++index) {
+        HostVisit v = visit({1}, 1, HostVisit::Verdict::Good);
+        v.target = IpAddress::fromIPv4(index == 4 ? 0xC6120005 : 0xC6120007);
+        hosts.publishVisit(index, v);
+    }
+    const QStringList requests =
+        lines().filter(QRegularExpression(QStringLiteral("^vexmar_host_requests_total\\{")));
+    ASSERT_EQ(requests.size(), 4) << requests.join(u'\n').toStdString();
+    EXPECT_EQ(QSet<QString>(requests.begin(), requests.end()).size(), 4);
+    const QString db = QStringLiteral("vexmar_host_requests_total{") + probe +
+                       QStringLiteral(",name=\"db\",address=\"198.18.0.7\",description=\"\",");
+    EXPECT_EQ(requests[0], db + QStringLiteral("check=\"icmp\"} 1")) << "a ping has no target";
+    EXPECT_EQ(requests[1], db + QStringLiteral("check=\"tcp\",target=\"tcp:198.18.0.7:5432\"} 1"));
+    EXPECT_EQ(requests[2], db + QStringLiteral("check=\"tcp\",target=\"tcp:198.18.0.7:6432\"} 1"));
+    EXPECT_TRUE(requests[3].contains(
+        QStringLiteral("check=\"https\",target=\"https://198.18.0.5/health\"}")))
+        << requests[3].toStdString();
+}
 
 TEST_F(Metrics, PromtoolAcceptsThePage)
 {

@@ -19,7 +19,7 @@
 
 namespace {
 
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The arenas glibc reports, from its own description of the heap.
 int arenaCount()
 {

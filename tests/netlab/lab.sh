@@ -27,6 +27,11 @@
 #     .17 .18 twin         one name, two addresses
 #     .19 aliased          hosts line with aliases
 #     .20 v4only           no IPv6 twin; 2001:db8:1::21 v6only has no IPv4 twin
+#     .30 web              nginx (Debian's nginx-light) for the TCP and HTTP(S) checks: HTTP on
+#                          80, HTTPS on 443 (a good certificate), 8443 (an expired one) and 9443
+#                          (one for another name), all signed by a CA made at setup; port 81
+#                          dropped (nftables), 82 refused (nothing listens)
+#   198.18.9.0/24: routed to router1, which has no route there (network unreachable)
 #   198.18.2.0/24: router1 .1 -- router2 .2
 #   198.18.3.0/24: router2 .1 -- far .10
 #   198.18.4.0/24: router1 .1 -- router3 .2 (drops its own time-exceeded answers)
@@ -34,7 +39,7 @@
 #   198.18.6.0/24: router1 .1 -- router-a .2 (drops 30 % of the ICMP it takes in, both ways)
 #   198.18.7.0/24: router-a .1 -- router-b .2
 #   198.18.8.0/24: router-b .1 -- loss-far .10 (three routers away, the second lossy)
-#   198.18.9.0/24: router1 .1 -- router-x .2;  198.18.10.0/24: router1 .1 -- router-y .2
+#   198.18.16.0/24: router1 .1 -- router-x .2; 198.18.10.0/24: router1 .1 -- router-y .2
 #   198.18.11.0/24: router-x .1 -- bal .10;    198.18.12.0/24: router-y .1 -- bal .10
 #   198.18.13.10 balanced (on bal): router1 sends its echo requests through router-x and
 #                router-y in turn (nftables numgen marks them, a rule routes the marked ones)
@@ -91,7 +96,24 @@ stop_dnsmasq() {
     done
 }
 
+stop_nginx() {
+    local pid
+    [ -f "$state/nginx.pid" ] || return 0
+    pid=$(cat "$state/nginx.pid" 2>/dev/null || true)
+    # The pid is ours only while it still runs nginx with our configuration.
+    if [[ $pid =~ ^[0-9]+$ ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
+        grep -qF -- "$state/nginx.conf"; then
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.05
+        done
+    fi
+    rm -f "$state/nginx.pid"
+}
+
 cleanup() {
+    stop_nginx
     stop_dnsmasq
     local n
     for n in $(ip netns list 2>/dev/null | awk '{print $1}' | grep -E "^$prefix-" || true); do
@@ -127,7 +149,7 @@ unavailable() {
 }
 
 [ "$(id -u)" -eq 0 ] || unavailable "the network lab needs root (namespaces, nftables)"
-for tool in ip nft dnsmasq sysctl; do
+for tool in ip nft dnsmasq sysctl nginx openssl ss; do
     command -v "$tool" >/dev/null || unavailable "$tool is not installed (scripts/install-deps.sh)"
 done
 
@@ -229,7 +251,7 @@ lan_member r1 p-r1 198.18.1.1
 lan_member cdg p-cdg 198.18.1.2
 lan_member craw p-craw 198.18.1.3
 lan_member hosts p-hosts 198.18.1.10 198.18.1.11 198.18.1.12 198.18.1.13 198.18.1.14 \
-    198.18.1.15 198.18.1.16 198.18.1.17 198.18.1.18 198.18.1.19
+    198.18.1.15 198.18.1.16 198.18.1.17 198.18.1.18 198.18.1.19 198.18.1.30
 # Two hosts with an address of one family only, each with a name of its own.
 ip -n "$(ns hosts)" addr add 198.18.1.20/24 dev eth0
 ip -n "$(ns hosts)" addr add 2001:db8:1::21/64 dev eth0 nodad
@@ -240,7 +262,7 @@ link r3 eth1 198.18.5.1/24 mute eth0 198.18.5.10/24
 link r1 eth3 198.18.6.1/24 ra eth0 198.18.6.2/24
 link ra eth1 198.18.7.1/24 rb eth0 198.18.7.2/24
 link rb eth1 198.18.8.1/24 lossfar eth0 198.18.8.10/24
-link r1 eth4 198.18.9.1/24 rx eth0 198.18.9.2/24
+link r1 eth4 198.18.16.1/24 rx eth0 198.18.16.2/24
 link r1 eth5 198.18.10.1/24 ry eth0 198.18.10.2/24
 link rx eth1 198.18.11.1/24 bal eth0 198.18.11.10/24
 link ry eth1 198.18.12.1/24 bal eth1 198.18.12.10/24
@@ -264,11 +286,11 @@ route ra 198.18.8.0/24 via 198.18.7.2
 route ra 198.18.0.0/15 via 198.18.6.1
 route rb 198.18.0.0/15 via 198.18.7.1
 route lossfar 198.18.0.0/15 via 198.18.8.1
-route r1 198.18.13.0/24 via 198.18.9.2
-route r1 198.18.14.0/24 via 198.18.9.2
+route r1 198.18.13.0/24 via 198.18.16.2
+route r1 198.18.14.0/24 via 198.18.16.2
 route rx 198.18.13.0/24 via 198.18.11.10
 route rx 198.18.14.0/24 via 198.18.11.10
-route rx 198.18.0.0/15 via 198.18.9.1
+route rx 198.18.0.0/15 via 198.18.16.1
 route ry 198.18.13.0/24 via 198.18.12.10
 route ry 198.18.14.0/24 via 198.18.12.10
 route ry 198.18.0.0/15 via 198.18.10.1
@@ -290,6 +312,7 @@ table ip lab {
         ip daddr 198.18.1.11 icmp type echo-request numgen inc mod 2 == 0 drop
         ip daddr 198.18.1.12 drop
         ip daddr 198.18.1.13 reject with icmp type host-unreachable
+        ip daddr 198.18.1.30 tcp dport 81 drop
     }
     chain postrouting {
         type filter hook postrouting priority 0; policy accept;
@@ -308,6 +331,7 @@ table ip6 lab {
         ip6 daddr 2001:db8:1::11 icmpv6 type echo-request numgen inc mod 2 == 0 drop
         ip6 daddr 2001:db8:1::12 drop
         ip6 daddr 2001:db8:1::13 reject with icmpv6 type addr-unreachable
+        ip6 daddr 2001:db8:1::30 tcp dport 81 drop
     }
     chain postrouting {
         type filter hook postrouting priority 0; policy accept;
@@ -361,9 +385,9 @@ records=(
     target:198.18.1.10 lossy:198.18.1.11 silent:198.18.1.12 refuse:198.18.1.13
     masq:198.18.1.14 masq-source:198.18.1.15 double:198.18.1.16
     twin:198.18.1.17 twin:198.18.1.18
-    far:198.18.3.10 mute-far:198.18.5.10
+    far:198.18.3.10 mute-far:198.18.5.10 web:198.18.1.30 other-web:198.18.1.30
     router-a:198.18.6.2 router-b:198.18.7.2 loss-far:198.18.8.10
-    router-x:198.18.9.2 router-y:198.18.10.2 balanced:198.18.13.10 swapped:198.18.14.10
+    router-x:198.18.16.2 router-y:198.18.10.2 balanced:198.18.13.10 swapped:198.18.14.10
 )
 # The reverse answer of a name server is one name; the aliases of an address come from the
 # hosts file, which the resolver reads before it asks the name server.
@@ -392,6 +416,75 @@ for client in cdg craw; do
         "--log-facility=$state/dnsmasq-$client.log"
 done
 
+# --- web: certificates and nginx --------------------------------------------------------
+
+# A CA of the lab's own signs three certificates: a good one for web.lab.test, one for the same
+# name that expired in 2020, and a good one for other-web.lab.test only.
+tls="$state/tls"
+mkdir -p "$tls"
+printf '%s\n' "[ca]" "default_ca = lab" "[lab]" "database = $tls/index.txt" \
+    "new_certs_dir = $tls" "serial = $tls/serial" "default_md = sha256" "policy = any" \
+    "copy_extensions = copy" "unique_subject = no" "[any]" "commonName = supplied" >"$tls/ca.cnf"
+: >"$tls/index.txt"
+echo 01 >"$tls/serial"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 30 \
+    -subj "/CN=Vexmar lab CA" -keyout "$tls/ca.key" -out "$tls/ca.crt" 2>/dev/null
+sign() {
+    local name=$1 host=$2
+    shift 2
+    openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "/CN=$host" \
+        -addext "subjectAltName=DNS:$host" -keyout "$tls/$name.key" -out "$tls/$name.csr" \
+        2>/dev/null
+    openssl ca -batch -notext -config "$tls/ca.cnf" -cert "$tls/ca.crt" -keyfile "$tls/ca.key" \
+        -in "$tls/$name.csr" -out "$tls/$name.crt" "$@" 2>/dev/null
+}
+sign valid "web.$domain" -days 30
+sign expired "web.$domain" -startdate 20200101000000Z -enddate 20200201000000Z
+sign other "other-web.$domain" -days 30
+chmod 644 "$tls"/*
+
+web_locations() {
+    cat <<'LOCATIONS'
+        location = /health { return 200 "vexmar lab: healthy\n"; }
+        location = /down { return 503; }
+        location = /moved { return 301 /health; }
+        location = /ftp { return 302 ftp://198.18.1.30/; }
+        location = /slow { echo_sleep 5; echo "late"; }
+LOCATIONS
+}
+web_server() {
+    local port=$1 cert=$2
+    echo "    server {"
+    echo "        listen 198.18.1.30:$port${cert:+ ssl};"
+    echo "        listen [2001:db8:1::30]:$port${cert:+ ssl};"
+    if [ -n "$cert" ]; then
+        echo "        ssl_certificate $tls/$cert.crt;"
+        echo "        ssl_certificate_key $tls/$cert.key;"
+    fi
+    web_locations
+    echo "    }"
+}
+mkdir -p "$state/nginx-temp"
+{
+    echo "load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;"
+    echo "worker_processes 1;"
+    echo "pid $state/nginx.pid;"
+    echo "error_log $state/nginx-error.log;"
+    echo "events { worker_connections 512; }"
+    echo "http {"
+    echo "    access_log off;"
+    echo "    default_type text/plain;"
+    for t in client_body proxy fastcgi uwsgi scgi; do
+        echo "    ${t}_temp_path $state/nginx-temp/$t;"
+    done
+    web_server 80 ""
+    web_server 443 valid
+    web_server 8443 expired
+    web_server 9443 other
+    echo "}"
+} >"$state/nginx.conf"
+in_ns hosts nginx -q -e "$state/nginx-error.log" -c "$state/nginx.conf"
+
 # --- check and describe ------------------------------------------------------------------
 
 # The lab is up when its state says so; nothing is sent to find out. Every link is up with its
@@ -411,6 +504,10 @@ lab_is_up() {
             ip -n "$(ns "$client")" -6 route get "$(v6 "$a")" >/dev/null 2>&1 || return 1
         done
         in_ns "$client" getent ahostsv4 "target.$domain" >/dev/null || return 1
+    done
+    local port
+    for port in 80 443 8443 9443; do
+        in_ns hosts ss -Hltn "sport = :$port" | grep -qF "198.18.1.30:$port" || return 1
     done
 }
 for _ in $(seq 50); do
@@ -448,7 +545,7 @@ VEXMAR_LAB_ROUTER_A=198.18.6.2
 VEXMAR_LAB_ROUTER_B=198.18.7.2
 VEXMAR_LAB_LOSS_FAR=198.18.8.10
 VEXMAR_LAB_LOSS_PERCENT=30
-VEXMAR_LAB_ROUTER_X=198.18.9.2
+VEXMAR_LAB_ROUTER_X=198.18.16.2
 VEXMAR_LAB_ROUTER_Y=198.18.10.2
 VEXMAR_LAB_BALANCED=198.18.13.10
 VEXMAR_LAB_SWAPPED=198.18.14.10
@@ -482,11 +579,16 @@ VEXMAR_LAB_V4ONLY=198.18.1.20
 VEXMAR_LAB_NAME_V4ONLY=v4only.$domain
 VEXMAR_LAB_V6ONLY_6=2001:db8:1::21
 VEXMAR_LAB_NAME_V6ONLY=v6only.$domain
+VEXMAR_LAB_WEB=198.18.1.30
+VEXMAR_LAB_NAME_WEB=web.$domain
+VEXMAR_LAB_NAME_OTHER_WEB=other-web.$domain
+VEXMAR_LAB_WEB_CA=$tls/ca.crt
+VEXMAR_LAB_UNROUTED=198.18.9.10
 EOF
 # The IPv6 twin of every host above: VEXMAR_LAB_<key>_6.
 for key in CLIENT_DGRAM CLIENT_RAW TARGET LOSSY SILENT UNREACHABLE MASQ MASQ_SOURCE DOUBLE \
-    TWIN_A TWIN_B ALIASED ROUTER1 ROUTER2 FAR MUTE_ROUTER MUTE_FAR ROUTER_A ROUTER_B LOSS_FAR \
-    ROUTER_X ROUTER_Y BALANCED SWAPPED; do
+    TWIN_A TWIN_B ALIASED ROUTER1 ROUTER2 FAR MUTE_ROUTER MUTE_FAR WEB ROUTER_A ROUTER_B \
+    LOSS_FAR ROUTER_X ROUTER_Y BALANCED SWAPPED; do
     value=$(grep "^VEXMAR_LAB_$key=" "$envfile" | cut -d= -f2)
     echo "VEXMAR_LAB_${key}_6=$(v6 "$value")" >>"$envfile"
 done

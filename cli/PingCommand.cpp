@@ -133,12 +133,13 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("on-event")) && options.onEvent.trimmed().isEmpty())
         throw UsageError(QStringLiteral("--on-event needs a command"));
     options.settingsPath = SetupValues::settingsFile(parser);
-    refuseOutputOverInput(options.outputPath,
-                          {{options.listPath, QStringLiteral("the list")},
-                           {options.settingsPath, QStringLiteral("the settings file")},
-                           {options.historyPath, QStringLiteral("the history file")},
-                           {webConfigFile(parser), QStringLiteral("the web configuration")},
-                           {parser.value(QStringLiteral("ca-file")), QStringLiteral("the CA file")}});
+    refuseOutputOverInput(
+        options.outputPath,
+        {{options.listPath, QStringLiteral("the list")},
+         {options.settingsPath, QStringLiteral("the settings file")},
+         {options.historyPath, QStringLiteral("the history file")},
+         {webConfigFile(parser), QStringLiteral("the web configuration")},
+         {parser.value(QStringLiteral("ca-file")), QStringLiteral("the CA file")}});
     options.setup.read(parser, PingFields);
     options.setup.readChecks(parser);
     return options;

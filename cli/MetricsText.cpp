@@ -1,6 +1,7 @@
 // The pieces of the Prometheus text format.
 #include "cli/MetricsText.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
@@ -72,6 +73,15 @@ void sample(QByteArray &page, const char *name, const QByteArray &labels, QByteA
     page += ' ';
     page.append(value);
     page += '\n';
+}
+
+void buildInfo(QByteArray &page, const QByteArray &probeLabel)
+{
+    family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
+    sample(page, "vexmar_build_info",
+           probeLabel + ",version=\"" +
+               escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"',
+           "1");
 }
 
 Count::Count(quint64 value)

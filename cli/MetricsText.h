@@ -26,6 +26,9 @@ void family(QByteArray &page, const char *name, const char *type, const char *he
 void sample(QByteArray &page, const char *name, const QByteArray &labels, QByteArrayView value,
             const QByteArray &more = {});
 
+// vexmar_build_info: the program's version under the probe's label, always 1.
+void buildInfo(QByteArray &page, const QByteArray &probeLabel);
+
 // The decimal text of a count, made without an allocation.
 class Count
 {

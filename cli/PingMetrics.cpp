@@ -5,8 +5,6 @@
 #include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
 
-#include <QCoreApplication>
-
 namespace Cli {
 
 struct PingMetrics::Series
@@ -270,11 +268,7 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
                "How long the last complete pass over the list took.");
         sample(page, "vexmar_pass_duration_seconds", m_probeLabel, number(*m_lastPassSeconds));
     }
-    family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
-    sample(page, "vexmar_build_info",
-           m_probeLabel + ",version=\"" +
-               escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"',
-           "1");
+    MetricsText::buildInfo(page, m_probeLabel);
     write(page);
 }
 

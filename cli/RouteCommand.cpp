@@ -26,9 +26,14 @@ namespace Cli {
 namespace {
 
 // What only a watch of the route takes.
-const char *const WatchOnly[] = {"interval",         "metrics-listen",       "metrics-max-connections",
-                                 "metrics-max-head", "metrics-idle-timeout", "metrics-max-unread",
-                                 "web-config",       "probe"};
+const char *const WatchOnly[] = {"interval",
+                                 "metrics-listen",
+                                 "metrics-max-connections",
+                                 "metrics-max-head",
+                                 "metrics-idle-timeout",
+                                 "metrics-max-unread",
+                                 "web-config",
+                                 "probe"};
 
 QJsonValue orNull(bool has, double value)
 {
@@ -73,8 +78,8 @@ QJsonArray addressObjects(const HopStats &hop)
     for (const HopAddress &seen : hop.addresses()) {
         QJsonObject object;
         object.insert(QStringLiteral("address"), seen.address.text());
-        object.insert(QStringLiteral("name"), seen.name.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                                  : QJsonValue(seen.name));
+        object.insert(QStringLiteral("name"),
+                      seen.name.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(seen.name));
         object.insert(QStringLiteral("count"), seen.count);
         array.append(object);
     }
@@ -89,9 +94,8 @@ QByteArray roundLine(const RouteRound &round, const QString &destination, const 
     for (const RouteProbe &probe : round.probes) {
         QJsonObject object;
         object.insert(QStringLiteral("hop"), probe.ttl);
-        object.insert(QStringLiteral("address"), probe.answered()
-                                                     ? QJsonValue(probe.address.text())
-                                                     : QJsonValue(QJsonValue::Null));
+        object.insert(QStringLiteral("address"), probe.answered() ? QJsonValue(probe.address.text())
+                                                                  : QJsonValue(QJsonValue::Null));
         object.insert(QStringLiteral("time_ms"), orNull(probe.answered(), ms(probe.roundTripUs)));
         object.insert(QStringLiteral("result"), VisitText::outcome(probe.outcome));
         object.insert(QStringLiteral("destination"), probe.reached);
@@ -107,9 +111,9 @@ QByteArray roundLine(const RouteRound &round, const QString &destination, const 
     }
     QJsonObject line;
     line.insert(QStringLiteral("round"), round.number);
-    line.insert(QStringLiteral("started"),
-                QDateTime::fromMSecsSinceEpoch(round.startedMs, Qt::UTC)
-                    .toString(Qt::ISODateWithMs));
+    line.insert(
+        QStringLiteral("started"),
+        QDateTime::fromMSecsSinceEpoch(round.startedMs, Qt::UTC).toString(Qt::ISODateWithMs));
     line.insert(QStringLiteral("destination"), destination);
     line.insert(QStringLiteral("target"), target);
     line.insert(QStringLiteral("reached"), round.reachedTtl() > 0);
@@ -149,8 +153,8 @@ bool watchesRoute(const SubcommandParser &parser)
         return true;
     for (const char *name : WatchOnly) {
         if (parser.isSet(QLatin1String(name)))
-            throw UsageError(QStringLiteral("--%1 goes with --cycles or --nonstop")
-                                 .arg(QLatin1String(name)));
+            throw UsageError(
+                QStringLiteral("--%1 goes with --cycles or --nonstop").arg(QLatin1String(name)));
     }
     return false;
 }
@@ -212,14 +216,13 @@ Records routeRecords(const RouteStats &stats, bool forTable)
                             tableMs(answered, hop.stdDevUs()), hop.isDestination()});
             continue;
         }
-        records.append({hop.ttl(), hostOf(hop),
-                        answered ? QJsonValue(address) : QJsonValue(QJsonValue::Null),
-                        addressesOf(hop), hop.lossPercent(), hop.sent(), hop.received(),
-                        orNull(answered, ms(double(hop.lastUs()))),
-                        orNull(answered, ms(hop.averageUs())),
-                        orNull(answered, ms(double(hop.bestUs()))),
-                        orNull(answered, ms(double(hop.worstUs()))),
-                        orNull(answered, ms(hop.stdDevUs())), hop.isDestination()});
+        records.append(
+            {hop.ttl(), hostOf(hop), answered ? QJsonValue(address) : QJsonValue(QJsonValue::Null),
+             addressesOf(hop), hop.lossPercent(), hop.sent(), hop.received(),
+             orNull(answered, ms(double(hop.lastUs()))), orNull(answered, ms(hop.averageUs())),
+             orNull(answered, ms(double(hop.bestUs()))),
+             orNull(answered, ms(double(hop.worstUs()))), orNull(answered, ms(hop.stdDevUs())),
+             hop.isDestination()});
     }
     return records;
 }
@@ -236,6 +239,34 @@ void tellTraceLookups(TraceEngine &trace)
                 printStderr(answer);
     });
     QObject::connect(&trace, &TraceEngine::startRefused, &trace, &printError);
+}
+
+bool traceToTheEnd(TraceEngine &trace, const QString &destination)
+{
+    SignalWatcher watcher;
+    bool interrupted = false;
+    QObject::connect(&watcher, &SignalWatcher::received, &trace, [&](int) {
+        interrupted = true;
+        trace.Button_TraceCancelClick();
+    });
+    QEventLoop loop;
+    bool ended = false;
+    const auto quitWhenDone = [&] {
+        if (ended && !trace.isNamingHops() && !trace.route().isNaming())
+            loop.quit();
+    };
+    QObject::connect(&trace, &TraceEngine::traceEnded, &loop, [&] {
+        ended = true;
+        quitWhenDone();
+    });
+    // The trace's names rest once the last row is named; the watch's with its last address.
+    QObject::connect(&trace, &TraceEngine::hopNamesRest, &loop, quitWhenDone);
+    QObject::connect(&trace.route(), &RouteWatch::lookupDone, &loop, quitWhenDone);
+    trace.setDestination(destination);
+    trace.Button_TraceClick();
+    if (!ended || trace.isNamingHops() || trace.route().isNaming())
+        loop.exec();
+    return interrupted;
 }
 
 int watchRoute(const QString &destination, const RouteOptions &options, const SetupValues &setup,
@@ -282,37 +313,16 @@ int watchRoute(const QString &destination, const RouteOptions &options, const Se
             }
         });
     }
-    SignalWatcher watcher;
-    bool interrupted = false;
-    QObject::connect(&watcher, &SignalWatcher::received, &trace, [&](int) {
-        interrupted = true;
-        trace.Button_TraceCancelClick();
-    });
-
-    // Over when the watch has ended and its addresses' names are all in.
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&trace, &TraceEngine::traceEnded, &loop, [&] {
-        ended = true;
-        if (!route.isNaming())
-            loop.quit();
-    });
-    QObject::connect(&route, &RouteWatch::lookupDone, &loop, [&] {
-        if (ended && !route.isNaming())
-            loop.quit();
-    });
-    trace.setDestination(destination);
-    trace.Button_TraceClick();
-    if (!ended || route.isNaming())
-        loop.exec();
+    const bool interrupted = traceToTheEnd(trace, destination);
 
     const TraceEnd &end = trace.lastEnd();
     const RouteStats &stats = route.stats();
     QString result = traceFailure(end);
     if (result.isEmpty())
-        result = end.rounds == 0 ? QStringLiteral("Trace Cancelled")
-                                 : TraceTexts::status({TraceStatus::Kind::Round, end.rounds, {},
-                                                       stats.lastReachedTtl()});
+        result = end.rounds == 0
+                     ? QStringLiteral("Trace Cancelled")
+                     : TraceTexts::status(
+                           {TraceStatus::Kind::Round, end.rounds, {}, stats.lastReachedTtl()});
     printStderr(QStringLiteral("Last result: ") + result);
 
     const Records records = routeRecords(stats, format == Format::Table);

@@ -50,5 +50,9 @@ QString traceFailure(const TraceEnd &end);
 // What the trace command and the watch tell on stderr as they go: the hops' names as they come,
 // the destination's failure, a refused start.
 void tellTraceLookups(TraceEngine &trace);
+// Presses Trace for destination and serves the event loop until the trace (or the watch) has
+// ended and the names of its hops are all in; SIGINT and SIGTERM press Cancel meanwhile. True
+// when a signal did.
+bool traceToTheEnd(TraceEngine &trace, const QString &destination);
 
 } // namespace Cli

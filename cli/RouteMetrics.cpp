@@ -3,8 +3,6 @@
 
 #include "trace/RouteWatch.h"
 
-#include <QCoreApplication>
-
 namespace Cli {
 
 using MetricsText::Count;
@@ -97,11 +95,7 @@ void RouteMetrics::writePage(const std::function<void(QByteArrayView piece)> &wr
                        escapedLabel(seen.address.text()).toUtf8() + '"',
                    Count(quint64(seen.count)));
     }
-    family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
-    sample(page, "vexmar_build_info",
-           m_probeLabel + ",version=\"" +
-               escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"',
-           "1");
+    MetricsText::buildInfo(page, m_probeLabel);
     write(page);
 }
 

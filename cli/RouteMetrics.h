@@ -37,8 +37,8 @@ private:
     QByteArray hopLabels(int ttl) const;
 
     const RouteWatch &m_watch;
-    QByteArray m_probeLabel; // probe="..."
-    QByteArray m_labels;     // probe="...",destination="..."
+    QByteArray m_probeLabel;                     // probe="..."
+    QByteArray m_labels;                         // probe="...",destination="..."
     QList<MetricsText::RoundTrips> m_roundTrips; // index ttl - 1
 };
 

@@ -6,14 +6,12 @@
 #include "cli/Records.h"
 #include "cli/RouteCommand.h"
 #include "cli/SetupValues.h"
-#include "cli/SignalWatcher.h"
 #include "cli/VexmarCliCommandLine.h"
 #include "iplist/HostVisit.h"
 #include "ping/IcmpAccess.h"
 #include "session/Session.h"
 #include "trace/TraceEngine.h"
 
-#include <QEventLoop>
 #include <QJsonDocument>
 
 namespace Cli {
@@ -99,9 +97,9 @@ int runTrace(const QStringList &arguments)
     const QString outputPath = parser.value(QStringLiteral("output"));
     if (!outputPath.isEmpty() && parser.isSet(QStringLiteral("nonstop")))
         throw UsageError(QStringLiteral("--output needs a run that ends: --cycles"));
-    refuseOutputOverInput(
-        outputPath, {{SetupValues::settingsFile(parser), QStringLiteral("the settings file")},
-                     {webConfigFile(parser), QStringLiteral("the web configuration")}});
+    refuseOutputOverInput(outputPath,
+                          {{SetupValues::settingsFile(parser), QStringLiteral("the settings file")},
+                           {webConfigFile(parser), QStringLiteral("the web configuration")}});
     SetupValues setup;
     setup.read(parser, TraceFields);
     const RouteOptions route = watch ? readRouteOptions(parser) : RouteOptions();
@@ -116,29 +114,7 @@ int runTrace(const QStringList &arguments)
     TraceEngine &trace = session.trace();
     // The hops' names as they come, and the destination's failure.
     tellTraceLookups(trace);
-    SignalWatcher watcher;
-    bool interrupted = false;
-    QObject::connect(&watcher, &SignalWatcher::received, &trace, [&](int) {
-        interrupted = true;
-        trace.Button_TraceCancelClick();
-    });
-
-    // Over when the trace has ended and the hops' names are all in.
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&trace, &TraceEngine::traceEnded, &loop, [&] {
-        ended = true;
-        if (!trace.isNamingHops())
-            loop.quit();
-    });
-    QObject::connect(&trace, &TraceEngine::hopNamesRest, &loop, [&] {
-        if (ended)
-            loop.quit();
-    });
-    trace.setDestination(destination);
-    trace.Button_TraceClick();
-    if (!ended || trace.isNamingHops())
-        loop.exec();
+    const bool interrupted = traceToTheEnd(trace, destination);
     const TraceEnd &end = trace.lastEnd();
     printStderr(QStringLiteral("Last result: ") + lastResult(end));
 

@@ -622,24 +622,30 @@ TEST_F(Metrics, ChecksOfOneHostAndNameAreSeriesOfTheirOwn)
         << requests[3].toStdString();
 }
 
-TEST_F(Metrics, PromtoolAcceptsThePage)
+// Debian's promtool reads page as Prometheus would; the test skips where it is not installed.
+void expectPromtoolAccepts(const QByteArray &page)
 {
     const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
     if (promtool.isEmpty())
         GTEST_SKIP() << "promtool is not installed (Debian package prometheus)";
+    QProcess check;
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted());
+    check.write(page);
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
+}
+
+TEST_F(Metrics, PromtoolAcceptsThePage)
+{
     ParseInput({QStringLiteral("back\\slash = 10.0.0.1 ; a \"quoted\" Zürich text"),
                 QStringLiteral("b = 10.0.0.2")},
                hosts);
     hosts.publishVisit(1, visit({0, 2}, 2, HostVisit::Verdict::Good));
     metrics.passCompleted(0.5);
-    QProcess check;
-    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
-    ASSERT_TRUE(check.waitForStarted());
-    check.write(metrics.page());
-    check.closeWriteChannel();
-    ASSERT_TRUE(check.waitForFinished(30000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
-                                   << check.readAllStandardError().toStdString();
+    expectPromtoolAccepts(metrics.page());
 }
 
 } // namespace
@@ -769,17 +775,7 @@ TEST_F(RouteReport, MetricsPerHopLabelledByDestinationAndHop)
 
 TEST_F(RouteReport, PromtoolAcceptsThePage)
 {
-    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
-    if (promtool.isEmpty())
-        GTEST_SKIP() << "promtool is not installed (Debian package prometheus)";
-    QProcess check;
-    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
-    ASSERT_TRUE(check.waitForStarted());
-    check.write(metrics.page());
-    check.closeWriteChannel();
-    ASSERT_TRUE(check.waitForFinished(30000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
-                                   << check.readAllStandardError().toStdString();
+    expectPromtoolAccepts(metrics.page());
 }
 
 } // namespace

@@ -40,6 +40,8 @@
 #include "ping/ui/PingTab.h"
 #include "ping/ui/SetupTab.h"
 #include "session/Session.h"
+#include "trace/RouteSettings.h"
+#include "trace/RouteWatch.h"
 #include "trace/TraceEngine.h"
 #include "trace/ui/TraceRowModel.h"
 #include "trace/ui/TraceTab.h"
@@ -98,6 +100,18 @@ TForm_Main::TForm_Main(const QString &programDir, QWidget *parent)
                                  settings.paneHeight = TabSheet_Ping->lowerPaneHeight();
                                  settings.write(ini, section);
                              }});
+    FormStorage->addSection(
+        {QLatin1String(RouteSettings::Section),
+         [this](const IniFile &ini, const QString &section) {
+             const RouteSettings settings = RouteSettings::read(ini, section);
+             TraceEngine &trace = m_session->trace();
+             trace.setRepeat(settings.repeat);
+             trace.setRouteInterval(settings.intervalMs);
+         },
+         [this](IniFile &ini, const QString &section) {
+             const TraceEngine &trace = m_session->trace();
+             RouteSettings{trace.repeat(), trace.routeInterval()}.write(ini, section);
+         }});
     // After the layout's six tabs and their settings: the events are kept in the history's
     // file and have a section of their own in the settings file.
     m_tray = new TrayBinding(*this);
@@ -521,6 +535,9 @@ bool TForm_Main::FormClose()
         document.dialogs().showError(error.text());
         return false;
     }
+    // A watched route has no end of its own: it ends with its round under way, as by Cancel.
+    if (trace.isWatching())
+        trace.route().stop();
     showTab(TabSheet_Ping);
     ping.setRunMessage(QLatin1String(ShuttingProgram));
     ping.setWaitCountdown(0);

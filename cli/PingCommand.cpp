@@ -2,8 +2,7 @@
 #include "cli/PingCommand.h"
 
 #include "cli/HostRecords.h"
-#include "cli/MetricsServer.h"
-#include "cli/MetricsServerWebConfig.h"
+#include "cli/MetricsOptions.h"
 #include "cli/PingMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/SignalWatcher.h"
@@ -24,7 +23,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSysInfo>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -44,10 +42,7 @@ struct PingOptions
     bool quiet = false;
     QString outputPath;
     QString settingsPath;
-    std::optional<ListenAddress> metrics;
-    MetricsLimits limits;
-    WebConfig web;
-    QString probe;
+    MetricsOptions metrics;
     QString historyPath; // empty: no history
     QString onEvent;     // empty: no command per event
     SetupValues setup;
@@ -86,47 +81,7 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
                       QStringLiteral("format"), QStringLiteral("table")});
     parser.addOption({{QStringLiteral("q"), QStringLiteral("quiet")},
                       QStringLiteral("Print no rows (for a run that only serves metrics).")});
-    parser.addOption(
-        {QStringLiteral("metrics-listen"),
-         QStringLiteral("Serve /metrics for Prometheus at <address> while pinging: PORT (on "
-                        "127.0.0.1), ADDRESS:PORT or [IPv6 ADDRESS]:PORT; port 0 picks a free "
-                        "one. Only loopback unless another address is given."),
-         QStringLiteral("address")});
-    parser.addOption(
-        {QStringLiteral("metrics-max-connections"),
-         QStringLiteral("Serve at most <n> connections at once (1-1024, default 64); a new one "
-                        "beyond closes the one quiet longest."),
-         QStringLiteral("n")});
-    parser.addOption({QStringLiteral("metrics-max-head"),
-                      QStringLiteral("Refuse a request whose line and headers pass <bytes> with "
-                                     "431 (1024-1048576, default 16384)."),
-                      QStringLiteral("bytes")});
-    parser.addOption({QStringLiteral("metrics-idle-timeout"),
-                      QStringLiteral("Close a connection quiet for <seconds>, or whose request "
-                                     "(or TLS handshake) is not complete by then (1-3600, "
-                                     "default 30)."),
-                      QStringLiteral("seconds")});
-    parser.addOption(
-        {QStringLiteral("metrics-max-unread"),
-         QStringLiteral("Answer 503 while the answers not yet read by their clients hold more "
-                        "than <MB> megabytes (1-4096, default 64); each connection has at most "
-                        "one."),
-         QStringLiteral("MB")});
-    parser.addOption(
-        {QStringLiteral("web-config"),
-         QStringLiteral("TLS and basic authentication of the metrics server, in the web "
-                        "configuration file format of the Prometheus exporters: "
-                        "tls_server_config (cert_file, key_file, client_auth_type, "
-                        "client_ca_file, min_version, max_version) and basic_auth_users "
-                        "(user: bcrypt hash)."),
-         QStringLiteral("file")});
-    parser.addOption(
-        {QStringLiteral("probe"),
-         QStringLiteral("Name this probe in the metrics: the label probe=\"<name>\" on every "
-                        "series served, so that one Prometheus scraping several probes tells "
-                        "their vantage points apart and counts the probes that see a host "
-                        "down. Default: this machine's host name."),
-         QStringLiteral("name")});
+    addMetricsOptions(parser, QStringLiteral("pinging"));
     parser.addOption(
         {QStringLiteral("history"),
          QStringLiteral("Keep every visit, and the events of the hosts' state changes, in the "
@@ -170,40 +125,7 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
     options.outputPath = parser.value(QStringLiteral("output"));
     if (!options.outputPath.isEmpty() && options.passes == 0)
         throw UsageError(QStringLiteral("--output needs a run that ends: --once or --passes"));
-    if (parser.isSet(QStringLiteral("metrics-listen")))
-        options.metrics = parseListenAddress(parser.value(QStringLiteral("metrics-listen")));
-    for (const char *name : {"metrics-max-connections", "metrics-max-head", "metrics-idle-timeout",
-                             "metrics-max-unread", "web-config"}) {
-        if (parser.isSet(QLatin1String(name)) && !options.metrics)
-            throw UsageError(
-                QStringLiteral("--%1 goes with --metrics-listen").arg(QLatin1String(name)));
-    }
-    if (const std::optional<int> n =
-            parser.integer(QStringLiteral("metrics-max-connections"), 1, 1024))
-        options.limits.maxConnections = *n;
-    if (const std::optional<int> n =
-            parser.integer(QStringLiteral("metrics-max-head"), 1024, 1048576))
-        options.limits.maxRequestHead = *n;
-    if (const std::optional<int> n =
-            parser.integer(QStringLiteral("metrics-idle-timeout"), 1, 3600))
-        options.limits.idleTimeoutMs = *n * 1000;
-    if (const std::optional<int> n = parser.integer(QStringLiteral("metrics-max-unread"), 1, 4096))
-        options.limits.maxUnreadBytes = qint64(*n) * 1024 * 1024;
-    if (parser.isSet(QStringLiteral("web-config")))
-        options.web = WebConfig::read(parser.value(QStringLiteral("web-config")));
-    if (parser.isSet(QStringLiteral("probe"))) {
-        if (!options.metrics)
-            throw UsageError(QStringLiteral("--probe names the metrics: it goes with "
-                                            "--metrics-listen"));
-        options.probe = parser.value(QStringLiteral("probe")).trimmed();
-        // Prometheus takes an empty label for a missing one: the series would lose its probe.
-        if (options.probe.isEmpty())
-            throw UsageError(QStringLiteral("--probe needs a name"));
-    } else {
-        options.probe = QSysInfo::machineHostName();
-        if (options.probe.isEmpty())
-            options.probe = QStringLiteral("localhost");
-    }
+    options.metrics = readMetricsOptions(parser);
     options.historyPath = parser.value(QStringLiteral("history"));
     if (parser.isSet(QStringLiteral("history")) && options.historyPath.trimmed().isEmpty())
         throw UsageError(QStringLiteral("--history needs a file"));
@@ -216,7 +138,7 @@ std::optional<PingOptions> parsePingOptions(const QStringList &arguments)
         {{options.listPath, QStringLiteral("the list")},
          {options.settingsPath, QStringLiteral("the settings file")},
          {options.historyPath, QStringLiteral("the history file")},
-         {parser.value(QStringLiteral("web-config")), QStringLiteral("the web configuration")},
+         {webConfigFile(parser), QStringLiteral("the web configuration")},
          {parser.value(QStringLiteral("ca-file")), QStringLiteral("the CA file")}});
     options.setup.read(parser, PingFields);
     options.setup.readChecks(parser);
@@ -331,20 +253,11 @@ public:
         connect(&m_signals, &SignalWatcher::received, this, &PingCommand::signalReceived);
     }
 
-    void serveMetrics(const ListenAddress &where, const QString &probe, const MetricsLimits &limits,
-                      const WebConfig &web)
+    void serveMetrics(const MetricsOptions &options)
     {
-        m_metrics = std::make_unique<PingMetrics>(m_hosts, probe);
-        m_server = std::make_unique<MetricsServer>(
-            [this](const PieceSink &sink) { m_metrics->writePage(sink); }, limits, web);
-        const quint16 port = m_server->listen(where);
-        const QString host = where.address.protocol() == QAbstractSocket::IPv6Protocol
-                                 ? u'[' + where.address.toString() + u']'
-                                 : where.address.toString();
-        printError(
-            QStringLiteral("metrics at %1://%2:%3/metrics")
-                .arg(m_server->usesTls() ? QStringLiteral("https") : QStringLiteral("http"), host)
-                .arg(port));
+        m_metrics = std::make_unique<PingMetrics>(m_hosts, options.probe);
+        m_server = Cli::serveMetrics(options,
+                                     [this](const PieceSink &sink) { m_metrics->writePage(sink); });
     }
 
     int exec()
@@ -636,8 +549,8 @@ int runPing(const QStringList &arguments)
         throw UsageError(error);
     Output output(options->outputPath);
     PingCommand command(*options, session, output);
-    if (options->metrics)
-        command.serveMetrics(*options->metrics, options->probe, options->limits, options->web);
+    if (options->metrics.listen)
+        command.serveMetrics(options->metrics);
     // A list of TCP and HTTP(S) checks only needs no leave to send ICMP.
     if (session.hosts().hasEchoHosts() && probeIcmpAccess() == IcmpAccess::None)
         throw NoIcmpError(noIcmpText());

@@ -1,14 +1,9 @@
 // The metrics of a ping run in the Prometheus text format.
 #include "cli/PingMetrics.h"
 
+#include "cli/MetricsText.h"
 #include "iplist/CheckTarget.h"
 #include "iplist/HostList.h"
-
-#include <QCoreApplication>
-#include <QLocale>
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace Cli {
 
@@ -40,9 +35,7 @@ struct PingMetrics::Series
     }
     quint64 requests = 0;
     quint64 replies = 0;
-    std::array<quint64, BucketCount> buckets{}; // not cumulative; the page sums them up
-    quint64 observations = 0;
-    qint64 sumUs = 0;
+    MetricsText::RoundTrips roundTrips;
     bool visited = false;
     bool good = false;
     double replyRatio = 0;
@@ -52,75 +45,14 @@ struct PingMetrics::Series
     qint64 certExpiry = 0;
 };
 
-namespace {
-
-// The shortest text that reads back as the same value, in the form Prometheus' own clients
-// write (an exponent only below 1e-4 or from 1e21 on), so that bucket bounds read the same
-// as theirs: le="0.0001", le="5e-05".
-QByteArray number(double value)
-{
-    const double magnitude = std::abs(value);
-    const bool exponent = value != 0 && (magnitude < 1e-4 || magnitude >= 1e21);
-    return QByteArray::number(value, exponent ? 'e' : 'f', QLocale::FloatingPointShortest);
-}
-
-void family(QByteArray &page, const char *name, const char *type, const char *help)
-{
-    page += "# HELP ";
-    page += name;
-    page += ' ';
-    page += help;
-    page += "\n# TYPE ";
-    page += name;
-    page += ' ';
-    page += type;
-    page += '\n';
-}
-
-// The decimal text of a count, made without an allocation.
-class Count
-{
-public:
-    explicit Count(quint64 value)
-        : m_size(std::to_chars(m_text, m_text + sizeof m_text, value).ptr - m_text)
-    {}
-    operator QByteArrayView() const { return {m_text, m_size}; }
-
-private:
-    char m_text[20];
-    qsizetype m_size;
-};
-
-// A sample line; more, when given, follows the labels inside the braces.
-void sample(QByteArray &page, const char *name, const QByteArray &labels, QByteArrayView value,
-            const QByteArray &more = {})
-{
-    page += name;
-    if (!labels.isEmpty()) {
-        page += '{';
-        page += labels;
-        page += more;
-        page += '}';
-    }
-    page += ' ';
-    page.append(value);
-    page += '\n';
-}
-
-} // namespace
+using MetricsText::Count;
+using MetricsText::family;
+using MetricsText::number;
+using MetricsText::sample;
 
 const std::array<double, PingMetrics::BucketCount> &PingMetrics::bucketBounds()
 {
-    static const std::array<double, BucketCount> bounds = [] {
-        std::array<double, BucketCount> b{};
-        double bound = 0.00005;
-        for (double &value : b) {
-            value = bound;
-            bound *= 2;
-        }
-        return b;
-    }();
-    return bounds;
+    return MetricsText::bucketBounds();
 }
 
 PingMetrics::PingMetrics(const HostList &hosts, const QString &probe, QObject *parent)
@@ -141,19 +73,7 @@ PingMetrics::~PingMetrics() = default;
 
 QString PingMetrics::escapedLabel(const QString &value)
 {
-    QString escaped;
-    escaped.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == u'\\')
-            escaped += QStringLiteral("\\\\");
-        else if (c == u'"')
-            escaped += QStringLiteral("\\\"");
-        else if (c == u'\n')
-            escaped += QStringLiteral("\\n");
-        else
-            escaped += c;
-    }
-    return escaped;
+    return MetricsText::escapedLabel(value);
 }
 
 void PingMetrics::rebuild()
@@ -201,15 +121,8 @@ void PingMetrics::observe(int index)
     }
     series->requests += quint64(qMax(0, visit.requests));
     series->replies += quint64(qMax(0, visit.good));
-    const std::array<double, BucketCount> &bounds = bucketBounds();
-    for (const int us : visit.ownRoundTripsUs) {
-        const double seconds = us / 1e6;
-        const auto bucket = std::lower_bound(bounds.begin(), bounds.end(), seconds);
-        if (bucket != bounds.end())
-            ++series->buckets[std::size_t(bucket - bounds.begin())];
-        ++series->observations;
-        series->sumUs += us;
-    }
+    for (const int us : visit.ownRoundTripsUs)
+        series->roundTrips.observe(us);
     series->visited = true;
     series->phases = visit.phases;
     series->httpStatus = visit.httpStatus;
@@ -284,22 +197,8 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
     family(page, "vexmar_host_round_trip_seconds", "histogram",
            "Round-trip time of every reply from the host itself, measured in whole "
            "milliseconds.");
-    // The bucket's label after the host's, the same on every host's lines.
-    std::array<QByteArray, BucketCount + 1> le;
-    for (int i = 0; i < BucketCount; ++i)
-        le[std::size_t(i)] = ",le=\"" + number(bucketBounds()[std::size_t(i)]) + '"';
-    le[BucketCount] = ",le=\"+Inf\"";
     for (const auto &s : m_series) {
-        quint64 cumulative = 0;
-        for (int i = 0; i < BucketCount; ++i) {
-            cumulative += s->buckets[std::size_t(i)];
-            sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText, Count(cumulative),
-                   le[std::size_t(i)]);
-        }
-        sample(page, "vexmar_host_round_trip_seconds_bucket", s->labelText, Count(s->observations),
-               le[BucketCount]);
-        sample(page, "vexmar_host_round_trip_seconds_sum", s->labelText, number(s->sumUs / 1e6));
-        sample(page, "vexmar_host_round_trip_seconds_count", s->labelText, Count(s->observations));
+        s->roundTrips.write(page, "vexmar_host_round_trip_seconds", s->labelText);
         pieceDone();
     }
 
@@ -369,11 +268,7 @@ void PingMetrics::writePage(const std::function<void(QByteArrayView piece)> &wri
                "How long the last complete pass over the list took.");
         sample(page, "vexmar_pass_duration_seconds", m_probeLabel, number(*m_lastPassSeconds));
     }
-    family(page, "vexmar_build_info", "gauge", "The program's version; always 1.");
-    sample(page, "vexmar_build_info",
-           m_probeLabel + ",version=\"" +
-               escapedLabel(QCoreApplication::applicationVersion()).toUtf8() + '"',
-           "1");
+    MetricsText::buildInfo(page, m_probeLabel);
     write(page);
 }
 

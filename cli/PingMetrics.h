@@ -4,6 +4,8 @@
 // carries the probe's name, so that one Prometheus can compare the vantage points of many.
 #pragma once
 
+#include "cli/MetricsText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -32,7 +34,7 @@ public:
     // Upper bounds of the round-trip buckets in seconds: 50 µs doubling twenty times, up to
     // about 26 s, the buckets probers of this kind use, so that dashboards carry over. Round
     // trips are measured in microseconds, so the buckets below a millisecond count too.
-    static constexpr int BucketCount = 20;
+    static constexpr int BucketCount = MetricsText::BucketCount;
     static const std::array<double, BucketCount> &bucketBounds();
 
     // probe: the label probe="..." on every series of the page.

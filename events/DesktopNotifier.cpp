@@ -17,6 +17,8 @@ NotificationText NotificationText::of(const HostEvents &events, bool bodyMarkup)
     const auto host = [&ellipsis](const HostEvent &event) {
         return EventText::cut(event.hostLabel(), MaxHostChars, ellipsis);
     };
+    if (!events.isEmpty() && events.first().isRoute())
+        return ofRoute(events, bodyMarkup);
     int down = 0;
     for (const HostEvent &event : events)
         down += event.to == HostState::Down;
@@ -45,6 +47,30 @@ NotificationText NotificationText::of(const HostEvents &events, bool bodyMarkup)
     QStringList lines;
     for (qsizetype i = 0; i < events.size() && i < NamedHosts; ++i)
         lines << escaped(host(events[i]) + QStringLiteral(": ") + StateText::of(events[i].to));
+    if (events.size() > NamedHosts)
+        lines << QStringLiteral("and %1 more").arg(events.size() - NamedHosts);
+    text.body = lines.join(QLatin1Char('\n'));
+    return text;
+}
+
+NotificationText NotificationText::ofRoute(const HostEvents &events, bool bodyMarkup)
+{
+    NotificationText text;
+    const QString ellipsis(QChar(0x2026));
+    const HostEvent &first = events.first();
+    text.summary = QStringLiteral("Route to ") +
+                   EventText::cut(first.hostLabel(), MaxHostChars, ellipsis) +
+                   QStringLiteral(" changed");
+    text.icon = QStringLiteral("network-wired");
+    text.category = QStringLiteral("network");
+    QStringList lines;
+    for (qsizetype i = 0; i < events.size() && i < NamedHosts; ++i) {
+        const HostEvent &event = events[i];
+        const QString line = QStringLiteral("Hop %1 now answers from %2 (was %3)")
+                                 .arg(event.hop)
+                                 .arg(event.toAddress, event.fromAddress);
+        lines << (bodyMarkup ? line.toHtmlEscaped() : line);
+    }
     if (events.size() > NamedHosts)
         lines << QStringLiteral("and %1 more").arg(events.size() - NamedHosts);
     text.body = lines.join(QLatin1Char('\n'));

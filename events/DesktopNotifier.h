@@ -23,8 +23,13 @@ struct NotificationText
     QString icon;     // an icon name of the desktop's theme
     QString category; // the notification category of the freedesktop list
 
-    // body is escaped for a server that reads markup in it.
+    // body is escaped for a server that reads markup in it. A batch of a watched route's
+    // changes: "Route to far.lab.test (198.18.3.10) changed", a line per hop "Hop 2 now
+    // answers from 198.18.10.2 (was 198.18.9.2)".
     static NotificationText of(const HostEvents &events, bool bodyMarkup);
+
+private:
+    static NotificationText ofRoute(const HostEvents &events, bool bodyMarkup);
 };
 
 // Never waits for the bus: each call is sent and its answer taken when it comes, so a slow or

@@ -65,13 +65,9 @@ QVariant EventTableModel::data(const QModelIndex &index, int role) const
         case NumberColumn:
             return e.number;
         case ChangeColumn:
-            // A first state is no change: the state the host starts in.
-            if (e.from == HostState::Unknown)
-                return StateText::shown(e.to);
-            return QString(StateText::shown(e.from) + QStringLiteral(" \u2192 ") +
-                           StateText::shown(e.to));
+            return EventText::change(e);
         case StatusColumn:
-            return e.status.trimmed();
+            return EventText::status(e);
         case DescriptionColumn:
             return e.description;
         }

@@ -19,10 +19,10 @@ namespace {
 
 constexpr int All = std::numeric_limits<int>::max();
 
-// The same event wherever it is kept: every field the table holds.
+// The same event wherever it is kept: its table and every field the table holds.
 QString keyOf(const HostEvent &event)
 {
-    QStringList fields;
+    QStringList fields{QLatin1String(SqlEventLog::tableOf(event))};
     for (const QVariant &value : SqlEventLog::rowOf(event).mid(1))
         fields << value.toString();
     return fields.join(u'\x1f'); // a separator no field of a list file carries
@@ -78,7 +78,10 @@ HistoryEventLog::HistoryEventLog(History &history, QObject *parent)
     m_ownPath = QDir(QFileInfo(history.path()).absolutePath()).filePath(QLatin1String(OwnFileName));
     m_table = history.store().addTable({QLatin1String(SqlEventLog::Table),
                                         SqlEventLog::createStatements(),
-                                        static_cast<int>(SqlEventLog::rowOf({}).size())});
+                                        SqlEventLog::columnCount(HostEvent::Kind::State)});
+    m_routeTable = history.store().addTable({QLatin1String(SqlEventLog::RouteTable),
+                                             SqlEventLog::createRouteStatements(),
+                                             SqlEventLog::columnCount(HostEvent::Kind::Route)});
     HistoryStore &store = history.store();
     connect(&store, &HistoryStore::written, this, &HistoryEventLog::written);
     connect(&store, &HistoryStore::statusChanged, this, [this](const HistoryStatus &status) {
@@ -142,7 +145,7 @@ void HistoryEventLog::queue(const HostEvents &events, bool carried)
 {
     HistoryStore &store = m_history->store();
     for (const HostEvent &event : events) {
-        store.queueRow(m_table, SqlEventLog::rowOf(event));
+        store.queueRow(event.isRoute() ? m_routeTable : m_table, SqlEventLog::rowOf(event));
         m_pending.push_back({store.lastQueued(), carried, event});
     }
 }

@@ -58,6 +58,7 @@ private:
 
     QPointer<History> m_history;
     int m_table = -1;
+    int m_routeTable = -1;
     QString m_ownPath;
     std::unique_ptr<SqlEventLog> m_own;
     std::deque<Pending> m_pending;

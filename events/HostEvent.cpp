@@ -42,6 +42,21 @@ QString shown(HostState state)
 
 } // namespace StateText
 
+HostEvent HostEvent::routeChange(qint64 whenMs, const QString &destination, const QString &target,
+                                 int hop, const QString &fromAddress, const QString &toAddress)
+{
+    HostEvent event;
+    event.whenMs = whenMs;
+    event.host = HostKey{destination, target, 0};
+    event.name = destination;
+    event.number = target;
+    event.kind = Kind::Route;
+    event.hop = hop;
+    event.fromAddress = fromAddress;
+    event.toAddress = toAddress;
+    return event;
+}
+
 QString HostEvent::hostLabel() const
 {
     if (name.isEmpty() || name == number)
@@ -52,6 +67,23 @@ QString HostEvent::hostLabel() const
 }
 
 namespace EventText {
+
+QString change(const HostEvent &event)
+{
+    const QString arrow = QStringLiteral(" \u2192 ");
+    if (event.isRoute())
+        return QStringLiteral("Hop %1: ").arg(event.hop) + event.fromAddress + arrow +
+               event.toAddress;
+    // A first state is no change: the state the host starts in.
+    if (event.from == HostState::Unknown)
+        return StateText::shown(event.to);
+    return StateText::shown(event.from) + arrow + StateText::shown(event.to);
+}
+
+QString status(const HostEvent &event)
+{
+    return event.isRoute() ? QStringLiteral("Route changed") : event.status.trimmed();
+}
 
 QString cut(const QString &text, qsizetype most, const QString &marker)
 {

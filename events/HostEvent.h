@@ -1,4 +1,5 @@
-// A host's state as the visits tell it, and the event of a change from one state to another.
+// A host's state as the visits tell it, and the event of a change from one state to another,
+// or of a watched route whose hop answers from another address.
 #pragma once
 
 #include "iplist/HostKey.h"
@@ -37,6 +38,18 @@ struct HostEvent
     HostState to = HostState::Unknown;
     QString status; // the Status text of that visit
 
+    // A route change: name is the destination as typed, number the address traced, hop the
+    // time-to-live whose answers now come from toAddress instead of fromAddress; from and to
+    // stay Unknown, description and status empty.
+    enum class Kind : quint8 { State, Route };
+    Kind kind = Kind::State;
+    int hop = 0;
+    QString fromAddress{};
+    QString toAddress{};
+
+    static HostEvent routeChange(qint64 whenMs, const QString &destination, const QString &target,
+                                 int hop, const QString &fromAddress, const QString &toAddress);
+    bool isRoute() const { return kind == Kind::Route; }
     // The host as a person names it: "name (number)", or one of them when they are the same.
     QString hostLabel() const;
     bool operator==(const HostEvent &) const = default;
@@ -45,6 +58,11 @@ struct HostEvent
 using HostEvents = QList<HostEvent>;
 
 namespace EventText {
+// A change as the Events tab's Change column shows it: "Up → Down", the first state
+// alone ("Up"), or a route's "Hop 2: 198.18.9.2 → 198.18.10.2".
+QString change(const HostEvent &event);
+// The Status column: the visit's status, or "Route changed".
+QString status(const HostEvent &event);
 // text when it has at most most characters; else its beginning and marker, most characters
 // in all (the marker alone for a smaller bound), never cutting a character in two. A host's name or
 // description may be of any length; what shows or passes it on needs a bound.

@@ -39,7 +39,7 @@ void HostWatch::setLog(std::unique_ptr<EventLog> log)
         m_writer.start();
 }
 
-void HostWatch::changed(const HostEvent &event)
+void HostWatch::keep(const HostEvent &event)
 {
     Q_EMIT this->event(event);
     if (m_log && !m_logFailed) {
@@ -47,6 +47,19 @@ void HostWatch::changed(const HostEvent &event)
         if (!m_writer.isActive())
             m_writer.start();
     }
+}
+
+void HostWatch::routeChanged(const HostEvents &events)
+{
+    for (const HostEvent &event : events)
+        keep(event);
+    if (m_settings.notify && !events.isEmpty())
+        Q_EMIT batchReady(events);
+}
+
+void HostWatch::changed(const HostEvent &event)
+{
+    keep(event);
     if (m_settings.notify) {
         if (m_untold.isEmpty())
             m_firstUntoldMs = event.whenMs;

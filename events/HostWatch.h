@@ -55,17 +55,23 @@ public Q_SLOTS:
     void passFinished(const PassSummary &summary);
     // The changes so far are told as one batch.
     void passEnded();
+    // The changes one round of a watched route made: shown and kept as events, and told at
+    // once in a batch of their own. The command per event is for the hosts' states only: its
+    // variables and its input speak of states.
+    void routeChanged(const HostEvents &events);
 
 Q_SIGNALS:
     // A change, as it is made.
     void event(const HostEvent &event);
-    // The changes of one pass, to be told in one notification (only while notify is set).
+    // The changes of one pass, or of one round of a watched route, to be told in one
+    // notification (only while notify is set); a batch holds the one kind or the other.
     void batchReady(const HostEvents &events);
     // The log could not keep events; told once per log.
     void logFailed(const QString &text);
 
 private:
     void changed(const HostEvent &event);
+    void keep(const HostEvent &event);
     void writeSlice();
 
     HostStates m_states;

@@ -9,6 +9,18 @@
 
 namespace {
 
+// A table of events numbered by SQLite, with their time, then the columns given, and its index
+// by time.
+QStringList tableStatements(const char *name, const char *columns)
+{
+    const QString table = QLatin1String(name);
+    return {QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
+                QStringLiteral(" (id INTEGER PRIMARY KEY, when_ms INTEGER NOT NULL, ") +
+                QLatin1String(columns) + u')',
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table + QStringLiteral("_when ON ") +
+                table + QStringLiteral(" (when_ms)")};
+}
+
 QString nextConnectionName()
 {
     static std::atomic<int> next{0};
@@ -60,7 +72,7 @@ bool SqlEventLog::open()
     // sqlite3) from holding up the program, and NORMAL syncs at checkpoints only.
     const QStringList steps = QStringList{QStringLiteral("PRAGMA journal_mode=WAL"),
                                           QStringLiteral("PRAGMA synchronous=NORMAL")} +
-                              createStatements();
+                              createStatements() + createRouteStatements();
     for (const QString &step : steps) {
         if (!query.exec(step)) {
             const QString why = query.lastError().text();
@@ -96,10 +108,17 @@ bool SqlEventLog::append(const HostEvents &events)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
         return fail(m_path, db.lastError().text());
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO ") + QLatin1String(Table) +
-                   QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const auto statement = [&db](const char *table, qsizetype columns) {
+        QSqlQuery insert(db);
+        QStringList marks(columns, QStringLiteral("?"));
+        insert.prepare(QStringLiteral("INSERT INTO ") + QLatin1String(table) +
+                       QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) + u')');
+        return insert;
+    };
+    QSqlQuery hosts = statement(Table, columnCount(HostEvent::Kind::State));
+    QSqlQuery routes = statement(RouteTable, columnCount(HostEvent::Kind::Route));
     for (const HostEvent &event : events) {
+        QSqlQuery &insert = event.isRoute() ? routes : hosts;
         const QVariantList values = rowOf(event);
         for (int i = 0; i < values.size(); ++i)
             insert.bindValue(i, values[i]);
@@ -134,19 +153,39 @@ QStringList SqlEventLog::createStatements()
     // host_id: which of the list's lines with the host's name and number it was (0 the first),
     // the occurrence of the key the history knows the host by. Files of earlier versions hold
     // a number of that run there, which nothing reads.
-    const QString table = QLatin1String(Table);
-    return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
-            QStringLiteral(" (id INTEGER PRIMARY KEY, when_ms INTEGER NOT NULL,"
-                           " host_id INTEGER NOT NULL, name TEXT NOT NULL, number TEXT NOT NULL,"
-                           " description TEXT NOT NULL, old_state TEXT NOT NULL,"
-                           " new_state TEXT NOT NULL, status TEXT NOT NULL)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS ") + table + QStringLiteral("_when ON ") +
-            table + QStringLiteral(" (when_ms)")};
+    return tableStatements(Table, "host_id INTEGER NOT NULL, name TEXT NOT NULL,"
+                                  " number TEXT NOT NULL, description TEXT NOT NULL,"
+                                  " old_state TEXT NOT NULL, new_state TEXT NOT NULL,"
+                                  " status TEXT NOT NULL");
+}
+
+QStringList SqlEventLog::createRouteStatements()
+{
+    // destination: as typed; target: the address traced; hop: the time-to-live whose answers
+    // came from old_address and now come from new_address.
+    return tableStatements(RouteTable, "destination TEXT NOT NULL, target TEXT NOT NULL,"
+                                       " hop INTEGER NOT NULL, old_address TEXT NOT NULL,"
+                                       " new_address TEXT NOT NULL");
+}
+
+int SqlEventLog::columnCount(HostEvent::Kind kind)
+{
+    HostEvent event;
+    event.kind = kind;
+    return static_cast<int>(rowOf(event).size());
+}
+
+const char *SqlEventLog::tableOf(const HostEvent &event)
+{
+    return event.isRoute() ? RouteTable : Table;
 }
 
 QVariantList SqlEventLog::rowOf(const HostEvent &event)
 {
+    if (event.isRoute())
+        return {QVariant(),           event.whenMs, text(event.name),
+                text(event.number),   event.hop,    text(event.fromAddress),
+                text(event.toAddress)};
     return {QVariant(), // NULL: SQLite numbers the row
             event.whenMs,
             event.host.occurrence,
@@ -163,35 +202,66 @@ bool SqlEventLog::readNewest(QSqlDatabase &db, int limit, HostEvents *events, QS
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                                   " AND name = '") +
-                    QLatin1String(Table) + u'\'') ||
-        !query.next()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    if (query.value(0).toInt() == 0)
+    const auto holds = [&](const char *table, bool *held) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                                       " AND name = '") +
+                        QLatin1String(table) + u'\'') ||
+            !query.next()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        *held = query.value(0).toInt() > 0;
+        query.finish();
         return true;
-    query.finish();
+    };
     // By time: events carried over from another file come after the ones written before.
-    query.prepare(QStringLiteral("SELECT when_ms, host_id, name, number, description, old_state,"
-                                 " new_state, status FROM ") +
-                  QLatin1String(Table) +
-                  QStringLiteral(" WHERE when_ms >= ? ORDER BY when_ms DESC, id DESC LIMIT ?"));
-    query.bindValue(0, sinceMs);
-    query.bindValue(1, limit);
-    if (!query.exec()) {
+    const auto select = [&](const char *table, const char *columns) {
+        query.prepare(QStringLiteral("SELECT ") + QLatin1String(columns) +
+                      QStringLiteral(" FROM ") + QLatin1String(table) +
+                      QStringLiteral(" WHERE when_ms >= ? ORDER BY when_ms DESC, id DESC LIMIT ?"));
+        query.bindValue(0, sinceMs);
+        query.bindValue(1, limit);
+        if (query.exec())
+            return true;
         *error = query.lastError().text();
         return false;
+    };
+    bool hostTable = false;
+    bool routeTable = false;
+    if (!holds(Table, &hostTable) || !holds(RouteTable, &routeTable))
+        return false;
+    HostEvents hosts;
+    if (hostTable) {
+        if (!select(Table, "when_ms, host_id, name, number, description, old_state, new_state,"
+                           " status"))
+            return false;
+        while (query.next()) {
+            // The key as far as the row knows it: the names of the event's time, its occurrence.
+            const QString name = query.value(2).toString();
+            const QString number = query.value(3).toString();
+            hosts.append(HostEvent{
+                query.value(0).toLongLong(), HostKey{name, number, query.value(1).toInt()}, name,
+                number, query.value(4).toString(), StateText::parse(query.value(5).toString()),
+                StateText::parse(query.value(6).toString()), query.value(7).toString()});
+        }
+        query.finish();
     }
-    while (query.next()) {
-        // The key as far as the row knows it: the names of the event's time, its occurrence.
-        const QString name = query.value(2).toString();
-        const QString number = query.value(3).toString();
-        events->append(HostEvent{
-            query.value(0).toLongLong(), HostKey{name, number, query.value(1).toInt()}, name,
-            number, query.value(4).toString(), StateText::parse(query.value(5).toString()),
-            StateText::parse(query.value(6).toString()), query.value(7).toString()});
+    HostEvents routes;
+    if (routeTable) {
+        if (!select(RouteTable, "when_ms, destination, target, hop, old_address, new_address"))
+            return false;
+        while (query.next())
+            routes.append(HostEvent::routeChange(
+                query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString(),
+                query.value(3).toInt(), query.value(4).toString(), query.value(5).toString()));
+    }
+    // Both newest first: merged by time, each table's own order kept.
+    qsizetype h = 0;
+    qsizetype r = 0;
+    while ((h < hosts.size() || r < routes.size()) && h + r < limit) {
+        const bool route =
+            h == hosts.size() || (r < routes.size() && routes[r].whenMs > hosts[h].whenMs);
+        events->append(route ? routes[r++] : hosts[h++]);
     }
     return true;
 }

@@ -14,6 +14,9 @@ class SqlEventLog : public EventLog
 {
 public:
     static constexpr const char *Table = "host_events";
+    // The changes of watched routes, in a table of their own: its columns are not a host's.
+    // Files of earlier versions lack it and are given it; earlier versions ignore it.
+    static constexpr const char *RouteTable = "route_events";
     static constexpr int SchemaVersion = 1;
     // The file's user_version counts the layout of the whole file, and the history keeps its
     // events in its own file: its version 2 (round trips in microseconds) holds this table
@@ -31,13 +34,18 @@ public:
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
 
-    // The statements that make the table and its index where they are missing: the same
+    // The statements that make a table and its index where they are missing: the same
     // layout wherever the events are kept.
     static QStringList createStatements();
-    // The table's values of an event, in its column order (the id left to the database).
+    static QStringList createRouteStatements();
+    // The table an event goes to, and its values there in the table's column order (the id
+    // left to the database).
+    static const char *tableOf(const HostEvent &event);
     static QVariantList rowOf(const HostEvent &event);
-    // At most limit events of the table in db from sinceMs on, the newest first (by time,
-    // then by the order they were written). A database without the table holds none. False
+    // How many values a row of the table of that kind of event holds.
+    static int columnCount(HostEvent::Kind kind);
+    // At most limit events of both tables in db from sinceMs on, the newest first (by time,
+    // then by the order they were written). A database without the tables holds none. False
     // with *error.
     static bool readNewest(QSqlDatabase &db, int limit, HostEvents *events, QString *error,
                            qint64 sinceMs = std::numeric_limits<qint64>::min());

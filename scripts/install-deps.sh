@@ -26,8 +26,9 @@ packages=(
     libcurl4-openssl-dev ca-certificates nginx-light prometheus-blackbox-exporter
     # the fuzz targets: Clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
-    # the network lab of the tests and the benchmarks
-    iproute2 nftables dnsmasq-base procps
+    # the network lab of the tests and the benchmarks; mtr (mtr-tiny, without its GTK window) is
+    # the watched route's yardstick beside it in the lab tests and the route benchmark
+    iproute2 nftables dnsmasq-base procps mtr-tiny
     # a display for machines without one, and real input for the window tests on it
     xvfb xauth libxcb-xtest0-dev
     # the accessibility bus on it (at-spi2-core's launcher and registry) and the Python AT-SPI

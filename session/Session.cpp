@@ -10,6 +10,7 @@
 #include "lookup/SystemResolverBackend.h"
 #include "ping/LinuxIcmpEcho.h"
 #include "ping/RunController.h"
+#include "trace/RouteWatch.h"
 #include "trace/TraceEngine.h"
 
 Session::Session(QObject *parent)
@@ -23,6 +24,27 @@ Session::Session(EchoOpener openEcho, std::shared_ptr<ResolverBackend> resolver,
     m_lookups = new DnsWalk(m_hosts, resolver, this);
     m_trace = new TraceEngine(
         resolver, openEcho, [ping = m_ping] { return ping->params(); }, this);
+    watchRouteChanges();
+}
+
+void Session::watchRouteChanges()
+{
+    // A hop's address changes under the same damping as a host's state, and its changes are
+    // events beside the hosts' once the events are watched.
+    m_trace->route().setDamping(
+        [this] { return m_events ? m_events->settings().damping : EventSettings().damping; });
+    connect(m_trace, &TraceEngine::routeChanged, this,
+            [this](const QString &destination, const QString &target,
+                   const QList<RouteChange> &changes) {
+                if (!m_events)
+                    return;
+                HostEvents events;
+                for (const RouteChange &change : changes)
+                    events.append(HostEvent::routeChange(change.whenMs, destination, target,
+                                                         change.ttl, change.from.text(),
+                                                         change.to.text()));
+                m_events->routeChanged(events);
+            });
 }
 
 // The children go first (they hold the list and the gate by reference); QObject would delete

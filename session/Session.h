@@ -53,7 +53,8 @@ public:
     // The hosts' damped states, their events, the event command and the event log, made when
     // first asked for (the window always has them, vexmar-cli with --on-event or --history).
     // The events are kept in the history's file once it has one. The controller's end of each
-    // pass tells them when a pass's changes are complete.
+    // pass tells them when a pass's changes are complete. The watched route's changes are
+    // events too, under the same damping.
     HostWatch &events();
     bool hasEvents() const { return m_events != nullptr; }
 
@@ -85,4 +86,5 @@ private:
     bool m_preferIPv6 = false;
 
     void logEventsInHistory();
+    void watchRouteChanges();
 };

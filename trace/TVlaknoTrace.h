@@ -1,11 +1,10 @@
 // The trace worker: echo requests towards one address with the time-to-live 1, 2, 3, ...
 #pragma once
 
-#include "common/WorkerThread.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingParams.h"
+#include "trace/EchoWorker.h"
 
-#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -17,7 +16,7 @@ class TraceEngine;
 // window thread while the worker waits; the engine is reached only inside those steps, and
 // only while it still exists. The stop request is the handle's atomic flag, set by Cancel on
 // the window thread or by the worker itself, and read after each attempt.
-class TVlaknoTrace final : public WorkerThread
+class TVlaknoTrace final : public EchoWorker<TraceEngine>
 {
 public:
     // target and params are the worker's copies, read by nobody else; opener opens Echo on
@@ -27,18 +26,16 @@ public:
 
     static constexpr int MaxTTL = 64;
 
+    // Whether an answer from source came from the destination the echo was sent to as target:
+    // an IPv6 target by its address, however the text writes it; an IPv4 one by its text.
+    static bool isTarget(const IcmpEcho &echo, const QString &target, const IpAddress &source);
+
 protected:
     void body() override;
 
 private:
     void trace();
-    // Whether the answer came from the destination itself; ends the trace.
-    bool reached(const IpAddress &source) const;
-    // Runs work on the window thread with the engine, if there still is one; a step that
-    // cannot run any more (the program is ending) ends the trace.
-    void step(const std::function<void(TraceEngine &)> &work);
 
-    const QPointer<TraceEngine> m_engine;
     const QString m_target;
     const PingParams Params; // the trace uses Bytes and TimeOut
     const EchoOpener m_opener;

@@ -1,6 +1,7 @@
 // The Trace tab's logic.
 #include "trace/TraceEngine.h"
 
+#include "trace/RouteWatch.h"
 #include "trace/TVlaknoTrace.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,44 @@ TraceEngine::TraceEngine(std::shared_ptr<ResolverBackend> backend, EchoOpener op
                          std::function<PingParams()> params, QObject *parent)
     : QObject(parent), m_opener(std::move(opener)), m_params(std::move(params))
 {
+    m_route = new RouteWatch(backend, m_opener, this);
     makeSocket(std::move(backend));
+    bindRoute();
+}
+
+void TraceEngine::bindRoute()
+{
+    connect(m_route, &RouteWatch::roundAdded, this, [this](const RouteRound &round) {
+        m_end.rounds = round.number;
+        // Cancel's text stays, as for a trace's last attempt.
+        if (!(TraceThread && TraceThread->stop.load()))
+            setStatus(TraceStatus::Kind::Round, round.number, {}, round.reachedTtl());
+    });
+    connect(m_route, &RouteWatch::routeChanged, this, [this](const QList<RouteChange> &changes) {
+        Q_EMIT routeChanged(m_end.destination, m_end.target, changes);
+    });
+    connect(m_route, &RouteWatch::lookupDone, this, &TraceEngine::lookupDone);
+    connect(m_route, &RouteWatch::echoFailed, this,
+            [this](const QString &reason, int error) { EchoOpenFailed(reason, error); });
+    connect(m_route, &RouteWatch::ended, this,
+            [this](bool reached, int lastOutcome) { FinishTrace(reached, lastOutcome); });
+}
+
+void TraceEngine::setRepeat(bool on)
+{
+    if (on == m_repeat)
+        return;
+    m_repeat = on;
+    Q_EMIT repeatChanged(on);
+}
+
+void TraceEngine::setRouteInterval(int ms)
+{
+    ms = qBound(RouteWatch::MinIntervalMs, ms, RouteWatch::MaxIntervalMs);
+    if (ms == m_routeIntervalMs)
+        return;
+    m_routeIntervalMs = ms;
+    Q_EMIT routeIntervalChanged(ms);
 }
 
 TraceEngine::~TraceEngine()
@@ -43,12 +81,14 @@ void TraceEngine::makeSocket(std::shared_ptr<ResolverBackend> backend)
 
 void TraceEngine::setEchoOpener(EchoOpener opener)
 {
-    m_opener = std::move(opener);
+    m_opener = opener;
+    m_route->setEchoOpener(std::move(opener));
 }
 
 void TraceEngine::setResolverBackend(std::shared_ptr<ResolverBackend> backend)
 {
     Q_ASSERT(!m_socket->isLookupPending());
+    m_route->setResolverBackend(backend);
     makeSocket(std::move(backend));
 }
 
@@ -161,7 +201,10 @@ void TraceEngine::destinationDone(int ErrCode)
     m_end.target = TraceTarget;
     setShownTarget(TraceTarget);
     setStatus(TraceStatus::Kind::Starting);
-    startWorker();
+    if (m_repeat)
+        startWatch();
+    else
+        startWorker();
     // The worker's first step can only run when this thread pumps again, after this.
     TraceResolving = false;
     setCancelEnabled(true);
@@ -173,6 +216,13 @@ void TraceEngine::startWorker()
     auto *worker = new TVlaknoTrace(this, TraceTarget, params, m_opener);
     TraceThread = worker->handle();
     worker->start();
+}
+
+void TraceEngine::startWatch()
+{
+    const PingParams params = m_params ? m_params() : PingParams();
+    m_watching = true;
+    TraceThread = m_route->start(TraceTarget, params, m_routeIntervalMs, m_routeRounds);
 }
 
 void TraceEngine::hopNameDone(int ErrCode)
@@ -272,7 +322,8 @@ void TraceEngine::FinishTrace(bool reached, int lastOutcome)
     TraceThread.reset();
     m_end.reached = reached;
     m_end.cancelled = m_cancelled;
-    m_end.hops = HopCount;
+    m_end.hops = m_watching ? int(m_route->stats().hops().size()) : HopCount;
+    m_watching = false;
     m_end.lastOutcome = lastOutcome;
     m_end.echoError = m_echoError;
     m_end.echoErrno = m_echoErrno;
@@ -295,9 +346,9 @@ void TraceEngine::setCancelEnabled(bool enabled)
     Q_EMIT cancelEnabledChanged(enabled);
 }
 
-void TraceEngine::setStatus(TraceStatus::Kind kind, int code, const QString &text)
+void TraceEngine::setStatus(TraceStatus::Kind kind, int code, const QString &text, int hop)
 {
-    const TraceStatus status{kind, code, text};
+    const TraceStatus status{kind, code, text, hop};
     if (status == m_status)
         return;
     m_status = status;

@@ -7,6 +7,7 @@
 #include "lookup/TWSocket.h"
 #include "ping/IcmpEcho.h"
 #include "ping/PingParams.h"
+#include "trace/RouteChanges.h"
 #include "trace/TraceHop.h"
 
 #include <QList>
@@ -16,11 +17,18 @@
 #include <functional>
 #include <memory>
 
+class RouteWatch;
+
 // Everything here runs on the window thread: the commands, the completions of WSocket_Trace
 // and the worker's three steps, which the worker hands over and waits for. The state of the
 // tab's controls is held here (a trace is over when Trace is enabled), and the widgets show
 // it through the signals. The hops, the status and the end are typed: the tab makes its rows
 // and texts of them, vexmar-cli its output.
+//
+// With Repeat on, Trace watches the route instead: the destination is looked up as for a
+// trace, then the route's worker probes every hop round after round until Cancel (or the
+// rounds asked for), and the status tells each round. The one-shot trace's rows, names and
+// texts are not touched by it.
 class TraceEngine : public QObject
 {
     Q_OBJECT
@@ -84,6 +92,20 @@ public:
     // trace on (IPv4 by default).
     void setPreferIPv6(bool prefer) { m_preferIPv6 = prefer; }
 
+    // Repeat: Trace watches the route round after round instead of tracing it once; from the
+    // next Trace on.
+    void setRepeat(bool on);
+    bool repeat() const { return m_repeat; }
+    // From the start of one round to the start of the next, in ms (bounded by RouteWatch).
+    void setRouteInterval(int ms);
+    int routeInterval() const { return m_routeIntervalMs; }
+    // How many rounds a watch makes; 0 (the default) until Cancel.
+    void setRouteRounds(int rounds) { m_routeRounds = qMax(0, rounds); }
+    // The watched route: its figures, its samples and its changes.
+    RouteWatch &route() const { return *m_route; }
+    // The running trace is a watch of the route.
+    bool isWatching() const { return m_watching; }
+
     // The parts a trace uses; tests give scripted ones. The resolver can be replaced only
     // while nothing is pending on it.
     void setEchoOpener(EchoOpener opener);
@@ -113,6 +135,11 @@ Q_SIGNALS:
     // The resolver refused to start the destination lookup; the window shows message in its
     // error box before the attempt ends as a failed lookup.
     void startRefused(const QString &message);
+    void repeatChanged(bool on);
+    void routeIntervalChanged(int ms);
+    // A round of the watched route made changes: destination as typed, target the address.
+    void routeChanged(const QString &destination, const QString &target,
+                      const QList<RouteChange> &changes);
 
 private:
     void WSocket_TraceDnsLookupDone(TWSocket *Sender, quint16 ErrCode);
@@ -122,11 +149,13 @@ private:
     // the name lookups there.
     void lookUpHopName();
     void startWorker();
+    void startWatch();
+    void bindRoute();
     void makeSocket(std::shared_ptr<ResolverBackend> backend);
 
     void setTraceEnabled(bool enabled);
     void setCancelEnabled(bool enabled);
-    void setStatus(TraceStatus::Kind kind, int code = 0, const QString &text = {});
+    void setStatus(TraceStatus::Kind kind, int code = 0, const QString &text = {}, int hop = 0);
     void setShownTarget(const QString &text);
 
     TWSocket *m_socket = nullptr;
@@ -134,6 +163,11 @@ private:
     EchoOpener m_opener;
     std::function<PingParams()> m_params;
     QList<TraceHop> m_hops;
+    RouteWatch *m_route = nullptr;
+    bool m_repeat = false;
+    int m_routeIntervalMs = 1000;
+    int m_routeRounds = 0;
+    bool m_watching = false;
 
     QString TraceTarget;
     bool TraceResolving = false;

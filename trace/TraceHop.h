@@ -35,10 +35,13 @@ struct TraceStatus
         Echo,      // an attempt's echo outcome: code
         Cancelled, // Cancel was pressed
         NoEcho,    // the worker could not open its echo: text the reason, code its errno
+        Round,     // a watched route's round is done: code its number, hop where the
+                   // destination answered (0: it did not)
     };
     Kind kind = Kind::None;
     int code = 0;
     QString text;
+    int hop = 0;
 
     bool operator==(const TraceStatus &) const = default;
 };
@@ -55,6 +58,7 @@ struct TraceEnd
     int lastOutcome = 0;    // the echo outcome of the last attempt; 0: it was answered
     QString echoError;      // why no echo could be opened; empty: it could
     int echoErrno = 0;      // the system's reason for it (see echoOpenRefused)
+    int rounds = 0;         // a watched route's rounds; 0 for a trace
 
     bool operator==(const TraceEnd &) const = default;
 };

@@ -788,7 +788,8 @@ TEST_F(MainWindow, ControlsWithoutTextOfTheirOwnHaveAccessibleNames)
                                  "RxSpinEdit_Wait", "RxSlider_Status",   "Image1",
                                  "Image2",          "StatusBar_Ping",    "StatusBar_Input",
                                  "StatusBar_Gen",   "StatusBar_Trace",   "ToolButton1",
-                                 "ToolButton9",     "ToolButton13"};
+                                 "ToolButton9",     "ToolButton13",      "SpinBox_RouteInterval",
+                                 "ListView_Route",  "ChartView_Route"};
     for (const char *name : names) {
         auto *widget = form->findChild<QWidget *>(QLatin1String(name));
         ASSERT_NE(widget, nullptr) << name;

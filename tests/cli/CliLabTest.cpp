@@ -30,6 +30,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -743,6 +744,132 @@ TEST_F(CliLab, TraceGivesTheHopsWithTheirNames)
     EXPECT_TRUE(mute.err.contains("Last result: Request timed out")) << mute.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(mute.out).split(u'\n', Qt::SkipEmptyParts).size(), 2)
         << "the heading and the first router";
+}
+
+// The watched route's options of the lab's tests: short rounds, short timeouts.
+QStringList watchOptions(int cycles)
+{
+    return {QStringLiteral("trace"),      QStringLiteral("--cycles"), QString::number(cycles),
+            QStringLiteral("--interval"), QStringLiteral("0.1"),      QStringLiteral("--timeout"),
+            QStringLiteral("50")};
+}
+
+// Side by side with Debian's mtr over the route whose second router loses 30 %: the same hops,
+// and each hop's loss within four binomial standard deviations of what the lab makes it (the
+// lossy router's share at its own hop, both ways of it beyond).
+TEST_F(CliLab, AWatchedRoutesReportMatchesMtrsOverTheLossyRoute)
+{
+    if (NetLab::rawClient())
+        GTEST_SKIP() << "mtr sends the same as root in either client; the datagram one runs it";
+    const QString mtr = required("mtr");
+    ASSERT_FALSE(mtr.isEmpty());
+    constexpr int Cycles = 100;
+    const Result ours = CliSupport::run(
+        watchOptions(Cycles) + QStringList{QStringLiteral("--format"), QStringLiteral("json"),
+                                           NetLab::value("LOSS_FAR")},
+        120000);
+    const QJsonObject report = QJsonDocument::fromJson(ours.out).object();
+    EXPECT_EQ(ours.status, report[QStringLiteral("reached")].toBool() ? 0 : 1)
+        << ours.err.toStdString();
+    EXPECT_EQ(report[QStringLiteral("rounds")].toInt(), Cycles);
+
+    QProcess theirs;
+    theirs.start(mtr, {QStringLiteral("-n"), QStringLiteral("--report"), QStringLiteral("--json"),
+                       QStringLiteral("-c"), QString::number(Cycles), QStringLiteral("-i"),
+                       QStringLiteral("0.1"), NetLab::value("LOSS_FAR")});
+    ASSERT_TRUE(theirs.waitForFinished(120000));
+    ASSERT_EQ(theirs.exitCode(), 0) << theirs.readAllStandardError().toStdString();
+    const QJsonArray hubs =
+        QJsonDocument::fromJson(
+            theirs.readAllStandardOutput())[QStringLiteral("report")][QStringLiteral("hubs")]
+            .toArray();
+
+    const double p = NetLab::value("LOSS_PERCENT").toDouble() / 100.0;
+    const double beyond = 1.0 - (1.0 - p) * (1.0 - p);
+    const struct
+    {
+        const char *key;
+        double loss;
+    } hops[] = {{"ROUTER1", 0.0}, {"ROUTER_A", p}, {"ROUTER_B", beyond}, {"LOSS_FAR", beyond}};
+    const QJsonArray our = report[QStringLiteral("hops")].toArray();
+    ASSERT_EQ(our.size(), 4) << ours.out.toStdString();
+    ASSERT_EQ(hubs.size(), 4);
+    for (int hop = 0; hop < 4; ++hop) {
+        SCOPED_TRACE(hops[hop].key);
+        const double bound = 4.0 * std::sqrt(hops[hop].loss * (1.0 - hops[hop].loss) / Cycles);
+        EXPECT_EQ(our[hop][QStringLiteral("address")].toString(), NetLab::value(hops[hop].key));
+        EXPECT_EQ(hubs[hop][QStringLiteral("host")].toString(), NetLab::value(hops[hop].key));
+        EXPECT_EQ(our[hop][QStringLiteral("sent")].toInt(), Cycles);
+        EXPECT_NEAR(our[hop][QStringLiteral("loss_percent")].toDouble() / 100.0, hops[hop].loss,
+                    bound);
+        EXPECT_NEAR(hubs[hop][QStringLiteral("Loss%")].toDouble() / 100.0, hops[hop].loss, bound);
+    }
+}
+
+TEST_F(CliLab, AWatchedRouteGoesOnPastASilentRouterAndASilentHostEndsIt)
+{
+    // router3 keeps its time-exceeded answers to itself; mute-far behind it answers.
+    const Result mute = CliSupport::run(watchOptions(2) + QStringList{NetLab::value("MUTE_FAR")});
+    EXPECT_EQ(mute.status, 0) << mute.err.toStdString();
+    const QStringList rows = QString::fromUtf8(mute.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4) << mute.out.toStdString();
+    EXPECT_EQ(rows[2].simplified(), QStringLiteral("2 ??? 100.0% 2 ---- ---- ---- ---- ----"));
+    EXPECT_TRUE(rows[3].contains(NetLab::value("NAME_MUTE_FAR"))) << rows[3].toStdString();
+
+    // A host that drops everything: five silent hops end each round, the run ends with 1.
+    const Result silent = CliSupport::run(watchOptions(2) + QStringList{QStringLiteral("--format"),
+                                                                        QStringLiteral("jsonl"),
+                                                                        NetLab::value("SILENT")});
+    EXPECT_EQ(silent.status, 1) << silent.err.toStdString();
+    const QList<QByteArray> rounds = silent.out.trimmed().split('\n');
+    ASSERT_EQ(rounds.size(), 2);
+    for (const QByteArray &round : rounds) {
+        const QJsonObject object = QJsonDocument::fromJson(round).object();
+        EXPECT_FALSE(object[QStringLiteral("reached")].toBool());
+        EXPECT_EQ(object[QStringLiteral("hops")].toArray().size(), 5) << round.toStdString();
+    }
+    EXPECT_TRUE(silent.err.contains("Last result: Round 2, destination not reached"))
+        << silent.err.toStdString();
+}
+
+TEST_F(CliLab, AWatchedRoutesMetricsGiveEachHopAndEveryAddressAtIt)
+{
+    Background cli;
+    ASSERT_TRUE(cli.start(
+        {QStringLiteral("trace"), QStringLiteral("--nonstop"), QStringLiteral("--interval"),
+         QStringLiteral("0.1"), QStringLiteral("--metrics-listen"), QStringLiteral("127.0.0.1:0"),
+         QStringLiteral("--probe"), QStringLiteral("lab"), NetLab::value("BALANCED")}))
+        << cli.readErr().toStdString();
+    const QString route =
+        QStringLiteral("probe=\"lab\",destination=\"%1\"").arg(NetLab::value("BALANCED"));
+    QString page;
+    const auto valueOf = [&page](const QString &series) {
+        for (const QString &line : page.split(u'\n')) {
+            if (line.startsWith(series + u' '))
+                return line.mid(series.size() + 1).toDouble();
+        }
+        return -1.0;
+    };
+    ASSERT_TRUE(waitFor(
+        [&] {
+            page = QString::fromUtf8(cli.metrics().value_or(QByteArray()));
+            return valueOf(QStringLiteral("vexmar_route_rounds_total{") + route + u'}') >= 6;
+        },
+        20000))
+        << page.toStdString();
+    const QString hop2 = route + QStringLiteral(",hop=\"2\"");
+    for (const char *router : {"ROUTER_X", "ROUTER_Y"})
+        EXPECT_GE(valueOf(QStringLiteral("vexmar_route_hop_address_answers_total{") + hop2 +
+                          QStringLiteral(",address=\"%1\"}").arg(NetLab::value(router))),
+                  2)
+            << router;
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_loss_ratio{") + hop2 + u'}'), 0.0);
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hops{") + route + u'}'), 3.0);
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_reached{") + route + u'}'), 1.0);
+    EXPECT_GE(valueOf(QStringLiteral("vexmar_route_hop_round_trip_seconds_count{") + route +
+                      QStringLiteral(",hop=\"3\"}")),
+              6.0);
+    EXPECT_EQ(cli.stop(), 0) << "the destination answered in the last round";
 }
 
 TEST_F(CliLab, WalksFillInNumbersAndNames)

@@ -2,11 +2,14 @@
 // a forward walk over dotted names, the Setup values it pings with and what it links.
 #include "CliSupport.h"
 #include "cli/PingMetrics.h"
+#include "cli/RouteMetrics.h"
 #include "iplist/HostList.h"
 #include "iplist/ListFile.h"
+#include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "support/RowName.h"
 #include "support/TestSupport.h"
+#include "trace/RouteWatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -179,6 +183,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"dns of a missing list", args({"dns", "-o", "%OUT%", "%DIR%/nosuch.IP"}),
                  "nosuch.IP"},
         BadInput{"trace of nothing", args({"trace", " "}), "host"},
+        BadInput{"cycles and nonstop", args({"trace", "--cycles", "3", "--nonstop", "127.0.0.1"}),
+                 "--cycles and --nonstop exclude each other"},
+        BadInput{"cycles below their range", args({"trace", "--cycles", "0", "127.0.0.1"}),
+                 "--cycles must be a whole number from 1 to 1000000"},
+        BadInput{"interval of a trace", args({"trace", "--interval", "2", "127.0.0.1"}),
+                 "--interval goes with --cycles or --nonstop"},
+        BadInput{"interval below its range",
+                 args({"trace", "--cycles", "2", "--interval", "0.01", "127.0.0.1"}),
+                 "--interval must be a number of seconds from 0.1 to 3600, not '0.01'"},
+        BadInput{"interval not a number",
+                 args({"trace", "--cycles", "2", "--interval", "1s", "127.0.0.1"}), "'1s'"},
+        BadInput{"metrics of a trace", args({"trace", "--metrics-listen", "0", "127.0.0.1"}),
+                 "--metrics-listen goes with --cycles or --nonstop"},
+        BadInput{"jsonl of a trace", args({"trace", "--format", "jsonl", "127.0.0.1"}),
+                 "--format must be table, csv, json, not 'jsonl'"},
+        BadInput{"output of a watch without an end",
+                 args({"trace", "--nonstop", "-o", "%OUT%", "127.0.0.1"}),
+                 "--output needs a run that ends: --cycles"},
+        BadInput{"watch on a port in use",
+                 args({"trace", "--cycles", "2", "-o", "%OUT%", "--metrics-listen",
+                       "127.0.0.1:%TAKEN%", "127.0.0.1"}),
+                 "cannot listen on 127.0.0.1 port"},
         BadInput{"generate without a range", args({"generate"}), "--from"},
         BadInput{"generate over two /16 blocks",
                  args({"generate", "--from", "10.0.0.1", "--to", "10.1.0.1", "-o", "%OUT%"}),
@@ -603,9 +629,100 @@ TEST_F(CliProgram, TheManualPageDocumentsEveryOptionAndMetric)
         EXPECT_TRUE(page.contains(match.captured(1))) << match.captured(1).toStdString();
     }
     EXPECT_GE(families, 10);
+    // And those of a watched route.
+    RouteWatch watch(std::make_shared<ScriptedResolverBackend>(), EchoOpener());
+    const QString route = QString::fromUtf8(
+        Cli::RouteMetrics(watch, QStringLiteral("probe"), QStringLiteral("far")).page());
+    int routeFamilies = 0;
+    for (const QRegularExpressionMatch &match : family.globalMatch(route)) {
+        ++routeFamilies;
+        EXPECT_TRUE(page.contains(match.captured(1))) << match.captured(1).toStdString();
+    }
+    EXPECT_GE(routeFamilies, 9);
 
     const QString window = read("vexmar.1");
     EXPECT_TRUE(window.contains(QStringLiteral(".SH SEE ALSO\n.BR vexmar-cli (1)")));
+}
+
+// A watched route over loopback: the report in each form, one line per round, the end status.
+TEST_F(CliProgram, AWatchedRouteReportsEveryHopOverItsRounds)
+{
+    requireIcmp();
+    const QStringList watch{QStringLiteral("trace"), QStringLiteral("--cycles"),
+                            QStringLiteral("3"), QStringLiteral("--interval"),
+                            QStringLiteral("0.1")};
+    const Result json =
+        CliSupport::run(watch + QStringList{QStringLiteral("--format"), QStringLiteral("json"),
+                                            QStringLiteral("127.0.0.1")});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(json.out).object();
+    EXPECT_EQ(document[QStringLiteral("rounds")].toInt(), 3);
+    EXPECT_TRUE(document[QStringLiteral("reached")].toBool());
+    EXPECT_EQ(document[QStringLiteral("target")].toString(), QStringLiteral("127.0.0.1"));
+    const QJsonArray hops = document[QStringLiteral("hops")].toArray();
+    ASSERT_EQ(hops.size(), 1) << json.out.toStdString();
+    EXPECT_EQ(hops[0][QStringLiteral("sent")].toInt(), 3);
+    EXPECT_EQ(hops[0][QStringLiteral("received")].toInt(), 3);
+    EXPECT_EQ(hops[0][QStringLiteral("loss_percent")].toDouble(), 0.0);
+    EXPECT_GE(hops[0][QStringLiteral("avg_ms")].toDouble(), 0.0);
+    EXPECT_EQ(hops[0][QStringLiteral("addresses")][0][QStringLiteral("count")].toInt(), 3);
+    EXPECT_TRUE(json.errLines().contains(QStringLiteral("Last result: Round 3, destination at "
+                                                        "hop 1")))
+        << json.err.toStdString();
+
+    const Result table = CliSupport::run(watch + QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_TRUE(table.out.startsWith("Hop  Host")) << table.out.toStdString();
+    EXPECT_TRUE(table.out.contains("Loss%  Snt  Last  Avg  Best  Wrst  StDev\n"));
+    EXPECT_TRUE(table.out.contains("0.0%    3")) << table.out.toStdString();
+
+    const Result csv =
+        CliSupport::run(watch + QStringList{QStringLiteral("--format"), QStringLiteral("csv"),
+                                            QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out.count("\r\n"), 2) << "the header and the one hop";
+
+    const Result jsonl =
+        CliSupport::run(watch + QStringList{QStringLiteral("--format"), QStringLiteral("jsonl"),
+                                            QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(jsonl.status, 0);
+    const QList<QByteArray> lines = jsonl.out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << jsonl.out.toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject round = QJsonDocument::fromJson(lines[i]).object();
+        EXPECT_EQ(round[QStringLiteral("round")].toInt(), i + 1);
+        EXPECT_TRUE(round[QStringLiteral("reached")].toBool());
+        EXPECT_EQ(round[QStringLiteral("hops")][0][QStringLiteral("result")].toString(),
+                  QStringLiteral("No error"));
+    }
+}
+
+// A nonstop watch ends at SIGTERM with its report, and the status of its last round.
+TEST_F(CliProgram, ANonstopWatchEndsWithItsReportAtSigterm)
+{
+    requireIcmp();
+    QProcess cli;
+    cli.start(CliSupport::program(),
+              {QStringLiteral("trace"), QStringLiteral("--nonstop"), QStringLiteral("--interval"),
+               QStringLiteral("0.1"), QStringLiteral("--format"), QStringLiteral("json"),
+               QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(cli.waitForStarted(10000));
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    // The name of 127.0.0.1 comes after the first round.
+    while (!err.contains("localhost") && clock.elapsed() < 20000) {
+        cli.waitForReadyRead(200);
+        err += cli.readAllStandardError();
+    }
+    QThread::msleep(300);
+    cli.terminate();
+    ASSERT_TRUE(cli.waitForFinished(10000));
+    EXPECT_EQ(cli.exitCode(), 0) << QByteArray(err + cli.readAllStandardError()).toStdString();
+    const QJsonObject document = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    EXPECT_GE(document[QStringLiteral("rounds")].toInt(), 2);
+    EXPECT_EQ(document[QStringLiteral("hops")][0][QStringLiteral("host")].toString(),
+              QStringLiteral("localhost"));
 }
 
 // A nonstop run's jsonl as a pipe reader meets it: each object on its own line, the line there

@@ -5,11 +5,15 @@
 #include "cli/MetricsServer.h"
 #include "cli/PingMetrics.h"
 #include "cli/Records.h"
+#include "cli/RouteCommand.h"
+#include "cli/RouteMetrics.h"
 #include "cli/SetupValues.h"
 #include "cli/VexmarCliCommandLine.h"
 #include "iplist/HostList.h"
 #include "iplist/ListText.h"
+#include "lookup/ScriptedResolverBackend.h"
 #include "support/RowName.h"
+#include "trace/RouteWatch.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -618,24 +622,160 @@ TEST_F(Metrics, ChecksOfOneHostAndNameAreSeriesOfTheirOwn)
         << requests[3].toStdString();
 }
 
-TEST_F(Metrics, PromtoolAcceptsThePage)
+// Debian's promtool reads page as Prometheus would; the test skips where it is not installed.
+void expectPromtoolAccepts(const QByteArray &page)
 {
     const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
     if (promtool.isEmpty())
         GTEST_SKIP() << "promtool is not installed (Debian package prometheus)";
+    QProcess check;
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted());
+    check.write(page);
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
+}
+
+TEST_F(Metrics, PromtoolAcceptsThePage)
+{
     ParseInput({QStringLiteral("back\\slash = 10.0.0.1 ; a \"quoted\" Zürich text"),
                 QStringLiteral("b = 10.0.0.2")},
                hosts);
     hosts.publishVisit(1, visit({0, 2}, 2, HostVisit::Verdict::Good));
     metrics.passCompleted(0.5);
-    QProcess check;
-    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
-    ASSERT_TRUE(check.waitForStarted());
-    check.write(metrics.page());
-    check.closeWriteChannel();
-    ASSERT_TRUE(check.waitForFinished(30000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
-                                   << check.readAllStandardError().toStdString();
+    expectPromtoolAccepts(metrics.page());
+}
+
+} // namespace
+
+namespace {
+
+RouteProbe probeAt(int ttl, const char *from, int us, bool reached = false)
+{
+    RouteProbe probe;
+    probe.ttl = ttl;
+    if (from) {
+        probe.outcome = EchoOutcome::NoError;
+        probe.address = IpAddress::fromText(QString::fromLatin1(from));
+        probe.roundTripUs = us;
+        probe.reached = reached;
+    }
+    return probe;
+}
+
+// Three rounds towards 198.18.8.10: hop 2 balanced over two routers, its third probe lost,
+// hop 3 silent in the first round.
+class RouteReport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char *second[] = {"198.18.6.2", "198.18.9.2", nullptr};
+        for (int i = 0; i < 3; ++i) {
+            RouteRound round;
+            round.number = i + 1;
+            round.startedMs = 1700000000000 + i * 1000;
+            round.probes = {probeAt(1, "198.18.1.1", 200 + i * 100), probeAt(2, second[i], 1500),
+                            probeAt(3, i == 0 ? nullptr : "198.18.8.10", 3000, true)};
+            watch.roundDone(round);
+        }
+    }
+    QStringList lines() const { return QString::fromUtf8(metrics.page()).split(u'\n'); }
+    QString valueOf(const QString &start) const
+    {
+        for (const QString &line : lines()) {
+            if (line.startsWith(start + u' '))
+                return line.mid(start.size() + 1);
+        }
+        return QStringLiteral("<none>");
+    }
+
+    RouteWatch watch{std::make_shared<ScriptedResolverBackend>(), EchoOpener()};
+    Cli::RouteMetrics metrics{watch, QStringLiteral("site"), QStringLiteral("far \"lab\"")};
+    const QString route = QStringLiteral("probe=\"site\",destination=\"far \\\"lab\\\"\"");
+};
+
+TEST_F(RouteReport, TheTableIsMtrsReport)
+{
+    const QList<QByteArray> table = Cli::routeRecords(watch.stats(), true).table().split('\n');
+    ASSERT_GE(table.size(), 4);
+    EXPECT_EQ(table[0],
+              "Hop  Host                            Loss%  Snt  Last  Avg  Best  Wrst  StDev");
+    EXPECT_EQ(table[1],
+              "  1  198.18.1.1                       0.0%    3   0.4  0.3   0.2   0.4    0.1");
+    EXPECT_EQ(table[2],
+              "  2  198.18.6.2 (1), 198.18.9.2 (1)  33.3%    3   1.5  1.5   1.5   1.5    0.0");
+    EXPECT_EQ(table[3],
+              "  3  198.18.8.10                     33.3%    3   3.0  3.0   3.0   3.0    0.0");
+}
+
+TEST_F(RouteReport, CsvAndJsonGiveTypedValuesAndNullForNone)
+{
+    RouteStats silent;
+    RouteRound lost;
+    lost.probes = {probeAt(1, nullptr, 0)};
+    silent.addRound(lost);
+    const Cli::Records none = Cli::routeRecords(silent, false);
+    const QJsonObject hop = none.object(0);
+    EXPECT_TRUE(hop[QStringLiteral("avg_ms")].isNull());
+    EXPECT_TRUE(hop[QStringLiteral("address")].isNull());
+    EXPECT_EQ(hop[QStringLiteral("host")].toString(), QStringLiteral("???"));
+    EXPECT_EQ(hop[QStringLiteral("loss_percent")].toDouble(), 100.0);
+    EXPECT_EQ(Cli::routeRecords(silent, true).table().split('\n').value(1),
+              "  1  ???   100.0%    1  ----  ----  ----  ----   ----");
+
+    const Cli::Records records = Cli::routeRecords(watch.stats(), false);
+    EXPECT_EQ(records.csvHeader(), "hop,host,address,addresses,loss_percent,sent,received,last_ms,"
+                                   "avg_ms,best_ms,worst_ms,stdev_ms,destination\r\n");
+    const QJsonObject first = records.object(0);
+    EXPECT_DOUBLE_EQ(first[QStringLiteral("avg_ms")].toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(first[QStringLiteral("stdev_ms")].toDouble(), 0.1);
+    EXPECT_EQ(first[QStringLiteral("received")].toInt(), 3);
+    EXPECT_EQ(records.object(1)[QStringLiteral("addresses")].toString(),
+              QStringLiteral("198.18.6.2 (1), 198.18.9.2 (1)"));
+    EXPECT_TRUE(records.object(2)[QStringLiteral("destination")].toBool());
+}
+
+TEST_F(RouteReport, MetricsPerHopLabelledByDestinationAndHop)
+{
+    const QString hop2 = route + QStringLiteral(",hop=\"2\"");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_rounds_total{") + route + u'}'), "3");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_reached{") + route + u'}'), "1");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hops{") + route + u'}'), "3");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_sent_total{") + hop2 + u'}'), "3");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_received_total{") + hop2 + u'}'), "2");
+    EXPECT_TRUE(valueOf(QStringLiteral("vexmar_route_hop_loss_ratio{") + hop2 + u'}')
+                    .startsWith(QStringLiteral("0.333")));
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_round_trip_seconds_bucket{") + hop2 +
+                      QStringLiteral(",le=\"0.0016\"}")),
+              "2");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_round_trip_seconds_bucket{") + hop2 +
+                      QStringLiteral(",le=\"0.0008\"}")),
+              "0");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_round_trip_seconds_count{") + hop2 + u'}'),
+              "2");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_round_trip_seconds_sum{") + hop2 + u'}'),
+              "0.003");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_address_answers_total{") + hop2 +
+                      QStringLiteral(",address=\"198.18.9.2\"}")),
+              "1");
+
+    // The route grows shorter: the hop beyond the destination leaves the metrics.
+    RouteRound nearer;
+    nearer.number = 4;
+    nearer.probes = {probeAt(1, "198.18.1.1", 100), probeAt(2, "198.18.8.10", 900, true)};
+    watch.roundDone(nearer);
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hop_sent_total{") + route +
+                      QStringLiteral(",hop=\"3\"}")),
+              "<none>");
+    EXPECT_EQ(valueOf(QStringLiteral("vexmar_route_hops{") + route + u'}'), "2");
+}
+
+TEST_F(RouteReport, PromtoolAcceptsThePage)
+{
+    expectPromtoolAccepts(metrics.page());
 }
 
 } // namespace

@@ -50,6 +50,60 @@ TEST_F(EventLogFile, KeepsEveryFieldAndGivesTheNewestFirstAfterAReopen)
     EXPECT_EQ(again.newest(10).size(), 3);
 }
 
+HostEvent routeAt(qint64 whenMs, const QString &to = QStringLiteral("198.18.10.2"))
+{
+    return HostEvent::routeChange(whenMs, QStringLiteral("far \"lab\""),
+                                  QStringLiteral("198.18.3.10"), 2, QStringLiteral("198.18.9.2"),
+                                  to);
+}
+
+TEST_F(EventLogFile, KeepsARoutesChangesBesideTheHostsInTheOrderOfTime)
+{
+    {
+        SqlEventLog log(path());
+        ASSERT_TRUE(log.open()) << log.errorString().toStdString();
+        ASSERT_TRUE(log.append({eventOf(1), routeAt(1002), eventOf(3)}));
+        ASSERT_TRUE(log.append({routeAt(1004, QStringLiteral("198.18.11.2"))}));
+    }
+    SqlEventLog again(path());
+    const HostEvents events = again.newest(10);
+    const HostEvent newest = routeAt(1004, QStringLiteral("198.18.11.2"));
+    EXPECT_EQ(events, (HostEvents{newest, eventOf(3), routeAt(1002), eventOf(1)}))
+        << again.errorString().toStdString();
+    EXPECT_EQ(again.newest(2), (HostEvents{newest, eventOf(3)}));
+    const HostEvent &route = events[0];
+    EXPECT_TRUE(route.isRoute());
+    EXPECT_EQ(route.hop, 2);
+    EXPECT_EQ(route.fromAddress, QStringLiteral("198.18.9.2"));
+    EXPECT_EQ(route.hostLabel(), QStringLiteral("far \"lab\" (198.18.3.10)"));
+}
+
+TEST_F(EventLogFile, AFileOfHostEventsOnlyIsReadAndTakesARoutesChanges)
+{
+    {
+        // A file an earlier version wrote: the host table alone.
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(path());
+        ASSERT_TRUE(db.open());
+        for (const QString &statement : SqlEventLog::createStatements())
+            ASSERT_TRUE(QSqlQuery(db).exec(statement));
+        QSqlQuery insert(db);
+        insert.prepare(
+            QStringLiteral("INSERT INTO host_events VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const QVariantList values = SqlEventLog::rowOf(eventOf(1));
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values[i]);
+        ASSERT_TRUE(insert.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    SqlEventLog log(path());
+    EXPECT_EQ(log.newest(10), (HostEvents{eventOf(1)})) << log.errorString().toStdString();
+    ASSERT_TRUE(log.append({routeAt(2000)}));
+    EXPECT_EQ(log.newest(10), (HostEvents{routeAt(2000), eventOf(1)}));
+}
+
 TEST_F(EventLogFile, AFileThatIsNoDatabaseIsAnErrorNotACrash)
 {
     QFile junk(path());
@@ -215,6 +269,30 @@ TEST_F(Watch, AWaveOfChangesAcrossTheRunsPassCountIsOneBatch)
     EXPECT_FALSE(batches.wait(HostWatch::PassTailMs + 500)) << "a second batch";
     ASSERT_EQ(batches.size(), 1);
     EXPECT_EQ(batches.at(0).at(0).value<HostEvents>().size(), Hosts);
+}
+
+TEST_F(Watch, ARoundsRouteChangesAreEventsToldAtOnceWithoutTheCommand)
+{
+    EventSettings settings;
+    settings.command = QStringLiteral("/bin/false");
+    watch->setSettings(settings);
+    QSignalSpy batches(watch.get(), &HostWatch::batchReady);
+    QSignalSpy events(watch.get(), &HostWatch::event);
+    const HostEvents round{routeAt(5000), routeAt(5000, QStringLiteral("198.18.11.2"))};
+    watch->routeChanged(round);
+    ASSERT_EQ(batches.size(), 1) << "not held for the end of a pass";
+    EXPECT_EQ(batches.at(0).at(0).value<HostEvents>(), round);
+    EXPECT_EQ(events.size(), 2);
+    EXPECT_EQ(watch->command().runningCount() + watch->command().waitingCount(), 0)
+        << "the command per event speaks of host states";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->unwrittenCount() == 0; }, 5000));
+    EXPECT_EQ(watch->log()->newest(10), (HostEvents{round[1], round[0]}));
+
+    settings.notify = false;
+    watch->setSettings(settings);
+    watch->routeChanged({routeAt(6000)});
+    EXPECT_EQ(batches.size(), 1);
+    EXPECT_EQ(events.size(), 3);
 }
 
 TEST_F(Watch, NotificationsOffTellNothingAndAFailedLogIsToldOnce)

@@ -145,6 +145,24 @@ TEST_F(EventsInHistory, AFileOfTheMillisecondVersionIsStillMigratedAfterTheLogRe
     EXPECT_TRUE(again.open()) << "the log reads the migrated file";
 }
 
+TEST_F(EventsInHistory, ARoutesChangesAreKeptBesideTheHostsAndCarriedOverOnce)
+{
+    const HostEvent route = HostEvent::routeChange(
+        1710028830000, QStringLiteral("far.lab.test"), QStringLiteral("198.18.3.10"), 2,
+        QStringLiteral("198.18.9.2"), QStringLiteral("198.18.10.2"));
+    writeOwnFile({route});
+    {
+        auto run = start();
+        ASSERT_TRUE(run->log->append({down, up}));
+        ASSERT_TRUE(carriedOver(*run));
+        EXPECT_EQ(run->log->newest(10), (HostEvents{up, route, down}));
+    }
+    EXPECT_EQ(HistoryProbe(historyPath()).count(QLatin1String(SqlEventLog::RouteTable)), 1);
+    auto again = start();
+    EXPECT_EQ(again->log->newest(10), (HostEvents{up, route, down}))
+        << again->log->errorString().toStdString();
+}
+
 TEST_F(EventsInHistory, AnEarlierVersionsFileIsCarriedOverOnceWhenTheHistoryRecords)
 {
     writeOwnFile({down, up});

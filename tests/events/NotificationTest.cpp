@@ -18,6 +18,12 @@ HostEvent change(const QString &name, const QString &number, HostState to,
                      to,   status};
 }
 
+HostEvent route(int hop, const QString &to, const QString &destination = QStringLiteral("far"))
+{
+    return HostEvent::routeChange(1000, destination, QStringLiteral("198.18.3.10"), hop,
+                                  QStringLiteral("198.18.9.2"), to);
+}
+
 HostEvents downs(int count)
 {
     HostEvents events;
@@ -97,7 +103,59 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("2 hosts down"),
                 QString(78, u'n') + QStringLiteral("&lt;") + QChar(0x2026) +
                     QStringLiteral(": down\nb (198.18.1.11): down"),
+                QStringLiteral("network")},
+        TextRow{"a route's change",
+                {route(2, QStringLiteral("198.18.10.2"))},
+                false,
+                QStringLiteral("Route to far (198.18.3.10) changed"),
+                QStringLiteral("Hop 2 now answers from 198.18.10.2 (was 198.18.9.2)"),
+                QStringLiteral("network")},
+        TextRow{"a round that changed two hops, its destination escaped",
+                {route(2, QStringLiteral("198.18.10.2"), QStringLiteral("<far>")),
+                 route(3, QStringLiteral("198.18.11.2"), QStringLiteral("<far>"))},
+                true,
+                QStringLiteral("Route to <far> (198.18.3.10) changed"),
+                QStringLiteral("Hop 2 now answers from 198.18.10.2 (was 198.18.9.2)\nHop 3 now "
+                               "answers from 198.18.11.2 (was 198.18.9.2)"),
                 QStringLiteral("network")}),
+    TestSupport::NamedRow());
+
+struct ChangeRow
+{
+    std::string name;
+    HostEvent event;
+    QString change;
+    QString status;
+};
+
+class Change : public ::testing::TestWithParam<ChangeRow>
+{};
+
+TEST_P(Change, AsTheEventsTabShowsIt)
+{
+    EXPECT_EQ(EventText::change(GetParam().event).toStdString(), GetParam().change.toStdString());
+    EXPECT_EQ(EventText::status(GetParam().event).toStdString(), GetParam().status.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Change,
+    ::testing::Values(ChangeRow{"down",
+                                change(QStringLiteral("web"), QStringLiteral("198.18.1.10"),
+                                       HostState::Down, QStringLiteral(" Request timed out ")),
+                                QStringLiteral("Up \u2192 Down"),
+                                QStringLiteral("Request timed out")},
+                      ChangeRow{"a first state",
+                                [] {
+                                    HostEvent first =
+                                        change(QStringLiteral("web"), QStringLiteral("198.18.1.10"),
+                                               HostState::Up, QStringLiteral("OK"));
+                                    first.from = HostState::Unknown;
+                                    return first;
+                                }(),
+                                QStringLiteral("Up"), QStringLiteral("OK")},
+                      ChangeRow{"a route", route(4, QStringLiteral("198.18.10.2")),
+                                QStringLiteral("Hop 4: 198.18.9.2 \u2192 198.18.10.2"),
+                                QStringLiteral("Route changed")}),
     TestSupport::NamedRow());
 
 struct CutRow

@@ -46,6 +46,35 @@ bool ReplyDrop::off()
     return !m_on;
 }
 
+RouteSwap::~RouteSwap()
+{
+    off();
+}
+
+bool RouteSwap::through(const char *routerKey)
+{
+    QProcess ip;
+    ip.start(QStringLiteral("ip"), {QStringLiteral("-n"), value("NS_ROUTER1"),
+                                    QStringLiteral("route"), QStringLiteral("replace"),
+                                    value("SWAPPED_NET"), QStringLiteral("via"), value(routerKey)});
+    return ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit &&
+           ip.exitCode() == 0;
+}
+
+bool RouteSwap::on()
+{
+    m_on = through("ROUTER_Y");
+    return m_on;
+}
+
+bool RouteSwap::off()
+{
+    if (!m_on)
+        return true;
+    m_on = !through("ROUTER_X");
+    return !m_on;
+}
+
 QString unavailableReason()
 {
     const QString why = qEnvironmentVariable("VEXMAR_LAB_UNAVAILABLE");

@@ -36,6 +36,24 @@ private:
     const char *m_key;
     bool m_on = false;
 };
+
+// While it is on, router1 sends what goes to VEXMAR_LAB_SWAPPED_NET through router-y instead
+// of router-x: the route to the swapped host changes at its second hop. Off (and at its end)
+// the route is as the lab built it.
+class RouteSwap
+{
+public:
+    RouteSwap() = default;
+    ~RouteSwap();
+    RouteSwap(const RouteSwap &) = delete;
+    RouteSwap &operator=(const RouteSwap &) = delete;
+    bool on();
+    bool off();
+
+private:
+    bool through(const char *routerKey);
+    bool m_on = false;
+};
 } // namespace NetLab
 
 // First statement of a lab test (or of its fixture's SetUp): skips the test outside the lab,

@@ -36,6 +36,14 @@
 #   198.18.3.0/24: router2 .1 -- far .10
 #   198.18.4.0/24: router1 .1 -- router3 .2 (drops its own time-exceeded answers)
 #   198.18.5.0/24: router3 .1 -- mute-far .10
+#   198.18.6.0/24: router1 .1 -- router-a .2 (drops 30 % of the ICMP it takes in, both ways)
+#   198.18.7.0/24: router-a .1 -- router-b .2
+#   198.18.8.0/24: router-b .1 -- loss-far .10 (three routers away, the second lossy)
+#   198.18.16.0/24: router1 .1 -- router-x .2; 198.18.10.0/24: router1 .1 -- router-y .2
+#   198.18.11.0/24: router-x .1 -- bal .10;    198.18.12.0/24: router-y .1 -- bal .10
+#   198.18.13.10 balanced (on bal): router1 sends its echo requests through router-x and
+#                router-y in turn (nftables numgen marks them, a rule routes the marked ones)
+#   198.18.14.10 swapped (on bal): through router-x, until a test swaps the route of router1
 #   the same in IPv6: 2001:db8:1::/64 the LAN (::1 router1, ::2 client dgram, ::10 target, ...),
 #   2001:db8:2::/64 to 2001:db8:5::/64 the router links. The rules of the lossy, silent,
 #   refuse, masq and double hosts and of router3 hold for ICMPv6 as for ICMP (refuse answers
@@ -227,11 +235,12 @@ route() {
     ip -n "$(ns "$role")" -6 route add "$net6" via "$(v6 "$gateway")"
 }
 
-for role in lan cdg craw hosts r1 r2 far r3 mute; do
+roles=(lan cdg craw hosts r1 r2 far r3 mute ra rb lossfar rx ry bal)
+for role in "${roles[@]}"; do
     make_ns "$role"
 done
 in_ns cdg sysctl -qw net.ipv4.ping_group_range="0 2147483647" >/dev/null
-for role in r1 r2 r3; do
+for role in r1 r2 r3 ra rb rx ry; do
     in_ns "$role" sysctl -qw net.ipv4.ip_forward=1 net.ipv6.conf.all.forwarding=1 >/dev/null
 done
 
@@ -250,6 +259,18 @@ link r1 eth1 198.18.2.1/24 r2 eth0 198.18.2.2/24
 link r2 eth1 198.18.3.1/24 far eth0 198.18.3.10/24
 link r1 eth2 198.18.4.1/24 r3 eth0 198.18.4.2/24
 link r3 eth1 198.18.5.1/24 mute eth0 198.18.5.10/24
+link r1 eth3 198.18.6.1/24 ra eth0 198.18.6.2/24
+link ra eth1 198.18.7.1/24 rb eth0 198.18.7.2/24
+link rb eth1 198.18.8.1/24 lossfar eth0 198.18.8.10/24
+link r1 eth4 198.18.16.1/24 rx eth0 198.18.16.2/24
+link r1 eth5 198.18.10.1/24 ry eth0 198.18.10.2/24
+link rx eth1 198.18.11.1/24 bal eth0 198.18.11.10/24
+link ry eth1 198.18.12.1/24 bal eth1 198.18.12.10/24
+# The two destinations behind both routers live on bal's loopback device.
+for a in 198.18.13.10 198.18.14.10; do
+    ip -n "$(ns bal)" addr add "$a/32" dev lo
+    ip -n "$(ns bal)" addr add "$(v6 "$a")/128" dev lo
+done
 
 for role in cdg craw hosts; do
     route "$role" 198.18.0.0/15 via 198.18.1.1
@@ -260,6 +281,27 @@ route r2 198.18.0.0/15 via 198.18.2.1
 route far 198.18.0.0/15 via 198.18.3.1
 route r3 198.18.0.0/15 via 198.18.4.1
 route mute 198.18.0.0/15 via 198.18.5.1
+route r1 198.18.8.0/24 via 198.18.6.2
+route ra 198.18.8.0/24 via 198.18.7.2
+route ra 198.18.0.0/15 via 198.18.6.1
+route rb 198.18.0.0/15 via 198.18.7.1
+route lossfar 198.18.0.0/15 via 198.18.8.1
+route r1 198.18.13.0/24 via 198.18.16.2
+route r1 198.18.14.0/24 via 198.18.16.2
+route rx 198.18.13.0/24 via 198.18.11.10
+route rx 198.18.14.0/24 via 198.18.11.10
+route rx 198.18.0.0/15 via 198.18.16.1
+route ry 198.18.13.0/24 via 198.18.12.10
+route ry 198.18.14.0/24 via 198.18.12.10
+route ry 198.18.0.0/15 via 198.18.10.1
+# bal answers through router-x, whichever router brought the request.
+route bal 198.18.0.0/15 via 198.18.11.1
+# The echo requests to balanced that router1 marks go through router-y (table 101).
+for family in -4 -6; do
+    ip -n "$(ns r1)" "$family" rule add fwmark 1 table 101
+done
+ip -n "$(ns r1)" route add 198.18.13.0/24 via 198.18.10.2 table 101
+ip -n "$(ns r1)" -6 route add 2001:db8:13::/64 via "$(v6 198.18.10.2)" table 101
 
 # The masq host's replies get their source rewritten without connection tracking: a NAT
 # rule would only see the request, which opens the connection, and never the reply.
@@ -298,6 +340,28 @@ table ip6 lab {
     }
 }
 EOF
+# router1 hands the echo requests to balanced to router-x and router-y in turn.
+in_ns r1 nft -f - <<'EOF'
+table inet lab {
+    chain prerouting {
+        type filter hook prerouting priority mangle; policy accept;
+        ip daddr 198.18.13.10 icmp type echo-request meta mark set numgen inc mod 2
+        ip6 daddr 2001:db8:13::10 icmpv6 type echo-request meta mark set numgen inc mod 2
+    }
+}
+EOF
+# router-a loses 30 % of the echo requests, replies and time-exceeded answers it takes in,
+# from either side: before its routing, so that the probes that end at it are lost too (its
+# own answers leave without passing here).
+in_ns ra nft -f - <<'EOF'
+table inet lab {
+    chain prerouting {
+        type filter hook prerouting priority 0; policy accept;
+        icmp type { echo-request, echo-reply, time-exceeded } numgen random mod 100 < 30 drop
+        icmpv6 type { echo-request, echo-reply, time-exceeded } numgen random mod 100 < 30 drop
+    }
+}
+EOF
 in_ns r3 nft -f - <<'EOF'
 table ip lab {
     chain output {
@@ -322,6 +386,8 @@ records=(
     masq:198.18.1.14 masq-source:198.18.1.15 double:198.18.1.16
     twin:198.18.1.17 twin:198.18.1.18
     far:198.18.3.10 mute-far:198.18.5.10 web:198.18.1.30 other-web:198.18.1.30
+    router-a:198.18.6.2 router-b:198.18.7.2 loss-far:198.18.8.10
+    router-x:198.18.16.2 router-y:198.18.10.2 balanced:198.18.13.10 swapped:198.18.14.10
 )
 # The reverse answer of a name server is one name; the aliases of an address come from the
 # hosts file, which the resolver reads before it asks the name server.
@@ -427,13 +493,13 @@ in_ns hosts nginx -q -e "$state/nginx-error.log" -c "$state/nginx.conf"
 # server answers.
 lab_is_up() {
     local role client a
-    for role in lan cdg craw hosts r1 r2 far r3 mute; do
+    for role in "${roles[@]}"; do
         ip -n "$(ns "$role")" -o link show | grep -v ' lo:' | grep -vq 'state UP' && return 1
         [ -z "$(ip -n "$(ns "$role")" -6 addr show tentative)" ] || return 1
     done
     bridge -n "$(ns lan)" link show | grep -v 'state forwarding' | grep -q . && return 1
     for client in cdg craw; do
-        for a in 198.18.1.10 198.18.3.10 198.18.5.10; do
+        for a in 198.18.1.10 198.18.3.10 198.18.5.10 198.18.8.10 198.18.13.10 198.18.14.10; do
             ip -n "$(ns "$client")" route get "$a" >/dev/null 2>&1 || return 1
             ip -n "$(ns "$client")" -6 route get "$(v6 "$a")" >/dev/null 2>&1 || return 1
         done
@@ -457,6 +523,7 @@ VEXMAR_LAB_NS_DGRAM=$(ns cdg)
 VEXMAR_LAB_NS_RAW=$(ns craw)
 VEXMAR_LAB_NS_ROUTER1=$(ns r1)
 VEXMAR_LAB_NS_HOSTS=$(ns hosts)
+VEXMAR_LAB_NS_LOSSY_ROUTER=$(ns ra)
 VEXMAR_LAB_CLIENT_DGRAM=198.18.1.2
 VEXMAR_LAB_CLIENT_RAW=198.18.1.3
 VEXMAR_LAB_TARGET=198.18.1.10
@@ -474,6 +541,15 @@ VEXMAR_LAB_ROUTER2=198.18.2.2
 VEXMAR_LAB_FAR=198.18.3.10
 VEXMAR_LAB_MUTE_ROUTER=198.18.4.2
 VEXMAR_LAB_MUTE_FAR=198.18.5.10
+VEXMAR_LAB_ROUTER_A=198.18.6.2
+VEXMAR_LAB_ROUTER_B=198.18.7.2
+VEXMAR_LAB_LOSS_FAR=198.18.8.10
+VEXMAR_LAB_LOSS_PERCENT=30
+VEXMAR_LAB_ROUTER_X=198.18.16.2
+VEXMAR_LAB_ROUTER_Y=198.18.10.2
+VEXMAR_LAB_BALANCED=198.18.13.10
+VEXMAR_LAB_SWAPPED=198.18.14.10
+VEXMAR_LAB_SWAPPED_NET=198.18.14.0/24
 VEXMAR_LAB_NAME_ROUTER1=router1.$domain
 VEXMAR_LAB_NAME_ROUTER2=router2.$domain
 VEXMAR_LAB_NAME_MUTE_ROUTER=router3.$domain
@@ -490,6 +566,13 @@ VEXMAR_LAB_NAME_TWIN=twin.$domain
 VEXMAR_LAB_NAME_FAR=far.$domain
 VEXMAR_LAB_NAME_MUTE_FAR=mute-far.$domain
 VEXMAR_LAB_NAME_ALIASED=aliased.$domain
+VEXMAR_LAB_NAME_ROUTER_A=router-a.$domain
+VEXMAR_LAB_NAME_ROUTER_B=router-b.$domain
+VEXMAR_LAB_NAME_LOSS_FAR=loss-far.$domain
+VEXMAR_LAB_NAME_ROUTER_X=router-x.$domain
+VEXMAR_LAB_NAME_ROUTER_Y=router-y.$domain
+VEXMAR_LAB_NAME_BALANCED=balanced.$domain
+VEXMAR_LAB_NAME_SWAPPED=swapped.$domain
 VEXMAR_LAB_ALIASES="alias-one.$domain alias-two"
 VEXMAR_LAB_NAME_MISSING=nosuch.$domain
 VEXMAR_LAB_V4ONLY=198.18.1.20
@@ -504,7 +587,8 @@ VEXMAR_LAB_UNROUTED=198.18.9.10
 EOF
 # The IPv6 twin of every host above: VEXMAR_LAB_<key>_6.
 for key in CLIENT_DGRAM CLIENT_RAW TARGET LOSSY SILENT UNREACHABLE MASQ MASQ_SOURCE DOUBLE \
-    TWIN_A TWIN_B ALIASED ROUTER1 ROUTER2 FAR MUTE_ROUTER MUTE_FAR WEB; do
+    TWIN_A TWIN_B ALIASED ROUTER1 ROUTER2 FAR MUTE_ROUTER MUTE_FAR WEB ROUTER_A ROUTER_B \
+    LOSS_FAR ROUTER_X ROUTER_Y BALANCED SWAPPED; do
     value=$(grep "^VEXMAR_LAB_$key=" "$envfile" | cut -d= -f2)
     echo "VEXMAR_LAB_${key}_6=$(v6 "$value")" >>"$envfile"
 done

@@ -1,14 +1,19 @@
 // The engine without widgets: a program with a QCoreApplication loads a list file, runs one
 // pass over loopback hosts with the real echo facility and reads the typed results.
 #include "session/Session.h"
+#include "events/HostWatch.h"
 #include "iplist/ListFile.h"
 #include "lookup/DnsWalk.h"
+#include "lookup/ScriptedResolverBackend.h"
 #include "ping/IcmpAccess.h"
 #include "ping/RunController.h"
+#include "support/ScriptedEcho.h"
 #include "support/TestSupport.h"
+#include "trace/TraceEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -113,6 +118,41 @@ TEST_F(SessionPassTest, TheExampleListPingedOnceShowsEveryHostGood)
         byName += entry.IPNumber == QLatin1String("localhost") ? 1 : 0;
     }
     EXPECT_EQ(byName, 2) << "the two lines that give a name alone";
+    EXPECT_TRUE(TestSupport::waitForWorkers());
+}
+
+TEST_F(SessionTest, AWatchedRoutesChangesAreEventsUnderTheHostsDamping)
+{
+    ScriptedNetwork echo;
+    Session session(echo.opener(), std::make_shared<ScriptedResolverBackend>());
+    HostWatch &events = session.events();
+    EventSettings settings;
+    settings.damping = 3;
+    events.setSettings(settings);
+    QSignalSpy made(&events, &HostWatch::event);
+    QSignalSpy told(&events, &HostWatch::batchReady);
+    const QString far = QStringLiteral("198.18.3.10");
+    QList<EchoStep> steps;
+    for (const char *second : {"198.18.2.2", "198.18.9.2", "198.18.9.2", "198.18.9.2"})
+        steps << reply(1, QStringLiteral("198.18.1.1")) << reply(1, QLatin1String(second))
+              << reply(1, far);
+    echo.script(far, steps);
+    TraceEngine &trace = session.trace();
+    trace.setRepeat(true);
+    trace.setRouteInterval(100);
+    trace.setRouteRounds(4);
+    trace.setDestination(far);
+    trace.Button_TraceClick();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return trace.isTraceIdle(); }));
+    ASSERT_EQ(made.size(), 1) << "after the third round in a row";
+    const HostEvent event = made.at(0).at(0).value<HostEvent>();
+    EXPECT_TRUE(event.isRoute());
+    EXPECT_EQ(event.hop, 2);
+    EXPECT_EQ(event.fromAddress, QStringLiteral("198.18.2.2"));
+    EXPECT_EQ(event.toAddress, QStringLiteral("198.18.9.2"));
+    EXPECT_EQ(event.name, far) << "the destination as typed";
+    EXPECT_EQ(event.number, far);
+    EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(TestSupport::waitForWorkers());
 }
 

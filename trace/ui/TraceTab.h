@@ -1,16 +1,22 @@
 // The Trace tab: the destination, Trace and Cancel, the traced address, the hop rows and the
-// status bar.
+// status bar; with Repeat, the watched route's hops over the rounds and the graph of one.
 #pragma once
 
 #include <QWidget>
 
 class ColumnLayout;
+class HistoryChart;
 class PanelBar;
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSplitter;
+class QStackedWidget;
 class QTableView;
+class RouteController;
 class TraceController;
 class TraceEngine;
 
@@ -31,8 +37,19 @@ public:
     // trace's row model follows it.
     ColumnLayout *TraceColumns = nullptr;
     PanelBar *StatusBar_Trace = nullptr;
+    // Beside Cancel: Trace watches the route round after round, every so many seconds.
+    QCheckBox *CheckBox_TraceRepeat = nullptr;
+    QLabel *Label_RouteInterval = nullptr;
+    QDoubleSpinBox *SpinBox_RouteInterval = nullptr;
+    // ListView_Trace, or with Repeat the watched route: its hops above, the graph of the
+    // selected one below.
+    QStackedWidget *Stack_Trace = nullptr;
+    QSplitter *Splitter_Route = nullptr;
+    QTableView *ListView_Route = nullptr;
+    HistoryChart *ChartView_Route = nullptr;
 
     TraceController *controller() const { return m_controller; }
+    RouteController *routeController() const { return m_route; }
     void setGridLines(bool on);
     bool gridLines() const;
     // Enter on the tab presses Trace (or the button that has the focus); Esc presses Cancel
@@ -48,4 +65,5 @@ private:
     void buildControls();
 
     TraceController *m_controller = nullptr;
+    RouteController *m_route = nullptr;
 };

@@ -23,6 +23,10 @@ QString status(const TraceStatus &status)
         return VisitText::outcome(status.code);
     case Kind::Cancelled:
         return QStringLiteral("Trace Cancelled");
+    case Kind::Round:
+        return QStringLiteral("Round %1, ").arg(status.code) +
+               (status.hop > 0 ? QStringLiteral("destination at hop %1").arg(status.hop)
+                               : QStringLiteral("destination not reached"));
     case Kind::NoEcho:
         // The advice on leave only where leave was what failed.
         return echoOpenRefused(status.code) ? echoOpenFailureText(status.text) : status.text;

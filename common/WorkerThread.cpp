@@ -11,6 +11,23 @@ namespace {
 std::atomic<int> g_liveThreads{0};
 }
 
+void WorkerThread::Handle::requestStop()
+{
+    {
+        // Under the lock, so that a worker between its look at the flag and its wait cannot
+        // miss the wake-up.
+        std::lock_guard lock(m_waitLock);
+        stop.store(true);
+    }
+    m_stopped.notify_all();
+}
+
+bool WorkerThread::Handle::waitForStop(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock lock(m_waitLock);
+    return m_stopped.wait_until(lock, until, [this] { return stop.load(); });
+}
+
 WorkerThread::WorkerThread() : m_handle(std::make_shared<Handle>()) {}
 
 WorkerThread::~WorkerThread() = default;

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // Threading contract: a worker is created on the window thread, started there with start(),
 // and runs body() on a thread of its own one step below normal priority; after body()
@@ -20,6 +23,16 @@ public:
     {
         std::atomic<bool> stop{false};
         std::atomic<bool> running{false};
+
+        // Sets stop and wakes a worker waiting in waitForStop().
+        void requestStop();
+        // Waits until a stop is requested or until the time comes, whichever is first, without
+        // waking in between; true when the stop came.
+        bool waitForStop(std::chrono::steady_clock::time_point until);
+
+    private:
+        std::mutex m_waitLock;
+        std::condition_variable m_stopped;
     };
 
     WorkerThread();
@@ -30,7 +43,7 @@ public:
     // Starts the thread. From here on the object belongs to its thread.
     void start();
 
-    void requestStop() noexcept { m_handle->stop.store(true); }
+    void requestStop() { m_handle->requestStop(); }
     bool stopRequested() const noexcept { return m_handle->stop.load(); }
     std::shared_ptr<Handle> handle() const { return m_handle; }
 
@@ -46,6 +59,11 @@ protected:
     // waited or not, run in the order they were handed. Returns false when the step was
     // dropped because the program is ending.
     static bool handOff(std::function<void()> step);
+    // Sleeps until the time, woken at once by a stop request; true when the stop came.
+    bool waitForStop(std::chrono::steady_clock::time_point until)
+    {
+        return m_handle->waitForStop(until);
+    }
 
 private:
     static void threadMain(WorkerThread *self);

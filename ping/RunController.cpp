@@ -47,7 +47,7 @@ RunController::~RunController()
     // Workers still running find the pool gone at their next step and end.
     for (const auto &handle : Workers) {
         if (handle)
-            handle->stop.store(true);
+            handle->requestStop();
     }
 }
 
@@ -259,7 +259,7 @@ void RunController::StopPingThreads()
         setOnePingEnabled(false);
         setRunMessage(ShuttingThreads);
         if (const auto &handle = Workers[i]; handle && handle->running.load())
-            handle->stop.store(true);
+            handle->requestStop();
         Pump::once();
     }
     clearWorkers();

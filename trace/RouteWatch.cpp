@@ -19,7 +19,7 @@ RouteWatch::~RouteWatch()
     // A worker outliving the watch would go on probing with nobody to show its rounds to; its
     // steps are dropped from here on.
     if (m_worker)
-        m_worker->stop.store(true);
+        m_worker->requestStop();
 }
 
 void RouteWatch::makeSocket(std::shared_ptr<ResolverBackend> backend)
@@ -67,7 +67,7 @@ RouteWatch::start(const QString &target, const PingParams &params, int intervalM
 void RouteWatch::stop()
 {
     if (m_worker)
-        m_worker->stop.store(true);
+        m_worker->requestStop();
 }
 
 bool RouteWatch::isNaming() const

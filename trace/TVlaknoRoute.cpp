@@ -5,7 +5,6 @@
 #include "trace/TVlaknoTrace.h"
 
 #include <QDateTime>
-#include <thread>
 
 TVlaknoRoute::TVlaknoRoute(RouteWatch *watch, const QString &target, const PingParams &params,
                            int intervalMs, int rounds, EchoOpener opener)
@@ -79,12 +78,5 @@ bool TVlaknoRoute::probeRound(RouteRound &round)
 
 bool TVlaknoRoute::pauseUntil(Clock::time_point until)
 {
-    while (!stopRequested()) {
-        const Clock::time_point now = Clock::now();
-        if (now >= until)
-            return true;
-        std::this_thread::sleep_for(
-            qMin<Clock::duration>(until - now, std::chrono::milliseconds(PauseSliceMs)));
-    }
-    return false;
+    return !waitForStop(until);
 }

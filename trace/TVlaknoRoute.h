@@ -18,15 +18,13 @@ class RouteWatch;
 // are made here and handed over, whole, to the window thread in one step (roundDone), while
 // the worker waits; so are the failure to open the echo and the end. The watch is reached
 // only inside those steps, and only while it still exists. The stop request is the handle's
-// atomic flag, read after each probe and through the pause between rounds.
+// atomic flag, read after each probe; the pause between rounds wakes at once for it.
 class TVlaknoRoute final : public EchoWorker<RouteWatch>
 {
 public:
     // Silent hops in a row beyond the destination's known hop that end a round, as mtr's
     // --max-unknown does; before the destination has answered, beyond the last hop probed.
     static constexpr int MaxUnknown = 5;
-    // How long the pause between rounds sleeps before it looks at the stop request again.
-    static constexpr int PauseSliceMs = 20;
 
     // rounds: how many to make; 0 until stopped. intervalMs: from the start of one round to
     // the start of the next (a round that takes longer is followed at once).
@@ -43,7 +41,7 @@ private:
     // The probes of one round; false when a stop cut it short (its probes are dropped, so
     // that every hop's figures are of whole rounds).
     bool probeRound(RouteRound &round);
-    // Sleeps until the time; false when a stop came first.
+    // Waits until the time without waking in between; false when a stop came first.
     bool pauseUntil(Clock::time_point until);
 
     const QString m_target;

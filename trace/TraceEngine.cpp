@@ -66,7 +66,7 @@ TraceEngine::~TraceEngine()
     // A worker outliving the engine would go on sending until its 64th hop with nobody to
     // show its answers to; its steps are dropped from here on.
     if (TraceThread)
-        TraceThread->stop.store(true);
+        TraceThread->requestStop();
 }
 
 void TraceEngine::makeSocket(std::shared_ptr<ResolverBackend> backend)
@@ -149,7 +149,7 @@ void TraceEngine::Button_TraceCancelClick()
         return;
     setCancelEnabled(false);
     if (TraceThread && TraceThread->running.load())
-        TraceThread->stop.store(true);
+        TraceThread->requestStop();
     m_cancelled = true;
     setStatus(TraceStatus::Kind::Cancelled);
 }

@@ -25,6 +25,7 @@ public:
     ~ProbeWorker() override { *m_deleted = true; }
     using WorkerThread::handOff;
     using WorkerThread::handOver;
+    using WorkerThread::waitForStop;
 
 protected:
     void body() override { m_body(*this); }
@@ -240,6 +241,37 @@ TEST(WorkerThread, StopRequestThroughTheHandleEndsTheBody)
     handle->stop.store(true);
     ASSERT_TRUE(TestSupport::waitForWorkers());
     EXPECT_TRUE(deleted);
+}
+
+// The pause of a worker between its rounds: it sleeps to its time unless a stop comes, and a stop
+// wakes it at once, however far its time still is.
+TEST(WorkerThread, AWaitForTheStopEndsAtItsTimeOrAtTheStop)
+{
+    using Clock = std::chrono::steady_clock;
+    bool deleted = false;
+    std::atomic<int> timedOut{-1};
+    std::atomic<int> stopped{-1};
+    std::atomic<bool> waiting{false};
+    auto *worker = new ProbeWorker(
+        [&](ProbeWorker &self) {
+            timedOut = self.waitForStop(Clock::now() + std::chrono::milliseconds(20)) ? 1 : 0;
+            waiting = true;
+            // An hour: only the stop can end this wait within the test's time.
+            stopped = self.waitForStop(Clock::now() + std::chrono::hours(1)) ? 1 : 0;
+        },
+        &deleted);
+    auto handle = worker->handle();
+    worker->start();
+    ASSERT_TRUE(TestSupport::pumpUntil([&] { return waiting.load(); }));
+    EXPECT_EQ(timedOut.load(), 0) << "the first wait came to its time with no stop";
+    handle->requestStop();
+    ASSERT_TRUE(TestSupport::waitForWorkers());
+    EXPECT_EQ(stopped.load(), 1);
+    EXPECT_TRUE(deleted);
+    // A stop asked before the wait ends it before it begins.
+    WorkerThread::Handle early;
+    early.requestStop();
+    EXPECT_TRUE(early.waitForStop(Clock::now() + std::chrono::hours(1)));
 }
 
 TEST(WorkerThread, RunsOneStepBelowTheWindowThreadsPriority)

@@ -94,7 +94,7 @@ echo "vexmar-cli trace --cycles $seconds: $ours"
 theirs=$(measure mtr "${client[@]}" mtr -n --report --report-cycles "$seconds" -i 1 "$destination")
 echo "mtr --report --report-cycles $seconds: $theirs"
 window=$("${client[@]}" env QT_QPA_PLATFORM=offscreen "$build/bench/bench_route" "$destination" \
-    "$seconds" 1000 2> >(grep -v "$quiet" >&2) | tee /dev/stderr | grep '^summary:')
+    "$seconds" 1000 2> >(grep -v "$quiet" >&2) | tee >(cat >&2) | grep '^summary:')
 echo "== machine: load average $(cut -d' ' -f1-3 /proc/loadavg) at end"
 
 # Both saw the whole route, or the figures compare nothing.

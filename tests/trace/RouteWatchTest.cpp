@@ -236,10 +236,13 @@ TEST_F(RouteWatchTest, TheDestinationsHopLostEndsTheRoundThere)
 TEST_F(RouteWatchTest, CancelEndsTheWatchAndDropsTheRoundUnderWay)
 {
     echo.script(Far, answeredRounds(2) + Steps{reply(1, Router1)});
-    trace(QStringLiteral("far.test"));
-    ASSERT_TRUE(TestSupport::pumpUntil([this] { return rounds.size() == 2; }));
+    // Two whole rounds of three probes and the first probe of the third go through; the
+    // third's second probe waits at the gate, however late the test looks.
     echo.closeGate();
-    ASSERT_TRUE(TestSupport::pumpUntil([this] { return echo.waiting() == 1; }));
+    echo.release(2 * 3 + 1);
+    trace(QStringLiteral("far.test"));
+    ASSERT_TRUE(
+        TestSupport::pumpUntil([this] { return rounds.size() == 2 && echo.waiting() == 1; }));
     EXPECT_TRUE(engine->cancelEnabled());
     EXPECT_EQ(statusText(), QStringLiteral("Round 2, destination at hop 3"));
     engine->Button_TraceCancelClick();
